@@ -1,0 +1,55 @@
+#include "core/app/command_table.h"
+
+#include <array>
+
+#include "core/app/inline_commands.h"
+
+// Task bodies of the areas join the table here.
+
+namespace vt {
+namespace {
+
+using Body = Result<json> (*)(App&, const json&);
+
+struct Entry {
+  std::string_view name;
+  bool is_inline;
+  Body body;
+};
+
+// Names are compared exactly, byte for byte.
+constexpr std::array kTable{
+    Entry{"greet", true, cmd_greet},
+    Entry{"detect_java", true, cmd_detect_java},
+    Entry{"get_sys_info", true, cmd_get_sys_info},
+};
+
+}  // namespace
+
+std::string not_found_text(std::string_view name) {
+  return "Command " + std::string(name) + " not found";
+}
+
+std::vector<std::string> command_names() {
+  std::vector<std::string> out;
+  for (const auto& e : kTable) out.emplace_back(e.name);
+  return out;
+}
+
+bool handle_command(App& app, Call call) {
+  for (const auto& entry : kTable) {
+    if (entry.name != call.name) continue;
+    if (entry.is_inline) {
+      call.respond(entry.body(app, call.args));
+    } else {
+      Body body = entry.body;
+      app.runtime().spawn([&app, body, call = std::move(call)]() mutable {
+        call.respond(body(app, call.args));
+      });
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace vt

@@ -1,0 +1,25 @@
+#pragma once
+// JSON for the whole core: nlohmann-json, parsed without exceptions escaping.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace vt {
+
+using json = nlohmann::json;
+using ordered_json = nlohmann::ordered_json;
+
+// Parses a document; a key given twice in one object keeps the last value.
+// The error text gives the position only: the input may hold a token.
+Result<json> parse_json(std::string_view text);
+
+// As parse_json, but a key given twice in one object fails with
+// "duplicate field `KEY`".
+Result<json> parse_json_strict(std::string_view text);
+
+// Two-space indentation, keys sorted (nlohmann::json keeps keys sorted).
+std::string dump_pretty(const json& value);
+
+}  // namespace vt

@@ -1,0 +1,67 @@
+#pragma once
+// Failures are values: a step returns its value or an error text.
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace vt {
+
+struct Err {
+  std::string text;
+};
+
+inline Err err(std::string text) { return Err{std::move(text)}; }
+
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  Result(Err e) : v_(std::in_place_index<1>, std::move(e.text)) {}
+
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() & { return std::get<0>(v_); }
+  const T& value() const& { return std::get<0>(v_); }
+  T&& value() && { return std::get<0>(std::move(v_)); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+
+  const std::string& error() const { return std::get<1>(v_); }
+  // Hands the error on to a caller of another result type.
+  Err take_error() const { return Err{error()}; }
+
+ private:
+  std::variant<T, std::string> v_;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;
+  Result(Err e) : error_(std::move(e.text)), failed_(true) {}
+
+  bool ok() const { return !failed_; }
+  explicit operator bool() const { return ok(); }
+  const std::string& error() const { return error_; }
+  Err take_error() const { return Err{error_}; }
+
+ private:
+  std::string error_;
+  bool failed_ = false;
+};
+
+using Status = Result<void>;
+
+inline Status ok_status() { return {}; }
+
+}  // namespace vt
+
+// Propagates a failure of `expr` out of the enclosing function.
+#define VT_TRY(expr)                                 \
+  do {                                               \
+    auto vt_try_r_ = (expr);                         \
+    if (!vt_try_r_.ok()) return vt_try_r_.take_error(); \
+  } while (0)

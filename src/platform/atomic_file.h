@@ -1,0 +1,17 @@
+#pragma once
+// Files the launcher owns are replaced whole: written to a temporary file in
+// the same folder, flushed, then renamed over the old one.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace vt {
+
+Status write_file_atomic(const std::filesystem::path& path, std::string_view content);
+
+// Whole file as bytes; error text names the path and the system's reason.
+Result<std::string> read_file(const std::filesystem::path& path);
+
+}  // namespace vt

@@ -1,0 +1,112 @@
+// vantorine-invoke NAME [JSON-ARGS] [--wait-event NAME]: runs one command of
+// the core without the main window and prints its events and its answer as
+// JSON lines.
+#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/app.h"
+#include "core/app/command_table.h"
+#include "core/events.h"
+#include "core/json.h"
+#include "core/runtime.h"
+#include "core/app/setup_app.h"
+
+namespace {
+
+class PrintingSink : public vt::EventSink {
+ public:
+  void emit(const std::string& event, const vt::json& payload) override {
+    std::lock_guard lock(mu_);
+    vt::json line = {{"event", event}, {"payload", payload}};
+    std::cout << line.dump(-1, ' ', false, vt::json::error_handler_t::replace) << std::endl;
+    seen_.push_back(event);
+    cv_.notify_all();
+  }
+  bool wait_for(const std::string& event, std::chrono::seconds limit) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, limit, [&] {
+      for (const auto& e : seen_)
+        if (e == event) return true;
+      return false;
+    });
+  }
+  std::mutex& mutex() { return mu_; }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<std::string> seen_;
+};
+
+int usage() {
+  std::cerr << "usage: vantorine-invoke NAME [JSON-ARGS] [--wait-event EVENT]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<std::string> name, raw_args, wait_event;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--wait-event") {
+      if (++i >= argc) return usage();
+      wait_event = argv[i];
+    } else if (!name) {
+      name = a;
+    } else if (!raw_args) {
+      raw_args = a;
+    } else {
+      return usage();
+    }
+  }
+  if (!name) return usage();
+  vt::json args = vt::json::object();
+  if (raw_args) {
+    auto parsed = vt::parse_json(*raw_args);
+    if (!parsed) {
+      std::cerr << "JSON-ARGS: " << parsed.error() << "\n";
+      return 2;
+    }
+    args = std::move(parsed.value());
+  }
+
+  PrintingSink sink;
+  vt::Runtime runtime;
+  vt::App app(sink, runtime);
+  (void)vt::setup_app(app);
+
+  std::mutex mu;
+  std::condition_variable cv;
+  std::optional<vt::Result<vt::json>> answer;
+  vt::Call call{*name, args, [&](vt::Result<vt::json> r) {
+                  std::lock_guard lock(mu);
+                  answer.emplace(std::move(r));
+                  cv.notify_all();
+                }};
+  if (!vt::handle_command(app, std::move(call))) {
+    std::lock_guard lock(mu);
+    answer.emplace(vt::err(vt::not_found_text(*name)));
+  }
+  {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return answer.has_value(); });
+  }
+  bool ok = answer->ok();
+  {
+    std::lock_guard lock(sink.mutex());
+    vt::json line = ok ? vt::json{{"ok", answer->value()}} : vt::json{{"error", answer->error()}};
+    std::cout << line.dump(-1, ' ', false, vt::json::error_handler_t::replace) << std::endl;
+  }
+  if (wait_event && !sink.wait_for(*wait_event, std::chrono::seconds(120))) {
+    std::cerr << "timed out waiting for event " << *wait_event << "\n";
+    std::_Exit(1);
+  }
+  std::cout.flush();
+  // Detached tasks (a log follower) must not hold the tool open.
+  std::_Exit(ok ? 0 : 1);
+}
