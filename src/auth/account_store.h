@@ -1,0 +1,66 @@
+#pragma once
+// The account store: accounts.json in the launcher's own folder, holding
+// `accounts` (the list, tokens protected) and `active_account` (a uuid).
+// The file is read once, at the first use in the process (per App); every
+// operation then works on that in-memory copy and each write replaces the
+// whole file atomically. Write failures are reported on standard error and
+// do not fail the operation; the change stays in memory for the next write.
+//
+// Every operation fails with "Failed to open store" when the launcher's
+// folder cannot be determined.
+//
+// Locking: hold account_lock() from the first read to the last write of any
+// read-modify-write sequence, and never while waiting on the network. The
+// whole-step helpers at the end take it themselves.
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "auth/account.h"
+#include "core/app.h"
+#include "core/result.h"
+
+namespace vt {
+
+inline constexpr std::string_view kStoreOpenFailed = "Failed to open store";
+
+// <roaming>/net.hollowfen.vantorine/.vantorine/accounts.json
+Result<std::filesystem::path> accounts_store_path();
+
+// The one process-wide lock of the account list and the active id.
+std::mutex& account_lock();
+
+// The stored list in stored order, tokens plain. An absent or unreadable
+// list gives an empty list; a token that cannot be opened reads as none.
+Result<std::vector<MinecraftAccount>> load_accounts(App& app);
+// Stores the list as `accounts` (tokens protected) and writes the file.
+Status save_accounts(App& app, const std::vector<MinecraftAccount>& accounts);
+
+// The text under `active_account`, or none (absent or not a text).
+Result<std::optional<std::string>> get_active_account_id(App& app);
+// Stores the uuid as `active_account` and writes the file; does not check
+// that an account with that uuid exists.
+Status set_active_account_id(App& app, std::string_view uuid);
+
+// A copy of the first stored account whose uuid equals the active id, or none.
+Result<std::optional<MinecraftAccount>> get_active_account(App& app);
+
+// Drops every account whose uuid equals `uuid` byte for byte; keeps order.
+void remove_accounts_with_uuid(std::vector<MinecraftAccount>& accounts, std::string_view uuid);
+
+// --- Whole steps; each takes account_lock() itself (do not hold it). ---
+
+// Sign-in's store step: removes every account with the same uuid, appends
+// this one, and makes it active when it is now the only account or when no
+// active id is stored. Answers its AccountInfo, isActive as now stored.
+Result<AccountInfo> store_signed_in_account(App& app, const MinecraftAccount& account);
+
+// Refresh write-back: replaces the first stored account with the same uuid in
+// place and saves the list (also when none matched). Answers its AccountInfo,
+// isActive as stored.
+Result<AccountInfo> replace_account(App& app, const MinecraftAccount& account);
+
+}  // namespace vt
