@@ -1,0 +1,1 @@
+# One module per outside service; world.py loads every *.py here not starting with "_".
