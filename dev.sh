@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Vantorine development commands.
+#   ./dev.sh start   build and start the launcher against the local stand-in world
+#   ./dev.sh test    build and run every test (native and page)
+# Both install what is missing on a fresh Debian 12 machine and build into build/.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+BUILD="$ROOT/build"
+DEMO_WORLD_PORT="${VANTORINE_DEMO_PORT:-47800}"
+
+APT_PACKAGES=(
+  build-essential cmake ninja-build pkg-config git python3
+  libgtest-dev libgmock-dev
+  libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsodium-dev libfmt-dev libasio-dev
+  libbrotli-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev zstd
+  libgtk-3-dev libwebkit2gtk-4.1-dev
+  xvfb xauth dbus-x11 at-spi2-core
+  openjdk-17-jdk-headless
+  nodejs npm chromium
+)
+
+log() { printf '[dev] %s\n' "$*" >&2; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+ensure_packages() {
+  local missing=()
+  for p in "${APT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  # Debian's nodejs may be replaced by a newer one that bundles npm.
+  if command -v node >/dev/null && command -v npm >/dev/null; then
+    local kept=()
+    for p in "${missing[@]}"; do [ "$p" = nodejs ] || [ "$p" = npm ] || kept+=("$p"); done
+    missing=("${kept[@]}")
+  fi
+  if [ "${#missing[@]}" -gt 0 ]; then
+    log "installing: ${missing[*]}"
+    as_root apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+ensure_frontend() {
+  [ -f "$ROOT/frontend/package.json" ] || return 0
+  cd "$ROOT/frontend"
+  if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+    log "npm ci"
+    npm ci --no-audit --no-fund --loglevel=error >/dev/null
+  fi
+  log "building the page"
+  npm run --silent build >/dev/null
+  cd "$ROOT"
+}
+
+build_native() {
+  if [ ! -f "$BUILD/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$BUILD" -- -j"$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\] ' || true
+  [ "${PIPESTATUS[0]}" -eq 0 ]
+}
+
+start_world() {
+  # The stand-in world plays every outside service on 127.0.0.1.
+  local out="$BUILD/demo-world.log"
+  python3 "$ROOT/tests/world/world.py" --port "$DEMO_WORLD_PORT" >"$out" 2>&1 &
+  WORLD_PID=$!
+  for _ in $(seq 1 100); do
+    grep -q '^WORLD_URL=' "$out" 2>/dev/null && break
+    sleep 0.1
+  done
+  WORLD_URL="$(grep -m1 '^WORLD_URL=' "$out" | cut -d= -f2-)"
+  [ -n "$WORLD_URL" ] || { log "the stand-in world did not start (see $out)"; exit 1; }
+  export VANTORINE_MS_LOGIN_URL="$WORLD_URL/ms-login"
+  export VANTORINE_XBL_AUTH_URL="$WORLD_URL/xbl"
+  export VANTORINE_XSTS_URL="$WORLD_URL/xsts"
+  export VANTORINE_MC_SERVICES_URL="$WORLD_URL/mc-services"
+  export VANTORINE_MOJANG_META_URL="$WORLD_URL/mojang-meta"
+  export VANTORINE_MOJANG_ASSETS_URL="$WORLD_URL/mojang-assets"
+  export VANTORINE_FABRIC_META_URL="$WORLD_URL/fabric-meta"
+  export VANTORINE_FABRIC_MAVEN_URL="$WORLD_URL/fabric-maven"
+  export VANTORINE_CORRETTO_URL="$WORLD_URL/corretto"
+  log "stand-in world at $WORLD_URL"
+}
+
+cmd_start() {
+  ensure_packages
+  # The demo page talks to the stand-in world's server API.
+  export VITE_API_BASE="${VITE_API_BASE:-http://127.0.0.1:$DEMO_WORLD_PORT/server-api}"
+  ensure_frontend
+  build_native
+  start_world
+  trap 'kill "$WORLD_PID" 2>/dev/null || true' EXIT
+  "$BUILD/vantorine"
+}
+
+cmd_test() {
+  ensure_packages
+  local status=0 page_line=""
+  if [ -f "$ROOT/frontend/package.json" ]; then
+    ensure_frontend
+    cd "$ROOT/frontend"
+    local page_log="$BUILD/page-tests.log"
+    mkdir -p "$BUILD"
+    if ! npm run --silent test:ci 2>&1 | tee "$page_log"; then status=1; fi
+    page_line="$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$page_log" | tail -1 || true)"
+    [ -n "$page_line" ] || { status=1; page_line="0 passed, 1 failed"; }
+    cd "$ROOT"
+  fi
+  build_native
+  # The page's line again, so both summaries close the run; ctest's is last.
+  [ -z "$page_line" ] || echo "page: $page_line"
+  local runner=()
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    runner=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  fi
+  if ! "${runner[@]}" ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600; then status=1; fi
+  return "$status"
+}
+
+case "${1:-}" in
+  start) cmd_start ;;
+  test) cmd_test ;;
+  *) echo "usage: $0 start|test" >&2; exit 2 ;;
+esac
