@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "auth/account_commands.h"
 #include "core/app/inline_commands.h"
 
 // Task bodies of the areas join the table here.
@@ -22,6 +23,10 @@ constexpr std::array kTable{
     Entry{"greet", true, cmd_greet},
     Entry{"detect_java", true, cmd_detect_java},
     Entry{"get_sys_info", true, cmd_get_sys_info},
+    Entry{"get_accounts", false, cmd_get_accounts},
+    Entry{"set_active_account", false, cmd_set_active_account},
+    Entry{"remove_account", false, cmd_remove_account},
+    Entry{"add_offline_account", false, cmd_add_offline_account},
 };
 
 }  // namespace

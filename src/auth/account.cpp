@@ -1,0 +1,183 @@
+#include "auth/account.h"
+
+#include <array>
+
+#include "core/json_read.h"
+
+namespace vt {
+namespace {
+
+Err invalid_length(std::size_t n, std::string_view what) {
+  return err("invalid length " + std::to_string(n) + ", expected " + std::string(what));
+}
+
+// A required text: absent and every non-text value refuse the record.
+Result<std::string> required_text(const json& obj, const char* key) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return missing_field(key);
+  return read_string(*it);
+}
+
+// An optional text: absent or null is none.
+Result<std::optional<std::string>> optional_text(const json& obj, const char* key) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return std::optional<std::string>{};
+  return read_optional_string(*it);
+}
+
+Result<std::vector<Cape>> read_capes(const json& v) {
+  if (!v.is_array()) return invalid_type(v, "a sequence");
+  std::vector<Cape> out;
+  out.reserve(v.size());
+  for (const auto& item : v) {
+    auto cape = cape_from_json(item);
+    if (!cape) return cape.take_error();
+    out.push_back(std::move(cape.value()));
+  }
+  return out;
+}
+
+json optional_to_json(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
+
+}  // namespace
+
+Result<Cape> cape_from_json(const json& v) {
+  Cape cape;
+  if (v.is_array()) {
+    if (v.size() != 3) return invalid_length(v.size(), "struct Cape with 3 elements");
+    std::array<std::string*, 3> fields{&cape.id, &cape.alias, &cape.url};
+    for (std::size_t i = 0; i < 3; ++i) {
+      auto s = read_string(v[i]);
+      if (!s) return s.take_error();
+      *fields[i] = std::move(s.value());
+    }
+    return cape;
+  }
+  if (!v.is_object()) return invalid_type(v, "struct Cape");
+  auto id = required_text(v, "id");
+  if (!id) return id.take_error();
+  auto alias = required_text(v, "alias");
+  if (!alias) return alias.take_error();
+  auto url = required_text(v, "url");
+  if (!url) return url.take_error();
+  cape.id = std::move(id.value());
+  cape.alias = std::move(alias.value());
+  cape.url = std::move(url.value());
+  return cape;
+}
+
+json cape_to_json(const Cape& cape) { return json{{"id", cape.id}, {"alias", cape.alias}, {"url", cape.url}}; }
+
+Result<MinecraftAccount> account_from_json(const json& v) {
+  MinecraftAccount a;
+  if (v.is_array()) {
+    // All ten values in field order; `type` has no default here.
+    if (v.size() != 10) return invalid_length(v.size(), "struct MinecraftAccount with 10 elements");
+    std::array<std::string*, 3> texts{&a.uuid, &a.name, &a.type};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      auto s = read_string(v[i]);
+      if (!s) return s.take_error();
+      *texts[i] = std::move(s.value());
+    }
+    std::array<std::optional<std::string>*, 3> skin{&a.skin_url, &a.skin_model, &a.cape_url};
+    for (std::size_t i = 0; i < skin.size(); ++i) {
+      auto s = read_optional_string(v[3 + i]);
+      if (!s) return s.take_error();
+      *skin[i] = std::move(s.value());
+    }
+    auto capes = read_capes(v[6]);
+    if (!capes) return capes.take_error();
+    a.capes = std::move(capes.value());
+    std::array<std::optional<std::string>*, 3> rest{&a.active_cape_id, &a.ms_refresh_token,
+                                                     &a.mc_access_token};
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      auto s = read_optional_string(v[7 + i]);
+      if (!s) return s.take_error();
+      *rest[i] = std::move(s.value());
+    }
+    return a;
+  }
+  if (!v.is_object()) return invalid_type(v, "struct MinecraftAccount");
+
+  auto uuid = required_text(v, "uuid");
+  if (!uuid) return uuid.take_error();
+  a.uuid = std::move(uuid.value());
+  auto name = required_text(v, "name");
+  if (!name) return name.take_error();
+  a.name = std::move(name.value());
+  if (v.contains("type")) {
+    auto type = read_string(v.at("type"));
+    if (!type) return type.take_error();
+    a.type = std::move(type.value());
+  }
+  struct Opt {
+    const char* key;
+    std::optional<std::string>* field;
+  };
+  for (const Opt& o : {Opt{"skin_url", &a.skin_url}, Opt{"skin_model", &a.skin_model},
+                       Opt{"cape_url", &a.cape_url}}) {
+    auto s = optional_text(v, o.key);
+    if (!s) return s.take_error();
+    *o.field = std::move(s.value());
+  }
+  auto capes_it = v.find("capes");
+  if (capes_it == v.end()) return missing_field("capes");
+  auto capes = read_capes(*capes_it);
+  if (!capes) return capes.take_error();
+  a.capes = std::move(capes.value());
+  for (const Opt& o : {Opt{"active_cape_id", &a.active_cape_id}, Opt{"ms_refresh_token", &a.ms_refresh_token},
+                       Opt{"mc_access_token", &a.mc_access_token}}) {
+    auto s = optional_text(v, o.key);
+    if (!s) return s.take_error();
+    *o.field = std::move(s.value());
+  }
+  return a;
+}
+
+json account_to_json(const MinecraftAccount& a) {
+  json capes = json::array();
+  for (const auto& c : a.capes) capes.push_back(cape_to_json(c));
+  json out{{"uuid", a.uuid},
+           {"name", a.name},
+           {"type", a.type},
+           {"skin_url", optional_to_json(a.skin_url)},
+           {"skin_model", optional_to_json(a.skin_model)},
+           {"cape_url", optional_to_json(a.cape_url)},
+           {"capes", std::move(capes)},
+           {"active_cape_id", optional_to_json(a.active_cape_id)}};
+  if (a.ms_refresh_token) out["ms_refresh_token"] = *a.ms_refresh_token;
+  if (a.mc_access_token) out["mc_access_token"] = *a.mc_access_token;
+  return out;
+}
+
+MinecraftAccount clone_account(const MinecraftAccount& account) { return account; }
+
+AccountInfo to_account_info(const MinecraftAccount& a, bool is_active) {
+  return AccountInfo{a.uuid,  a.name,           a.type,   a.skin_url, a.skin_model,
+                     a.cape_url, a.capes, a.active_cape_id, is_active};
+}
+
+ordered_json account_info_to_json(const AccountInfo& info) {
+  auto opt = [](const std::optional<std::string>& v) { return v ? ordered_json(*v) : ordered_json(nullptr); };
+  ordered_json capes = ordered_json::array();
+  for (const auto& c : info.capes) {
+    ordered_json cape = ordered_json::object();
+    cape["id"] = c.id;
+    cape["alias"] = c.alias;
+    cape["url"] = c.url;
+    capes.push_back(std::move(cape));
+  }
+  ordered_json out = ordered_json::object();
+  out["uuid"] = info.uuid;
+  out["name"] = info.name;
+  out["type"] = info.type;
+  out["skinUrl"] = opt(info.skin_url);
+  out["skinModel"] = opt(info.skin_model);
+  out["capeUrl"] = opt(info.cape_url);
+  out["capes"] = std::move(capes);
+  out["activeCapeId"] = opt(info.active_cape_id);
+  out["isActive"] = info.is_active;
+  return out;
+}
+
+}  // namespace vt

@@ -1,0 +1,267 @@
+#include "auth/account_store.h"
+
+#include <ctime>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "core/app_dirs.h"
+#include "platform/atomic_file.h"
+#include "platform/token_protect.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAccountsKey = "accounts";
+constexpr const char* kActiveKey = "active_account";
+
+// A stored file we cannot use is never overwritten: it is moved (or, while
+// its content is still carried in memory, copied) to accounts.json.bad-<t>.
+void keep_aside(const fs::path& path, bool move) {
+  std::string base = path.filename().string() + ".bad-" + std::to_string(std::time(nullptr));
+  fs::path aside = path.parent_path() / base;
+  for (int n = 2; fs::exists(aside) && n < 100; ++n) aside = path.parent_path() / (base + "-" + std::to_string(n));
+  std::error_code ec;
+  if (move)
+    fs::rename(path, aside, ec);
+  else
+    fs::copy_file(path, aside, fs::copy_options::none, ec);
+  if (ec)
+    std::cerr << "Could not keep unreadable " << path.string() << " aside: " << ec.message() << std::endl;
+  else
+    std::cerr << "Unreadable " << path.string() << " kept as " << aside.string() << std::endl;
+}
+
+bool accounts_readable(const json& content) {
+  auto it = content.find(kAccountsKey);
+  if (it == content.end()) return true;
+  if (!it->is_array()) return false;
+  for (const auto& item : *it)
+    if (!account_from_json(item)) return false;
+  return true;
+}
+
+// The key-value store kept as one JSON file: read at opening, then held in
+// memory; each write puts the whole content in place.
+class StoreFile {
+ public:
+  explicit StoreFile(fs::path path) : path_(std::move(path)) { read(); }
+
+  std::optional<json> get(const std::string& key) const {
+    std::lock_guard lock(mu_);
+    auto it = content_.find(key);
+    if (it == content_.end()) return std::nullopt;
+    return *it;
+  }
+
+  // Sets the key and writes the whole store; writes are serialised so an
+  // older content never lands over a newer one.
+  void set_and_write(const std::string& key, json value) {
+    std::lock_guard lock(mu_);
+    content_[key] = std::move(value);
+    auto written = write_file_atomic(path_, dump_pretty(content_));
+    if (!written) std::cerr << "Failed to save accounts: " << written.error() << std::endl;
+  }
+
+  const fs::path& path() const { return path_; }
+
+  // Opened at the first token that needs it, so reading a file without
+  // protected tokens creates nothing.
+  const platform::TokenProtector* protector() {
+    std::lock_guard lock(protector_mu_);
+    if (!protector_tried_) {
+      protector_tried_ = true;
+      auto opened = platform::TokenProtector::open(path_.parent_path());
+      if (opened)
+        protector_.emplace(std::move(opened.value()));
+      else
+        std::cerr << "Token protection unavailable, accounts must sign in again: " << opened.error()
+                  << std::endl;
+    }
+    return protector_ ? &*protector_ : nullptr;
+  }
+
+ private:
+  void read() {
+    content_ = json::object();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path_, ec))) return;
+    auto text = read_file(path_);
+    if (!text) {
+      keep_aside(path_, true);
+      return;
+    }
+    auto parsed = parse_json(*text);
+    if (!parsed || !parsed->is_object()) {
+      keep_aside(path_, true);
+      return;
+    }
+    content_ = std::move(parsed.value());
+    // The list reads as empty and is replaced at the next save: keep a copy.
+    if (!accounts_readable(content_)) keep_aside(path_, false);
+  }
+
+  fs::path path_;
+  mutable std::mutex mu_;
+  json content_;
+  std::mutex protector_mu_;
+  bool protector_tried_ = false;
+  std::optional<platform::TokenProtector> protector_;
+};
+
+// The stores opened by one application, by path.
+struct AccountStores {
+  std::mutex mu;
+  std::map<fs::path, std::shared_ptr<StoreFile>> by_path;
+};
+
+Result<std::shared_ptr<StoreFile>> open_store(App& app) {
+  auto path = accounts_store_path();
+  if (!path) return path.take_error();
+  static std::mutex registry_mu;
+  std::shared_ptr<AccountStores> stores;
+  {
+    std::lock_guard lock(registry_mu);
+    stores = app.state<AccountStores>();
+    if (!stores) {
+      stores = std::make_shared<AccountStores>();
+      app.manage(stores);
+    }
+  }
+  std::lock_guard lock(stores->mu);
+  auto& slot = stores->by_path[*path];
+  if (!slot) slot = std::make_shared<StoreFile>(*path);
+  return slot;
+}
+
+std::optional<std::string> open_token(StoreFile& store, const std::optional<std::string>& stored) {
+  if (!stored) return std::nullopt;
+  // A value from an older file, written before tokens were protected.
+  if (!platform::TokenProtector::is_protected(*stored)) return stored;
+  const auto* p = store.protector();
+  if (!p) return std::nullopt;
+  return p->unprotect(*stored);
+}
+
+bool active_matches(const std::optional<std::string>& active, const std::string& uuid) {
+  return active && *active == uuid;
+}
+
+}  // namespace
+
+Result<fs::path> accounts_store_path() {
+  auto dir = launcher_data_dir();
+  if (!dir) return err(std::string(kStoreOpenFailed));
+  return *dir / "accounts.json";
+}
+
+std::mutex& account_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+Result<std::vector<MinecraftAccount>> load_accounts(App& app) {
+  auto store = open_store(app);
+  if (!store) return store.take_error();
+  std::vector<MinecraftAccount> out;
+  auto list = (*store)->get(kAccountsKey);
+  if (!list || !list->is_array()) return out;
+  for (const auto& item : *list) {
+    auto account = account_from_json(item);
+    if (!account) return std::vector<MinecraftAccount>{};
+    out.push_back(std::move(account.value()));
+  }
+  for (auto& a : out) {
+    a.ms_refresh_token = open_token(**store, a.ms_refresh_token);
+    a.mc_access_token = open_token(**store, a.mc_access_token);
+  }
+  return out;
+}
+
+Status save_accounts(App& app, const std::vector<MinecraftAccount>& accounts) {
+  auto store = open_store(app);
+  if (!store) return store.take_error();
+  json list = json::array();
+  for (const auto& a : accounts) {
+    json item = account_to_json(a);
+    for (const char* key : {"ms_refresh_token", "mc_access_token"}) {
+      if (!item.contains(key)) continue;
+      // Never written in clear: without the key the token is dropped and the
+      // player signs in again.
+      const auto* p = (*store)->protector();
+      if (p)
+        item[key] = p->protect(item[key].get<std::string>());
+      else
+        item.erase(key);
+    }
+    list.push_back(std::move(item));
+  }
+  (*store)->set_and_write(kAccountsKey, std::move(list));
+  return {};
+}
+
+Result<std::optional<std::string>> get_active_account_id(App& app) {
+  auto store = open_store(app);
+  if (!store) return store.take_error();
+  auto v = (*store)->get(kActiveKey);
+  if (!v || !v->is_string()) return std::optional<std::string>{};
+  return std::optional<std::string>(v->get<std::string>());
+}
+
+Status set_active_account_id(App& app, std::string_view uuid) {
+  auto store = open_store(app);
+  if (!store) return store.take_error();
+  (*store)->set_and_write(kActiveKey, json(std::string(uuid)));
+  return {};
+}
+
+Result<std::optional<MinecraftAccount>> get_active_account(App& app) {
+  auto active = get_active_account_id(app);
+  if (!active) return active.take_error();
+  if (!*active) return std::optional<MinecraftAccount>{};
+  auto accounts = load_accounts(app);
+  if (!accounts) return accounts.take_error();
+  for (auto& a : *accounts)
+    if (a.uuid == **active) return std::optional<MinecraftAccount>(std::move(a));
+  return std::optional<MinecraftAccount>{};
+}
+
+void remove_accounts_with_uuid(std::vector<MinecraftAccount>& accounts, std::string_view uuid) {
+  std::erase_if(accounts, [&](const MinecraftAccount& a) { return a.uuid == uuid; });
+}
+
+Result<AccountInfo> store_signed_in_account(App& app, const MinecraftAccount& account) {
+  std::lock_guard lock(account_lock());
+  auto accounts = load_accounts(app);
+  if (!accounts) return accounts.take_error();
+  remove_accounts_with_uuid(*accounts, account.uuid);
+  accounts->push_back(clone_account(account));
+  VT_TRY(save_accounts(app, *accounts));
+  auto active = get_active_account_id(app);
+  if (!active) return active.take_error();
+  if (accounts->size() == 1 || !*active) {
+    VT_TRY(set_active_account_id(app, account.uuid));
+    *active = account.uuid;
+  }
+  return to_account_info(account, active_matches(*active, account.uuid));
+}
+
+Result<AccountInfo> replace_account(App& app, const MinecraftAccount& account) {
+  std::lock_guard lock(account_lock());
+  auto accounts = load_accounts(app);
+  if (!accounts) return accounts.take_error();
+  for (auto& a : *accounts) {
+    if (a.uuid == account.uuid) {
+      a = clone_account(account);
+      break;
+    }
+  }
+  VT_TRY(save_accounts(app, *accounts));
+  auto active = get_active_account_id(app);
+  if (!active) return active.take_error();
+  return to_account_info(account, active_matches(*active, account.uuid));
+}
+
+}  // namespace vt
