@@ -1,0 +1,22 @@
+#pragma once
+// The platform the game runs on, as a value: game-facing code (library
+// rules, natives, the Java executable, the class path) takes this instead of
+// asking the host, so the Windows behaviour is the one built and tested on
+// every system. The host's own separators live in src/platform.
+#include <string_view>
+
+namespace vt {
+
+struct TargetPlatform {
+  std::string_view os_name;             // matched against a library rule's os.name
+  std::string_view natives_classifier;  // key under downloads.classifiers
+  std::string_view java_executable;     // inside a Java runtime folder
+  std::string_view class_path_separator;
+};
+
+inline constexpr TargetPlatform kWindowsTarget{"windows", "natives-windows", "bin/javaw.exe", ";"};
+
+// The launcher installs and starts the Windows game.
+inline constexpr const TargetPlatform& target_platform() { return kWindowsTarget; }
+
+}  // namespace vt
