@@ -1,0 +1,34 @@
+#include "auth/login/login_completion.h"
+
+#include "auth/account_store.h"
+#include "auth/login/redact.h"
+#include "auth/login/sign_in_chain.h"
+#include "auth/login/token_grant.h"
+
+namespace vt {
+namespace {
+
+Result<AccountInfo> complete_login(App& app, login::CodeReceiver& code_rx) {
+  auto code = code_rx.wait();
+  if (!code) return err("Login window was closed.");
+  auto client = login::make_signin_client(app);
+  if (!client) return err("Token exchange failed: " + client.error());
+  auto tokens = login::exchange_code(**client, *code);
+  if (!tokens) return tokens.take_error();
+  auto account = authenticate_minecraft(**client, tokens->access_token, tokens->refresh_token);
+  if (!account) return account.take_error();
+  return store_signed_in_account(app, *account);
+}
+
+}  // namespace
+
+void finish_ms_login(App& app, AuthState::LoginId login, login::CodeReceiver code) {
+  auto outcome = complete_login(app, code);
+  if (auto state = app.state<AuthState>()) state->end_login(login);
+  if (outcome)
+    app.emit("login-success", json(account_info_to_json(*outcome)));
+  else
+    app.emit("login-error", login::redact(outcome.error()));
+}
+
+}  // namespace vt

@@ -1,0 +1,92 @@
+#include "auth/login/session.h"
+
+#include <iostream>
+#include <mutex>
+
+#include "auth/account_store.h"
+#include "auth/login/redact.h"
+#include "auth/login/sign_in_chain.h"
+#include "auth/login/signin_client.h"
+#include "auth/login/token_grant.h"
+#include "core/endpoints.h"
+
+namespace vt {
+namespace {
+
+void warn(std::string_view prefix, const std::string& cause) {
+  std::cerr << prefix << login::redact(cause) << "\n" << std::flush;
+}
+
+// Does the Minecraft services still accept the token? An answer of any kind
+// is a verdict; only no answer at all is a failure.
+Result<bool> profile_accepts(http::Client& client, const std::string& mc_access_token) {
+  http::Request request;
+  request.method = "GET";
+  request.url = service_url(Service::McServices) + "/minecraft/profile";
+  request.headers = {{"Authorization", "Bearer " + mc_access_token}};
+  auto sent = client.send(request);
+  if (!sent) return sent.take_error();
+  return sent->is_success();
+}
+
+}  // namespace
+
+Result<MinecraftAccount> ensure_valid_session(MinecraftAccount account, App& app) {
+  if (account.type == "offline") return account;
+  if (account.mc_access_token) login::remember_secret(*account.mc_access_token);
+  if (account.ms_refresh_token) login::remember_secret(*account.ms_refresh_token);
+
+  auto client = login::make_signin_client(app);
+  if (!client) return err(login::redact(client.error()));
+  if (account.mc_access_token) {
+    auto accepted = profile_accepts(**client, *account.mc_access_token);
+    if (!accepted) return err(login::redact(accepted.error()));
+    if (*accepted) return account;
+  }
+  if (!account.ms_refresh_token) return err(std::string(kNoValidSession));
+
+  auto tokens = login::refresh_ms_token(**client, *account.ms_refresh_token);
+  if (!tokens) {
+    warn("Background MS refresh failed: ", tokens.error());
+    return err(std::string(kSessionExpired));
+  }
+  auto renewed = authenticate_minecraft(**client, tokens->access_token, tokens->refresh_token);
+  if (!renewed) {
+    warn("Background Xbox/MC auth failed: ", renewed.error());
+    return err(std::string(kXboxRenewFailed));
+  }
+  if (!renewed->ms_refresh_token) renewed->ms_refresh_token = account.ms_refresh_token;
+  auto stored = replace_account(app, *renewed);
+  if (!stored) return stored.take_error();
+  return renewed;
+}
+
+Result<AccountInfo> refresh_account(App& app, const std::string& uuid) {
+  std::optional<MinecraftAccount> entry;
+  {
+    std::lock_guard lock(account_lock());
+    auto accounts = load_accounts(app);
+    if (!accounts) return accounts.take_error();
+    for (auto& a : *accounts) {
+      if (a.uuid == uuid) {
+        entry = std::move(a);
+        break;
+      }
+    }
+  }
+  if (!entry) return err("Account not found.");
+  if (!entry->ms_refresh_token) return err("No refresh token available. Please login again.");
+  login::remember_secret(*entry->ms_refresh_token);
+  if (entry->mc_access_token) login::remember_secret(*entry->mc_access_token);
+
+  auto client = login::make_signin_client(app);
+  if (!client) return err(login::redact("Token refresh failed: " + client.error()));
+  auto tokens = login::refresh_ms_token(**client, *entry->ms_refresh_token);
+  if (!tokens) return err(login::redact(tokens.error()));
+  auto renewed = authenticate_minecraft(**client, tokens->access_token, tokens->refresh_token);
+  if (!renewed) return err(login::redact(renewed.error()));
+  if (!renewed->ms_refresh_token) renewed->ms_refresh_token = entry->ms_refresh_token;
+  return replace_account(app, *renewed);
+}
+
+}  // namespace vt

@@ -1,0 +1,16 @@
+#pragma once
+// The Xbox Live, XSTS and Minecraft services chain that turns a Microsoft
+// access token into a signed-in account. Stores and emits nothing.
+#include <optional>
+#include <string>
+
+#include "auth/account.h"
+#include "core/http/http_client.h"
+#include "core/result.h"
+
+namespace vt {
+
+Result<MinecraftAccount> authenticate_minecraft(http::Client& client, const std::string& ms_access_token,
+                                                std::optional<std::string> ms_refresh_token);
+
+}  // namespace vt

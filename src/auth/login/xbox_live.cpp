@@ -1,0 +1,69 @@
+#include "auth/login/xbox_live.h"
+
+#include "auth/login/answer_read.h"
+#include "auth/login/redact.h"
+#include "core/endpoints.h"
+#include "core/json_read.h"
+
+namespace vt::login {
+namespace {
+
+// The relying party of Xbox Live user authentication is the parent service
+// of the user authentication host, addressed over plain http by contract.
+constexpr std::string_view kXblRelyingPartyHost = "auth.xboxlive.com";
+
+}  // namespace
+
+Result<XblAuthResponse> parse_xbl_auth_response(std::string_view body) {
+  auto object = read_object(body, "struct XblAuthResponse");
+  if (!object) return object.take_error();
+  auto token = required_string(*object, "Token");
+  if (!token) return token.take_error();
+  auto claims = required_object(*object, "DisplayClaims", "struct DisplayClaims");
+  if (!claims) return claims.take_error();
+  auto xui = required_array(*claims, "xui");
+  if (!xui) return xui.take_error();
+  XblAuthResponse out{std::move(token.value()), {}};
+  for (const auto& claim : *xui) {
+    if (!claim.is_object()) return invalid_type(claim, "struct XuiClaim");
+    auto uhs = required_string(claim, "uhs");
+    if (!uhs) return uhs.take_error();
+    out.user_hashes.push_back(std::move(uhs.value()));
+  }
+  return out;
+}
+
+std::string xbl_site_name() { return public_host(Service::XblAuth); }
+std::string xbl_relying_party() { return "http://" + std::string(kXblRelyingPartyHost); }
+
+std::string xbl_auth_body(std::string_view ms_access_token) {
+  ordered_json properties;
+  properties["AuthMethod"] = "RPS";
+  properties["SiteName"] = xbl_site_name();
+  properties["RpsTicket"] = "d=" + std::string(ms_access_token);
+  ordered_json body;
+  body["Properties"] = std::move(properties);
+  body["RelyingParty"] = xbl_relying_party();
+  body["TokenType"] = "JWT";
+  return body.dump();
+}
+
+Result<std::string> xbox_live_authenticate(http::Client& client, const std::string& ms_access_token) {
+  http::Request request;
+  request.method = "POST";
+  request.url = service_url(Service::XblAuth) + "/user/authenticate";
+  request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+  request.body = xbl_auth_body(ms_access_token);
+  auto sent = client.send(request);
+  if (!sent) return err("XBL auth failed: " + sent.error());
+  if (!sent->is_success())
+    return err("XBL auth failed: " + (sent->body_error ? std::string() : sent->body));
+  if (sent->body_error) return err("Failed to parse XBL response: " + *sent->body_error);
+  auto parsed = parse_xbl_auth_response(sent->body);
+  if (!parsed) return err("Failed to parse XBL response: " + std::string(kDecodeError));
+  remember_secret(parsed->token);
+  if (parsed->user_hashes.empty()) return err("No user hash");
+  return std::move(parsed->token);
+}
+
+}  // namespace vt::login
