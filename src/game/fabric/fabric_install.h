@@ -1,0 +1,55 @@
+#pragma once
+// The Fabric loader step of a launch: the loader version (the modpack's pin
+// file, else the first version Fabric lists for the game version), the
+// loader profile in versions/ and the libraries it names. The profile is
+// the installed marker, so it is written only after every library landed:
+// an interrupted install is redone, never trusted.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app.h"
+#include "core/http/http_client.h"
+#include "core/json.h"
+#include "core/result.h"
+#include "game/game_dirs.h"
+#include "game/records.h"
+
+namespace vt::fabric {
+
+inline constexpr std::string_view kPinFile = "fabric_version_dependant.txt";
+
+// "net.fabricmc:fabric-loader:0.16.10" ->
+// "net/fabricmc/fabric-loader/0.16.10/fabric-loader-0.16.10.jar"; a name of
+// fewer than three ":"-pieces comes back unchanged, further pieces are ignored.
+std::string maven_library_path(std::string_view name);
+
+struct LibraryFile {
+  std::string url;
+  std::string path;  // relative to the libraries folder, as the profile gives it
+};
+
+// The files of a profile's `libraries`: downloads.artifact url and path when
+// both are texts, else the Maven path of `name` under the library's `url`
+// (or `maven_base`) without trailing slashes. Others are passed over.
+std::vector<LibraryFile> fabric_libraries(const json& profile, std::string_view maven_base);
+
+// The text at [0].loader.version of Fabric's loader list, if any.
+std::optional<std::string> first_loader_version(const json& loaders);
+
+struct FabricInstallRequest {
+  std::string loader;      // the modpack's loader; only "fabric" installs anything
+  std::string mc_version;
+  const std::vector<const ModInfo*>* selected = nullptr;  // may deliver the pin file
+  std::string api_base;
+  GameDirs dirs{{}};
+};
+
+// Errors end the launch: "Read fabric version file: {e}", "Fabric loaders
+// fetch: {e}", "Fabric loaders parse: {e}", "No Fabric loader versions
+// available", "Fabric profile fetch: {e}", "Fabric profile parse: {e}",
+// "Save fabric JSON: {e}", "Unsafe path: {value}" or download_file's text.
+Status install_fabric(http::Client& client, App& app, const FabricInstallRequest& request);
+
+}  // namespace vt::fabric
