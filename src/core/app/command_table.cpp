@@ -4,6 +4,7 @@
 
 #include "auth/account_commands.h"
 #include "core/app/inline_commands.h"
+#include "core/session_commands.h"
 
 // Task bodies of the areas join the table here.
 
@@ -27,6 +28,8 @@ constexpr std::array kTable{
     Entry{"set_active_account", false, cmd_set_active_account},
     Entry{"remove_account", false, cmd_remove_account},
     Entry{"add_offline_account", false, cmd_add_offline_account},
+    Entry{"refresh_play_state", false, cmd_refresh_play_state},
+    Entry{"open_mods_folder", false, cmd_open_mods_folder},
 };
 
 }  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// Follows the running game's log: each new non-empty line goes to the page
+// as "game-log", and "game-exited" once the process is gone.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app.h"
+
+namespace vt {
+
+// Cuts the bytes read from the log into lines. A line is handed out only
+// once its line feed has arrived, so a line (or a character) the game
+// writes in two goes is never split or sent twice.
+class LogLineSplitter {
+ public:
+  // A line longer than this without a line feed is handed out in pieces.
+  static constexpr std::size_t kMaxPending = 1 << 20;
+
+  // Trimmed, non-empty lines completed by `bytes`. When the completed part
+  // is not valid UTF-8, none of its lines is handed out.
+  std::vector<std::string> feed(std::string_view bytes);
+  // The unfinished last line, trimmed (empty when none or not valid UTF-8).
+  std::string finish();
+  void reset() { pending_.clear(); }
+
+ private:
+  std::string pending_;
+};
+
+struct FollowerTiming {
+  std::chrono::milliseconds first_wait{2000};
+  std::chrono::milliseconds pass_wait{500};
+};
+
+// Runs the follower on the calling thread until the process is gone.
+void game_log_follower(App& app, std::uint32_t pid, const std::filesystem::path& log_path,
+                       FollowerTiming timing = {});
+
+// Starts the follower as an independent task on the app's runtime.
+void start_log_follower(App& app, std::uint32_t pid, std::filesystem::path log_path,
+                        FollowerTiming timing = {});
+
+}  // namespace vt

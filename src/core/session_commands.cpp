@@ -1,0 +1,34 @@
+#include "core/session_commands.h"
+
+#include <filesystem>
+
+#include "core/args.h"
+#include "core/data_root.h"
+#include "core/json_read.h"
+#include "core/play_state.h"
+#include "platform/opener.h"
+
+namespace vt {
+
+Result<json> cmd_refresh_play_state(App& app, const json&) {
+  auto state = refresh_play_state(app);
+  if (!state) return state.take_error();
+  return play_state_json(*state);
+}
+
+Result<json> cmd_open_mods_folder(App&, const json& args) {
+  auto game_directory = take_arg(args, "open_mods_folder", "gameDirectory", read_string);
+  if (!game_directory) return game_directory.take_error();
+  auto root = resolve_data_root(*game_directory);
+  if (!root) return root.take_error();
+  auto mods = *root / "instance" / "mods";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(mods, ec)) {
+    std::filesystem::create_directories(mods, ec);
+    if (ec) return err(ec.message());
+  }
+  VT_TRY(platform::open_folder(mods));
+  return json(nullptr);
+}
+
+}  // namespace vt

@@ -1,0 +1,22 @@
+#pragma once
+// UTF-8 checks and Unicode white-space trimming for text that comes from
+// outside (a game log, a peer's reply).
+#include <cstddef>
+#include <string_view>
+
+namespace vt {
+
+bool is_valid_utf8(std::string_view bytes);
+
+// Offset of the first byte that breaks UTF-8, or npos when all is valid.
+std::size_t first_invalid_utf8(std::string_view bytes);
+
+// Cuts white space in the Unicode sense (ASCII blanks and controls 9-13,
+// U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F,
+// U+3000) from both ends. Expects valid UTF-8.
+std::string_view trim_unicode_space(std::string_view text);
+
+// The longest prefix of `bytes` that does not end inside a character.
+std::size_t complete_utf8_prefix(std::string_view bytes);
+
+}  // namespace vt
