@@ -1,0 +1,12 @@
+/// <reference types="vite/client" />
+
+interface ImportMetaEnv {
+  /** Server web API base: https, the API host, no trailing slash. */
+  readonly VITE_API_BASE?: string;
+  /** Crash-report DSN of the page; empty switches reporting off. */
+  readonly VITE_SENTRY_DSN?: string;
+}
+
+interface ImportMeta {
+  readonly env: ImportMetaEnv;
+}

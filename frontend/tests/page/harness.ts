@@ -1,0 +1,132 @@
+// Browser harness: Debian's Chromium, headless and off the network, on the
+// built page served from 127.0.0.1 with the fake core in place of the shell.
+import { existsSync, readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { startStaticServer } from "./server";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const DIST = join(here, "..", "..", "dist");
+const FAKE_CORE = readFileSync(join(here, "fakeCore.js"), "utf8");
+const CHROMIUM = process.env.VANTORINE_CHROMIUM ?? "/usr/bin/chromium";
+
+const CHROMIUM_ARGS = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+export type FakeResponses = Record<string, { ok: unknown } | { error: string }>;
+
+export interface OpenOptions {
+  path?: string;
+  /** Local storage at the first load (not re-applied on reloads). */
+  storage?: Record<string, string>;
+  responses?: FakeResponses;
+}
+
+export interface Harness {
+  url: string;
+  /** Addresses outside 127.0.0.1 the page tried to reach (all refused). */
+  outside: string[];
+  open(options?: OpenOptions): Promise<Page>;
+  closePages(): Promise<void>;
+  stop(): Promise<void>;
+}
+
+export async function startHarness(): Promise<Harness> {
+  if (!existsSync(join(DIST, "index.html"))) throw new Error("dist/index.html missing: run npm run build");
+  const server = await startStaticServer(DIST);
+  // launch() gives every run a fresh temporary profile of its own.
+  const browser: Browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: CHROMIUM_ARGS,
+  });
+  // One context for the run (a new one costs seconds); each test gets its own
+  // page, whose first load starts from empty local storage.
+  const context: BrowserContext = await browser.newContext({ viewport: { width: 1375, height: 775 } });
+  const pages: Page[] = [];
+  const outside: string[] = [];
+  const origin = new URL(server.url).origin;
+
+  return {
+    url: server.url,
+    outside,
+    async open(options = {}) {
+      const page = await context.newPage();
+      pages.push(page);
+      await page.route("**/*", (route) => {
+        const url = route.request().url();
+        if (new URL(url).origin === origin) return route.continue();
+        outside.push(url);
+        return route.abort("blockedbyclient");
+      });
+      const storage = options.storage ?? {};
+      await page.addInitScript((items: Record<string, string>) => {
+        if (sessionStorage.getItem("__seeded")) return;
+        sessionStorage.setItem("__seeded", "1");
+        localStorage.clear();
+        for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+      }, storage);
+      await page.addInitScript((responses) => {
+        (window as any).__FAKE_CORE_SETUP__ = { responses };
+        (window as any).__rejections = [];
+        window.addEventListener("unhandledrejection", (e) => (window as any).__rejections.push(e.reason));
+        // Every screen ever put into the container, and every transition class seen.
+        const screens: string[] = ((window as any).__screens = []);
+        const classes: string[] = ((window as any).__fadeClasses = []);
+        new MutationObserver((records) => {
+          for (const r of records) {
+            const el = r.target as Element;
+            if (r.type === "childList") {
+              for (const n of r.addedNodes) {
+                if (!(n instanceof Element)) continue;
+                const found = n.matches(".app-container > [data-screen]") ? [n] : [];
+                found.push(...n.querySelectorAll(".app-container > [data-screen]"));
+                for (const el of found) screens.push(el.getAttribute("data-screen")!);
+              }
+            } else if (el.parentElement?.classList.contains("app-container")) {
+              for (const c of el.classList) if (c.startsWith("page-fade")) classes.push(c);
+            }
+          }
+        }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ["class"] });
+      }, options.responses ?? {});
+      await page.addInitScript(FAKE_CORE);
+      await page.goto(server.url + (options.path ?? "/"));
+      await page.waitForSelector(".app-container > *");
+      return page;
+    },
+    async closePages() {
+      for (const p of pages.splice(0)) await p.close();
+    },
+    async stop() {
+      await browser.close();
+      await server.close();
+    },
+  };
+}
+
+/** Commands the page has called so far. */
+export async function fakeCalls(page: Page): Promise<string[]> {
+  return page.evaluate(() => (window as any).__fake.calls.map((c: { cmd: string }) => c.cmd));
+}
+
+/** Names of the screens put into the container since the page loaded. */
+export async function screensSeen(page: Page): Promise<string[]> {
+  return page.evaluate(() => (window as any).__screens);
+}
+
+/** The screen shown once no transition runs any more. */
+export async function settledScreen(page: Page): Promise<{ path: string; screen: string | null }> {
+  await page.waitForFunction(() => document.querySelectorAll(".app-container > *").length === 1);
+  return page.evaluate(() => ({
+    path: location.pathname,
+    screen: document.querySelector(".app-container > *")?.getAttribute("data-screen") ?? null,
+  }));
+}

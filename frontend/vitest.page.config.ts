@@ -1,0 +1,12 @@
+import { defineConfig } from "vitest/config";
+
+// Browser tests against the built page; one Chromium per file.
+export default defineConfig({
+  test: {
+    include: ["tests/page/**/*.test.ts"],
+    environment: "node",
+    testTimeout: 30_000,
+    hookTimeout: 60_000,
+    fileParallelism: false,
+  },
+});
