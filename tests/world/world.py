@@ -290,6 +290,16 @@ class Handler(BaseHTTPRequestHandler):
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = handle_any
 
 
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that gave up (a test of time-outs or dropped bodies) is not news.
+        if isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            return
+        super().handle_error(request, client_address)
+
+
 def watch_parent(parent):
     # A test that crashed must not leave its world behind.
     while True:
@@ -309,8 +319,7 @@ def main():
     world = World(os.path.abspath(args.fixtures) if args.fixtures else None)
     world.load_services()
     world.reset()
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    server.daemon_threads = True
+    server = Server(("127.0.0.1", args.port), Handler)
     server.world = world
     world.url_base = f"http://127.0.0.1:{server.server_address[1]}"
     if args.exit_with_parent:

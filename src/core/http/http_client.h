@@ -4,6 +4,7 @@
 // the system's store. One Client reuses its connections; it may be used by
 // one thread at a time.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,8 @@ struct Response {
 
   // Case-insensitive; the last one when given twice.
   std::optional<std::string> header(std::string_view name) const;
+  // Content-Length when given as a plain number.
+  std::optional<std::uint64_t> content_length() const;
   bool is_success() const { return status >= 200 && status <= 299; }
 };
 
