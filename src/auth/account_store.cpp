@@ -61,29 +61,50 @@ class StoreFile {
   void set_and_write(const std::string& key, json value) {
     std::lock_guard lock(mu_);
     content_[key] = std::move(value);
-    auto written = write_file_atomic(path_, dump_pretty(content_));
+    auto written = write_file_atomic(path_, dump_pretty(at_rest()));
     if (!written) std::cerr << "Failed to save accounts: " << written.error() << std::endl;
   }
 
-  const fs::path& path() const { return path_; }
-
   // Opened at the first token that needs it, so reading a file without
-  // protected tokens creates nothing.
+  // protected tokens creates nothing; retried after a failure (the folder
+  // may become writable later).
   const platform::TokenProtector* protector() {
     std::lock_guard lock(protector_mu_);
-    if (!protector_tried_) {
-      protector_tried_ = true;
+    if (!protector_) {
       auto opened = platform::TokenProtector::open(path_.parent_path());
-      if (opened)
-        protector_.emplace(std::move(opened.value()));
-      else
-        std::cerr << "Token protection unavailable, accounts must sign in again: " << opened.error()
-                  << std::endl;
+      if (!opened) {
+        std::cerr << "Token protection unavailable: " << opened.error() << std::endl;
+        return nullptr;
+      }
+      protector_.emplace(std::move(opened.value()));
     }
-    return protector_ ? &*protector_ : nullptr;
+    return &*protector_;
   }
 
  private:
+  // The content as written to the file: every plain token protected. A token
+  // that cannot be protected is left out of the file (never written in
+  // clear) but kept in memory for the next write.
+  json at_rest() {
+    json out = content_;
+    auto list = out.find(kAccountsKey);
+    if (list == out.end() || !list->is_array()) return out;
+    for (auto& item : *list) {
+      if (!item.is_object()) continue;
+      for (const char* key : {"ms_refresh_token", "mc_access_token"}) {
+        auto it = item.find(key);
+        if (it == item.end() || !it->is_string()) continue;
+        const auto& text = it->get_ref<const std::string&>();
+        if (platform::TokenProtector::is_protected(text)) continue;
+        if (const auto* p = protector())
+          *it = p->protect(text);
+        else
+          item.erase(it);
+      }
+    }
+    return out;
+  }
+
   void read() {
     content_ = json::object();
     std::error_code ec;
@@ -107,7 +128,6 @@ class StoreFile {
   mutable std::mutex mu_;
   json content_;
   std::mutex protector_mu_;
-  bool protector_tried_ = false;
   std::optional<platform::TokenProtector> protector_;
 };
 
@@ -186,15 +206,11 @@ Status save_accounts(App& app, const std::vector<MinecraftAccount>& accounts) {
   json list = json::array();
   for (const auto& a : accounts) {
     json item = account_to_json(a);
+    // Protected as they go into the store; one that cannot be protected now
+    // stays plain in memory only and is protected on its way to the file.
     for (const char* key : {"ms_refresh_token", "mc_access_token"}) {
       if (!item.contains(key)) continue;
-      // Never written in clear: without the key the token is dropped and the
-      // player signs in again.
-      const auto* p = (*store)->protector();
-      if (p)
-        item[key] = p->protect(item[key].get<std::string>());
-      else
-        item.erase(key);
+      if (const auto* p = (*store)->protector()) item[key] = p->protect(item[key].get<std::string>());
     }
     list.push_back(std::move(item));
   }
