@@ -1,0 +1,227 @@
+#include "game/download.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "game/status.h"
+
+namespace vt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRenameAttempts = 10;
+constexpr std::chrono::milliseconds kRenamePause{150};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::error_code last_os_error() { return {errno, std::generic_category()}; }
+
+// The first byte of a "bytes S-E/T" Content-Range.
+std::optional<std::uint64_t> content_range_start(const http::Response& head) {
+  auto v = head.header("content-range");
+  if (!v) return std::nullopt;
+  std::string_view s = *v;
+  if (s.rfind("bytes ", 0) != 0) return std::nullopt;
+  s.remove_prefix(6);
+  std::uint64_t start = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), start);
+  if (ec != std::errc() || end == s.data() + s.size() || *end != '-') return std::nullopt;
+  return start;
+}
+
+enum class Head { Proceed, Retry, Stop };
+
+}  // namespace
+
+fs::path download_temp_path(const fs::path& dest) {
+  fs::path tmp = dest;
+  tmp += ".tmp";
+  return tmp;
+}
+
+std::string os_error_text(const std::error_code& ec) {
+  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+}
+
+std::string quoted_path(const fs::path& path) {
+  const std::string s = path.string();
+  std::string out = "\"";
+  auto hex = [](std::uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%x", v);
+    return std::string(buf);
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    // Decode one UTF-8 character; a byte that breaks UTF-8 is shown as \xNN.
+    std::uint32_t cp = c;
+    std::size_t len = 1;
+    if (c >= 0x80) {
+      len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+      bool valid = len > 1 && c < 0xF5 && i + len <= s.size();
+      if (valid) {
+        cp = c & (0xFF >> (len + 1));
+        for (std::size_t k = 1; k < len; ++k) {
+          const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+          if ((cc & 0xC0) != 0x80) valid = false;
+          cp = (cp << 6) | (cc & 0x3F);
+        }
+        const std::uint32_t min = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) valid = false;
+      }
+      if (!valid) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02x", c);
+        out += buf;
+        ++i;
+        continue;
+      }
+    }
+    switch (cp) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\'': out += "\\'"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      default:
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) out += "\\u{" + hex(cp) + "}";
+        else out.append(s, i, len);
+    }
+    i += len;
+  }
+  out += '"';
+  return out;
+}
+
+Status download_file(http::Client& client, const std::string& url, const fs::path& dest, App* app,
+                     std::optional<std::string> label) {
+  return download_file(client, url, dest, app, std::move(label), DownloadHooks{});
+}
+
+Status download_file(http::Client& client, const std::string& url, const fs::path& dest, App* app,
+                     std::optional<std::string> label, const DownloadHooks& hooks) {
+  const fs::path tmp = download_temp_path(dest);
+
+  std::uint64_t offset = 0;
+  {
+    std::error_code ec;
+    if (fs::exists(tmp, ec)) {
+      auto size = fs::file_size(tmp, ec);
+      offset = ec ? 0 : size;
+    }
+  }
+
+  const bool report = app && label;
+  File file;
+  std::optional<std::string> fail;  // a failure found inside a callback
+  std::optional<std::uint64_t> total;
+  std::uint64_t done = 0;
+  std::uint64_t last_pct = 0;
+  long status = 0;
+  bool resent = false;
+
+  // Status rules, then the temporary file opened; runs when the head is in.
+  auto on_head = [&](const http::Response& head) -> Head {
+    status = head.status;
+    const bool ranged = offset > 0;
+    if (ranged && !resent) {
+      // A resumed file is kept only when the server continues exactly where it
+      // stops; anything else that is not a plain 2xx means asking again whole.
+      if (head.status == 416) return Head::Retry;
+      if (head.status == 206 && content_range_start(head) != offset) return Head::Retry;
+    }
+    if (!head.is_success()) return Head::Stop;
+    if (head.status != 206) offset = 0;
+    if (auto len = head.content_length()) total = *len + offset;
+
+    std::error_code ec;
+    fs::create_directories(tmp.parent_path(), ec);
+    errno = 0;
+    file.reset(std::fopen(tmp.c_str(), offset > 0 ? "ab" : "wb"));
+    if (!file) {
+      fail = "Open tmp file " + quoted_path(tmp) + ": " + os_error_text(last_os_error());
+      return Head::Stop;
+    }
+    // Each chunk goes to the OS as it is written, so a write error is seen at that chunk.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    done = offset;
+    last_pct = 0;
+    return Head::Proceed;
+  };
+
+  auto on_chunk = [&](std::string_view chunk) -> bool {
+    errno = 0;
+    if (std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size()) {
+      fail = "Write error: " + (errno ? os_error_text(last_os_error()) : std::string("failed to write whole buffer"));
+      return false;
+    }
+    done += chunk.size();
+    if (report && total && *total > 0) {
+      const auto pct = static_cast<std::uint64_t>(static_cast<double>(done) / static_cast<double>(*total) * 100.0);
+      if (pct > last_pct) {
+        last_pct = pct;
+        emit_status(*app, *label + " (" + std::to_string(pct) + "%)");
+      }
+    }
+    return true;
+  };
+
+  for (;;) {
+    http::Request request{.url = url};
+    if (offset > 0 && !resent) request.headers.push_back({"Range", "bytes=" + std::to_string(offset) + "-"});
+    Head decision = Head::Stop;
+    auto answer = client.stream(
+        request,
+        [&](const http::Response& head) {
+          decision = on_head(head);
+          return decision == Head::Proceed;
+        },
+        on_chunk);
+    if (!answer.ok()) return err("Download " + url + " failed: " + answer.error());
+    if (decision == Head::Retry) {
+      offset = 0;
+      resent = true;
+      continue;
+    }
+    if (fail) return err(*fail);
+    if (decision != Head::Proceed) return err("HTTP " + http::status_text(status) + " for " + url);
+    if (answer->body_error) return err("Chunk error: " + *answer->body_error);
+    break;
+  }
+
+  errno = 0;
+  if (std::fflush(file.get()) != 0) return err("Flush error: " + os_error_text(last_os_error()));
+  file.reset();
+
+  auto rename = hooks.rename ? hooks.rename : [](const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);  // replaces an existing file in one step
+    return ec;
+  };
+  auto sleep = hooks.sleep ? hooks.sleep : [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+
+  // The old destination is never deleted first: when every attempt fails it is still there.
+  for (int attempts = 0;;) {
+    std::error_code ec;
+    if (fs::is_directory(dest, ec))
+      return err("Access Denied: Destination is a directory, not a file! " + quoted_path(dest));
+    ec = rename(tmp, dest);
+    if (!ec) return ok_status();
+    if (++attempts >= kRenameAttempts)
+      return err("Rename error (os error 5) after " + std::to_string(attempts) + " attempts. " + quoted_path(tmp) +
+                 " -> " + quoted_path(dest) + ": " + os_error_text(ec));
+    sleep(kRenamePause);
+  }
+}
+
+}  // namespace vt

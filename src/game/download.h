@@ -1,0 +1,46 @@
+#pragma once
+// Fetches one file into its place: written to "<destination>.tmp" first, an
+// interrupted attempt resumed from that file's length with a Range request,
+// whole-percent "launch-status" progress when a label is given, then moved
+// over the destination in one step. A failed download leaves its temporary
+// file behind for the next call to continue.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "core/app.h"
+#include "core/http/http_client.h"
+#include "core/result.h"
+
+namespace vt {
+
+// The file-system steps of the final move, replaceable in tests.
+struct DownloadHooks {
+  // Moves `from` over `to`, replacing it; answers the error, or none.
+  std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)> rename;
+  // The pause between two move attempts.
+  std::function<void(std::chrono::milliseconds)> sleep;
+};
+
+// The client's own settings (user agent, stall limit) apply; no time-out is
+// added. Progress is sent only when both `app` and `label` are given.
+Status download_file(http::Client& client, const std::string& url, const std::filesystem::path& dest,
+                     App* app = nullptr, std::optional<std::string> label = {});
+
+Status download_file(http::Client& client, const std::string& url, const std::filesystem::path& dest,
+                     App* app, std::optional<std::string> label, const DownloadHooks& hooks);
+
+// "<destination file name>.tmp" in the destination's folder.
+std::filesystem::path download_temp_path(const std::filesystem::path& dest);
+
+// A path in double quotes, with \ " ' escaped by a backslash, tab, CR and LF
+// as \t \r \n and other control characters as \u{hex}, for error texts.
+std::string quoted_path(const std::filesystem::path& path);
+
+// An OS error as "<reason> (os error N)".
+std::string os_error_text(const std::error_code& ec);
+
+}  // namespace vt

@@ -1,0 +1,31 @@
+#include "game/fetch_with_retry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+namespace vt {
+
+Result<http::Response> fetch_with_retry(http::Client& client, const std::string& url, std::uint32_t retries,
+                                        const RetryHooks& hooks) {
+  const std::uint64_t attempts = std::uint64_t{retries} + 1;
+  std::string last_error;
+  for (std::uint64_t k = 0; k < attempts; ++k) {
+    if (k > 0) {
+      // 500 ms doubled per attempt; capped so a large count cannot overflow.
+      const auto pause = std::chrono::milliseconds(500LL << std::min<std::uint64_t>(k - 1, 20));
+      if (hooks.sleep) hooks.sleep(pause);
+      else std::this_thread::sleep_for(pause);
+    }
+    auto answer = client.send({.method = "GET", .url = url});
+    if (answer.ok()) return answer;
+    last_error = answer.error();
+    const std::string line = "Fetch attempt " + std::to_string(k + 1) + "/" + std::to_string(attempts) +
+                             " failed for " + url + ": " + last_error;
+    if (hooks.log_line) hooks.log_line(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  return err("Failed after " + std::to_string(attempts) + " attempts: " + last_error);
+}
+
+}  // namespace vt

@@ -1,0 +1,28 @@
+#pragma once
+// One GET repeated with growing pauses (500, 1000, 2000 ms, ...) while the
+// request itself fails. Any answer, whatever its status, ends the retries;
+// the caller judges it (and its body_error).
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/http/http_client.h"
+#include "core/result.h"
+
+namespace vt {
+
+struct RetryHooks {
+  // The pause before a further attempt; blocks the calling task.
+  std::function<void(std::chrono::milliseconds)> sleep;
+  // One line for standard error (without its line break).
+  std::function<void(const std::string&)> log_line;
+};
+
+// retries + 1 attempts; each failure writes
+// "Fetch attempt {k}/{n} failed for {url}: {e}" to standard error, and the
+// last one ends with "Failed after {n} attempts: {e}".
+Result<http::Response> fetch_with_retry(http::Client& client, const std::string& url, std::uint32_t retries,
+                                        const RetryHooks& hooks = {});
+
+}  // namespace vt
