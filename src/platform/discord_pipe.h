@@ -29,7 +29,9 @@ class DiscordPipe {
   DiscordPipe& operator=(const DiscordPipe&) = delete;
   ~DiscordPipe();
 
-  Status write_all(std::string_view bytes, Deadline deadline);
+  // With `discard_incoming`, what the peer sends while the write waits is
+  // dropped, so a peer blocked on its own answers cannot stall us both.
+  Status write_all(std::string_view bytes, Deadline deadline, bool discard_incoming = false);
   Status read_exact(char* out, std::size_t size, Deadline deadline);
   // Reads and drops whatever the peer has sent so far, without waiting.
   void discard_pending();

@@ -36,14 +36,15 @@ int connect_unix(const std::filesystem::path& path) {
   return fd;
 }
 
-// Waits until the socket is ready for `events` or the deadline passes.
-Status wait_ready(int fd, short events, Deadline deadline, const char* what) {
+// Waits until the socket is ready for `events` (or has input, when asked
+// for) or the deadline passes.
+Result<short> wait_ready(int fd, short events, Deadline deadline, const char* what) {
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return err(std::string("Timed out ") + what + " the Discord IPC socket");
     pollfd p{fd, events, 0};
     int rc = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (rc > 0) return {};
+    if (rc > 0) return p.revents;
     if (rc < 0 && errno != EINTR) return err(sys_error(errno));
   }
 }
@@ -81,7 +82,7 @@ DiscordPipe::~DiscordPipe() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-Status DiscordPipe::write_all(std::string_view bytes, Deadline deadline) {
+Status DiscordPipe::write_all(std::string_view bytes, Deadline deadline, bool discard_incoming) {
   while (!bytes.empty()) {
     // MSG_NOSIGNAL: a closed peer gives EPIPE, not a signal that ends the launcher.
     ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -91,7 +92,9 @@ Status DiscordPipe::write_all(std::string_view bytes, Deadline deadline) {
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return err(sys_error(errno));
-    VT_TRY(wait_ready(fd_, POLLOUT, deadline, "writing to"));
+    auto ready = wait_ready(fd_, discard_incoming ? POLLOUT | POLLIN : POLLOUT, deadline, "writing to");
+    if (!ready) return ready.take_error();
+    if (*ready & POLLIN) discard_pending();
   }
   return {};
 }
@@ -107,7 +110,8 @@ Status DiscordPipe::read_exact(char* out, std::size_t size, Deadline deadline) {
     if (n == 0) return err("The Discord IPC socket was closed by the peer");
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return err(sys_error(errno));
-    VT_TRY(wait_ready(fd_, POLLIN, deadline, "reading from"));
+    auto ready = wait_ready(fd_, POLLIN, deadline, "reading from");
+    if (!ready) return ready.take_error();
   }
   return {};
 }

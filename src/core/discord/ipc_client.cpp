@@ -61,10 +61,11 @@ std::string new_nonce() {
   return buf;
 }
 
-Status IpcClient::write_frame(Opcode opcode, const std::string& payload, platform::Deadline deadline) {
+Status IpcClient::write_frame(Opcode opcode, const std::string& payload, platform::Deadline deadline,
+                              bool discard_incoming) {
   auto header = encode_header(opcode, static_cast<std::uint32_t>(payload.size()));
-  VT_TRY(pipe_->write_all(std::string_view(header.data(), header.size()), deadline));
-  return pipe_->write_all(payload, deadline);
+  VT_TRY(pipe_->write_all(std::string_view(header.data(), header.size()), deadline, discard_incoming));
+  return pipe_->write_all(payload, deadline, discard_incoming);
 }
 
 Status IpcClient::connect() {
@@ -73,7 +74,7 @@ Status IpcClient::connect() {
   pipe_.emplace(std::move(pipe.value()));
 
   auto deadline = std::chrono::steady_clock::now() + kHandshakeTimeout;
-  VT_TRY(write_frame(Opcode::Handshake, handshake_payload(app_id_), deadline));
+  VT_TRY(write_frame(Opcode::Handshake, handshake_payload(app_id_), deadline, false));
 
   std::array<char, 8> raw{};
   VT_TRY(pipe_->read_exact(raw.data(), raw.size(), deadline));
@@ -96,7 +97,7 @@ Status IpcClient::set_activity(const Activity& activity) {
   // Discord answers every frame; drop those answers so they never fill the pipe.
   pipe_->discard_pending();
   auto payload = set_activity_payload(activity, platform::current_process_id(), new_nonce());
-  return write_frame(Opcode::Frame, payload, std::chrono::steady_clock::now() + kWriteTimeout);
+  return write_frame(Opcode::Frame, payload, std::chrono::steady_clock::now() + kWriteTimeout, true);
 }
 
 }  // namespace vt::discord

@@ -45,7 +45,7 @@ class IpcClient {
   bool has_pipe() const { return pipe_.has_value(); }
 
  private:
-  Status write_frame(Opcode opcode, const std::string& payload, platform::Deadline deadline);
+  Status write_frame(Opcode opcode, const std::string& payload, platform::Deadline deadline, bool discard_incoming);
 
   std::string app_id_;
   std::optional<platform::DiscordPipe> pipe_;
