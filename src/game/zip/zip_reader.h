@@ -1,0 +1,96 @@
+#pragma once
+// Our own ZIP reader (the system's libzip lacks xz and zstd): the central
+// directory with ZIP64, entries in the archive's own order, and entry
+// contents streamed through a fixed buffer with stored, deflate, bzip2, xz
+// and zstd. Encrypted entries are refused when opened. The reader never
+// writes anything; names are handed out as stored, and callers put them
+// through the shared safe-name rule before they become paths.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+namespace vt::zip {
+
+enum Method : std::uint16_t {
+  kStored = 0,
+  kDeflate = 8,
+  kBzip2 = 12,
+  kZstdOld = 20,  // early zstd writers used this number
+  kZstd = 93,
+  kXz = 95,
+};
+
+struct Entry {
+  std::string name;  // as stored (bytes of the archive)
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+  std::uint32_t crc32 = 0;
+  std::uint64_t compressed_size = 0;
+  std::uint64_t uncompressed_size = 0;
+  std::uint64_t local_header_offset = 0;
+  std::optional<std::uint32_t> unix_mode;  // when written on a Unix system
+
+  bool is_directory() const { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
+  bool is_encrypted() const { return (flags & 0x0001) != 0 || method == 99; }
+  bool is_symlink() const { return unix_mode && ((*unix_mode & 0170000) == 0120000); }
+};
+
+class Archive;
+
+// The decompressed content of one entry, read piece by piece; the size and
+// CRC-32 are checked when the entry ends.
+class EntryReader {
+ public:
+  ~EntryReader();
+  EntryReader(const EntryReader&) = delete;
+  EntryReader& operator=(const EntryReader&) = delete;
+
+  // Fills up to `capacity` bytes; 0 means the entry has ended (and checked).
+  Result<std::size_t> read(char* out, std::size_t capacity);
+
+  struct Impl;
+
+ private:
+  friend class Archive;
+  explicit EntryReader(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+class Archive {
+ public:
+  // Opens the file and reads its central directory.
+  static Result<std::unique_ptr<Archive>> open(const std::filesystem::path& path);
+
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  // Checks the entry's local header, encryption and method. One reader at a
+  // time per archive.
+  Result<std::unique_ptr<EntryReader>> open_entry(std::size_t index);
+
+ private:
+  Archive() = default;
+  std::ifstream file_;
+  std::uint64_t file_size_ = 0;
+  std::vector<Entry> entries_;
+};
+
+// Hands the entry's content to `sink` piece by piece (at most 64 KiB each).
+// A failure of the reader is returned as is; a failure of the sink too.
+Status stream_entry(EntryReader& reader, const std::function<Status(std::string_view)>& sink);
+
+// Whether an extracted file gets executable bits: the entry's Unix mode when
+// it has one, otherwise whether its name in the target folder lies under bin/.
+bool wants_executable(const Entry& entry, std::string_view name_in_target);
+
+// Adds the executable bits (owner, group, others) to a written file.
+Status make_executable(const std::filesystem::path& file);
+
+}  // namespace vt::zip

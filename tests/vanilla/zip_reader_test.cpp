@@ -1,0 +1,141 @@
+#include "game/zip/zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+#include "vanilla/zip_fixture.h"
+
+namespace vt {
+namespace {
+
+using testing::build_zip;
+using testing::sample_data;
+using testing::ZipItem;
+
+struct ZipReaderTest : ::testing::Test {
+  testing::TempDir dir;
+  std::unique_ptr<zip::Archive> open(const std::string& bytes) {
+    testing::write_bytes(dir / "a.zip", bytes);
+    auto a = zip::Archive::open(dir / "a.zip");
+    EXPECT_TRUE(a.ok()) << (a.ok() ? "" : a.error());
+    return a.ok() ? std::move(a.value()) : nullptr;
+  }
+  static Result<std::string> content(zip::Archive& a, std::size_t i) {
+    auto r = a.open_entry(i);
+    if (!r) return r.take_error();
+    std::string out;
+    auto s = zip::stream_entry(*r.value(), [&](std::string_view p) -> Status {
+      out.append(p);
+      return {};
+    });
+    if (!s) return s.take_error();
+    return out;
+  }
+};
+
+TEST_F(ZipReaderTest, EveryMethodRoundTripsInArchiveOrder) {
+  // Large enough to pass through the fixed buffer many times; one empty entry per method too.
+  const std::string big = sample_data(300 * 1024);
+  std::vector<ZipItem> items;
+  for (std::uint16_t m : {0, 8, 12, 95, 93}) {
+    items.push_back({"m" + std::to_string(m) + ".bin", big, m});
+    items.push_back({"empty" + std::to_string(m), "", m});
+  }
+  for (bool zip64 : {false, true}) {
+    auto a = open(build_zip(items, zip64));
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->entries().size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(a->entries()[i].name, items[i].name);
+      EXPECT_EQ(a->entries()[i].uncompressed_size, items[i].data.size());
+      auto c = content(*a, i);
+      ASSERT_TRUE(c.ok()) << items[i].name << (zip64 ? " zip64: " : ": ") << c.error();
+      EXPECT_TRUE(c.value() == items[i].data) << items[i].name;
+    }
+  }
+}
+
+TEST_F(ZipReaderTest, ReadsFoldersLinksAndUnixModes) {
+  auto a = open(build_zip({{"dir/", ""},
+                           {"bin/tool", "x", 0, 0100755},
+                           {"link", "target", 0, 0120777},
+                           {"plain.txt", "y", 0, 0100644}}));
+  ASSERT_TRUE(a);
+  const auto& e = a->entries();
+  EXPECT_TRUE(e[0].is_directory());
+  EXPECT_FALSE(e[0].unix_mode);
+  EXPECT_TRUE(e[2].is_symlink());
+  EXPECT_FALSE(e[1].is_symlink());
+  EXPECT_TRUE(zip::wants_executable(e[1], "bin/tool"));
+  EXPECT_FALSE(zip::wants_executable(e[3], "bin/plain.txt"));  // mode wins over the folder
+  EXPECT_TRUE(zip::wants_executable(e[0], "bin/java"));         // no mode: files under bin/
+  EXPECT_FALSE(zip::wants_executable(e[0], "lib/bin/x"));
+}
+
+TEST_F(ZipReaderTest, RefusesEntriesItCannotDecode) {
+  ZipItem encrypted{"enc.dll", "x", 8};
+  encrypted.flags = 0x0001;
+  ZipItem lzma{"lzma.dll", "x", 0};
+  lzma.stated_method = 14;
+  auto a = open(build_zip({encrypted, lzma}));
+  ASSERT_TRUE(a);
+  const char* errors[] = {"encrypted entries are not supported: enc.dll",
+                          "unsupported compression method 14: lzma.dll"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    auto r = a->open_entry(i);
+    ASSERT_FALSE(r.ok()) << i;
+    EXPECT_EQ(r.error(), errors[i]);
+  }
+}
+
+TEST_F(ZipReaderTest, DetectsCorruptContent) {
+  const std::string data = sample_data(200 * 1024);
+  struct Case {
+    ZipItem item;
+    const char* error;
+  } cases[] = {
+      {{"crc", data, 8, {}, 0, true}, "CRC-32 mismatch"},
+      {{"short", data, 93, {}, 0, false, 1000}, "entry is larger than its stated size"},
+      {{"long", data, 12, {}, 0, false, 300 * 1024}, "entry is shorter than its stated size"},
+      {{"stored", data, 0, {}, 0, true}, "CRC-32 mismatch"},
+      {{"xz", data, 95, {}, 0, true}, "CRC-32 mismatch"},
+  };
+  for (const auto& c : cases) {
+    auto a = open(build_zip({c.item}));
+    ASSERT_TRUE(a);
+    auto got = content(*a, 0);
+    ASSERT_FALSE(got.ok()) << c.item.name;
+    EXPECT_EQ(got.error(), c.error) << c.item.name;
+  }
+}
+
+TEST_F(ZipReaderTest, TruncatedCompressedDataFails) {
+  const std::string data = sample_data(100 * 1024);
+  for (std::uint16_t m : {8, 12, 95, 93}) {
+    ZipItem item{"x", data, m};
+    item.cut_packed = testing::compress_for_zip(m, data).size() / 2;
+    auto a = open(build_zip({item}));
+    ASSERT_TRUE(a) << m;
+    EXPECT_FALSE(content(*a, 0).ok()) << "method " << m;
+  }
+}
+
+TEST_F(ZipReaderTest, RefusesWhatIsNotAnArchive) {
+  auto good = build_zip({{"a", "b"}});
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"text", "this is not a zip file at all, really not"},
+      {"cut central directory", good.substr(0, 30 + 1 + 1 + 20) + good.substr(good.size() - 22)},
+  };
+  for (const auto& c : cases) {
+    testing::write_bytes(dir / "bad.zip", c.bytes);
+    EXPECT_FALSE(zip::Archive::open(dir / "bad.zip").ok()) << c.name;
+  }
+  EXPECT_FALSE(zip::Archive::open(dir / "missing.zip").ok());
+}
+
+}  // namespace
+}  // namespace vt
