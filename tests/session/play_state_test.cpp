@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <barrier>
+#include <limits>
+#include <sstream>
+#include <thread>
+
+#include "core/discord/presence.h"
+#include "core/play_state.h"
+#include "core/session_commands.h"
+#include "platform/process.h"
+#include "session/session_support.h"
+
+namespace vt {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// A live child standing in for the game; killed and reaped at the end.
+class Child {
+ public:
+  Child() {
+    auto pid = platform::spawn_process({.program = "sleep", .args = {"60"}});
+    if (!pid) throw std::runtime_error(pid.error());
+    pid_ = *pid;
+  }
+  ~Child() { end(); }
+  std::uint32_t pid() const { return pid_; }
+  void end() {
+    if (ended_) return;
+    ::kill(static_cast<pid_t>(pid_), SIGKILL);
+    test::wait_until([&] { return !platform::process_alive(pid_); }, 5s);
+    ended_ = true;
+  }
+
+ private:
+  std::uint32_t pid_ = 0;
+  bool ended_ = false;
+};
+
+std::uint32_t dead_pid() {
+  auto pid = platform::spawn_process({.program = "true"});
+  test::wait_until([&] { return !platform::process_alive(*pid); }, 5s);
+  return *pid;
+}
+
+class PlayStatePoll : public ::testing::Test {
+ protected:
+  test::TempDir data;
+  test::ScopedEnv data_env{"XDG_DATA_HOME", data.path().string()};
+  test::ScopedEnv runtime_env{"XDG_RUNTIME_DIR", (data.path() / "run").string()};
+  fs::path folder = data.path() / ".vantorine";
+  fs::path run_file = folder / "run_state.json";
+  fs::path play_file = folder / "playtime.json";
+  RecordingEventSink sink;
+  Runtime runtime{2};
+  App app{sink, runtime};
+
+  void SetUp() override { fs::create_directories(data.path() / "run"); }
+
+  PlayState poll() {
+    auto answer = refresh_play_state(app);
+    if (!answer) throw std::runtime_error(answer.error());
+    return *answer;
+  }
+  void write_run(std::uint32_t pid, std::uint64_t heartbeat) {
+    test::spit(run_file, run_state_text({pid, heartbeat}));
+  }
+  RunState stored_run() { return parse_run_state(test::slurp(run_file)).value(); }
+  std::uint64_t stored_total() { return parse_playtime(test::slurp(play_file)).value().total_seconds; }
+};
+
+TEST_F(PlayStatePoll, EmptyDataFolderAnswersNotRunningAndZero) {
+  auto answer = cmd_refresh_play_state(app, json::object());
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(answer->dump(), R"({"is_running":false,"total_seconds":0})");
+  EXPECT_FALSE(fs::exists(run_file));
+  EXPECT_FALSE(fs::exists(play_file));
+}
+
+TEST_F(PlayStatePoll, StoredPlayTimeIsReadStrictlyAndLeftAlone) {
+  struct Case {
+    std::string content;
+    std::uint64_t total;
+  };
+  const Case cases[] = {
+      {R"({"total_seconds":100})", 100},
+      {R"({"total_seconds":100,"note":[1,2]})", 100},
+      {"{\"total_seconds\":7}\n", 7},
+      {R"({"total_seconds":18446744073709551615})", std::numeric_limits<std::uint64_t>::max()},
+      {"100", 0},
+      {"", 0},
+      {R"({"total_seconds":10)", 0},  // torn write
+      {R"({"total_seconds":-5})", 0},
+      {R"({"total_seconds":1.5})", 0},
+      {R"({"total_seconds":"7"})", 0},
+      {R"({"total_seconds":18446744073709551616})", 0},
+      {R"({"total_seconds":1,"total_seconds":2})", 0},
+      {"{}", 0},
+      {R"({"total_seconds":1} x)", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    test::spit(play_file, c.content);
+    auto answer = poll();
+    EXPECT_FALSE(answer.is_running);
+    EXPECT_EQ(answer.total_seconds, c.total);
+    EXPECT_EQ(test::slurp(play_file), c.content);
+  }
+}
+
+TEST_F(PlayStatePoll, UnusableRunStateIsRemovedAndPlayTimeUntouched) {
+  Child game;
+  const std::string pid = std::to_string(game.pid());
+  const std::string cases[] = {
+      "",
+      "{}",
+      "not json",
+      R"({"pid":)" + pid + "}",
+      R"({"last_heartbeat":1})",
+      R"({"pid":-1,"last_heartbeat":1})",
+      R"({"pid":)" + pid + R"(,"last_heartbeat":1.5})",
+      R"({"pid":)" + pid + R"(,"last_heartbeat":-1})",
+      R"({"pid":4294967296,"last_heartbeat":1})",
+      R"({"pid":)" + pid + R"(,"last_heartbeat":1}garbage)",
+      R"({"pid":)" + std::to_string(dead_pid()) + R"(,"last_heartbeat":1})",
+  };
+  test::spit(play_file, R"({"total_seconds":5})");
+  for (const auto& content : cases) {
+    SCOPED_TRACE(content);
+    test::spit(run_file, content);
+    auto answer = poll();
+    EXPECT_FALSE(answer.is_running);
+    EXPECT_EQ(answer.total_seconds, 5u);
+    EXPECT_FALSE(fs::exists(run_file));
+    EXPECT_EQ(test::slurp(play_file), R"({"total_seconds":5})");
+  }
+}
+
+TEST_F(PlayStatePoll, CountsPlayTimeWhileTheGameRunsAndStopsWhenItEnds) {
+  Child game;
+  std::uint64_t start = unix_now() - 30;
+  write_run(game.pid(), start);
+  test::spit(play_file, R"({"total_seconds":100})");
+
+  auto first = poll();
+  EXPECT_TRUE(first.is_running);
+  RunState beat1 = stored_run();
+  EXPECT_EQ(beat1.pid, game.pid());
+  EXPECT_EQ(first.total_seconds, 100 + (beat1.last_heartbeat - start));
+  EXPECT_GE(first.total_seconds, 130u);
+  EXPECT_EQ(test::slurp(run_file), R"({"pid":)" + std::to_string(game.pid()) + R"(,"last_heartbeat":)" +
+                                       std::to_string(beat1.last_heartbeat) + "}");
+  EXPECT_EQ(test::slurp(play_file), R"({"total_seconds":)" + std::to_string(first.total_seconds) + "}");
+
+  std::this_thread::sleep_for(2100ms);
+  auto second = poll();
+  RunState beat2 = stored_run();
+  EXPECT_TRUE(second.is_running);
+  EXPECT_GE(beat2.last_heartbeat - beat1.last_heartbeat, 2u);
+  EXPECT_EQ(second.total_seconds, first.total_seconds + (beat2.last_heartbeat - beat1.last_heartbeat));
+
+  game.end();
+  auto after = poll();
+  EXPECT_FALSE(after.is_running);
+  EXPECT_EQ(after.total_seconds, second.total_seconds);
+  EXPECT_FALSE(fs::exists(run_file));
+  EXPECT_EQ(stored_total(), second.total_seconds);
+}
+
+TEST_F(PlayStatePoll, HeartbeatAheadOfTheClockWritesNothing) {
+  Child game;
+  const std::string run = R"({"pid":)" + std::to_string(game.pid()) + R"(,"last_heartbeat":)" +
+                          std::to_string(unix_now() + 1000) + "}";
+  test::spit(run_file, run);
+  test::spit(play_file, R"({"total_seconds":9})");
+  auto answer = poll();
+  EXPECT_TRUE(answer.is_running);
+  EXPECT_EQ(answer.total_seconds, 9u);
+  EXPECT_EQ(test::slurp(run_file), run);
+  EXPECT_EQ(test::slurp(play_file), R"({"total_seconds":9})");
+}
+
+// The page polls every 2 s without waiting: overlapping polls must count
+// each second exactly once.
+TEST_F(PlayStatePoll, OverlappingPollsCountEachSecondOnce) {
+  Child game;
+  constexpr int kPolls = 8;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::uint64_t start = unix_now() - 100;
+    write_run(game.pid(), start);
+    test::spit(play_file, R"({"total_seconds":0})");
+    std::barrier sync(kPolls);
+    std::vector<PlayState> answers(kPolls);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPolls; ++i)
+      threads.emplace_back([&, i] {
+        sync.arrive_and_wait();
+        answers[i] = poll();
+      });
+    for (auto& t : threads) t.join();
+    std::uint64_t counted = stored_run().last_heartbeat - start;
+    EXPECT_EQ(stored_total(), counted);
+    for (const auto& a : answers) {
+      EXPECT_TRUE(a.is_running);
+      EXPECT_LE(a.total_seconds, counted);
+      EXPECT_GE(a.total_seconds, 100u);
+    }
+  }
+}
+
+TEST_F(PlayStatePoll, GameStartRecordIsSeenByThePoll) {
+  Child game;
+  ASSERT_TRUE(record_game_start(game.pid()).ok());
+  RunState run = stored_run();
+  EXPECT_EQ(run.pid, game.pid());
+  EXPECT_LE(unix_now() - run.last_heartbeat, 1u);
+  EXPECT_TRUE(poll().is_running);
+}
+
+TEST_F(PlayStatePoll, UnknownRoamingFolderFailsAndChangesNothing) {
+  auto presence = std::make_shared<DrpState>();
+  presence->mode = PresenceMode::Playing;
+  presence->modpack_text = "Aventura";
+  app.manage(presence);
+  test::ScopedEnv no_xdg("XDG_DATA_HOME", std::nullopt);
+  test::ScopedEnv no_home("HOME", std::nullopt);
+  auto answer = cmd_refresh_play_state(app, json::object());
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "Failed to get APPDATA directory");
+  EXPECT_EQ(presence->mode, PresenceMode::Playing);
+  EXPECT_EQ(presence->modpack_text, "Aventura");
+  EXPECT_FALSE(record_game_start(1).ok());
+}
+
+TEST_F(PlayStatePoll, PresenceSwitchesToPlayingAndBackOncePerChange) {
+  test::FakeDiscord peer(data.path() / "run", {});
+  std::ostringstream out;
+  app.manage(start_presence(out));
+  ASSERT_TRUE(peer.wait_frames(2));
+  auto details_of = [&](std::size_t i) {
+    return json::parse(peer.frames().at(i).payload)["args"]["activity"]["details"].get<std::string>();
+  };
+  auto settles_at = [&](std::size_t n) {
+    std::this_thread::sleep_for(150ms);
+    return peer.frames().size() == n;
+  };
+
+  poll();  // no game, already in the launcher state
+  EXPECT_TRUE(settles_at(2));
+
+  Child game;
+  set_presence_modpack(app, "Aventura Ñandú");
+  write_run(game.pid(), unix_now());
+  EXPECT_TRUE(poll().is_running);
+  ASSERT_TRUE(peer.wait_frames(3));
+  EXPECT_EQ(details_of(2), "Modpack: Aventura Ñandú");
+  poll();
+  EXPECT_TRUE(settles_at(3));
+
+  game.end();
+  EXPECT_FALSE(poll().is_running);
+  ASSERT_TRUE(peer.wait_frames(4));
+  EXPECT_EQ(details_of(3), "Preparando para jugar Vantorine!");
+  auto presence = app.state<DrpState>();
+  EXPECT_EQ(presence->mode, PresenceMode::Launcher);
+  EXPECT_FALSE(presence->modpack_text.has_value());
+  poll();
+  EXPECT_TRUE(settles_at(4));
+}
+
+}  // namespace
+}  // namespace vt
