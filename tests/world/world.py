@@ -182,6 +182,14 @@ class Handler(BaseHTTPRequestHandler):
         script = world.take_script(self.command, full_path)
         if script and script.get("delay_ms"):
             time.sleep(script["delay_ms"] / 1000.0)
+        if script and script.get("close"):
+            # No answer at all: the connection ends before any head.
+            self.close_connection = True
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            return
         resp = None
         if script and "redirect" in script:
             resp = worldlib.redirect(script["redirect"], script.get("status", 302))
@@ -199,6 +207,8 @@ class Handler(BaseHTTPRequestHandler):
                 resp = worldlib.text_response(text, 500)
         if script and script.get("headers"):
             resp.headers.extend(script["headers"].items())
+        if script and script.get("chunked"):
+            resp.chunked = True
         if resp.ranged and not (script and script.get("ignore_range")):
             resp = apply_range(resp, self.headers.get("Range"))
         self.send(resp, script.get("drop_after") if script else None)
