@@ -68,9 +68,9 @@ void game_log_follower(App& app, std::uint32_t pid, const std::filesystem::path&
     std::uint64_t size = std::filesystem::file_size(log_path, ec);
     if (!ec) {
       if (size < offset) {
-        // The game started its log anew.
+        // The game started its log anew; the old log's unfinished last line is complete now.
+        if (auto last = splitter.finish(); !last.empty()) app.emit("game-log", last);
         offset = 0;
-        splitter.reset();
       }
       if (size > offset) {
         std::ifstream in(log_path, std::ios::binary);

@@ -25,7 +25,6 @@ class LogLineSplitter {
   std::vector<std::string> feed(std::string_view bytes);
   // The unfinished last line, trimmed (empty when none or not valid UTF-8).
   std::string finish();
-  void reset() { pending_.clear(); }
 
  private:
   std::string pending_;
