@@ -157,7 +157,7 @@ export function openDialog(options: OpenDialogOptions = {}): Promise<string | st
   return invoke<string | string[] | null>("plugin:dialog|open", { ...options }).then((v) => v ?? null);
 }
 
-// ---- opener ----
+// ---- opening addresses ----
 
 /** True for addresses the page may hand to the system browser. */
 export function isWebAddress(url: string): boolean {
@@ -169,11 +169,11 @@ export function isWebAddress(url: string): boolean {
   }
 }
 
-/** Opens a web address in the system browser; other schemes are refused. */
+/**
+ * Opens a web address with the system's default program (the shell's open).
+ * Only http and https addresses are handed on: links may come from outside.
+ */
 export function openUrl(url: string): Promise<void> {
-  if (!isWebAddress(url)) return Promise.reject(`Refused to open a non-web address`);
-  return invoke<void>("plugin:opener|open_url", { url });
+  if (!isWebAddress(url)) return Promise.reject("Refused to open a non-web address");
+  return invoke<void>("plugin:shell|open", { path: url });
 }
-
-/** Opens a file or folder with the system's default program. */
-export const openPath = (path: string) => invoke<void>("plugin:opener|open_path", { path });

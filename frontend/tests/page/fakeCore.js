@@ -53,7 +53,7 @@
       if (mark === null || mark === "false") return;
       e.preventDefault();
       e.stopImmediatePropagation();
-      core.invoke(e.detail === 2 ? "plugin:window|internal_toggle_maximize" : "plugin:window|start_dragging");
+      core.invoke(e.detail >= 2 ? "plugin:window|internal_toggle_maximize" : "plugin:window|start_dragging");
     },
     true,
   );

@@ -124,7 +124,10 @@ export async function screensSeen(page: Page): Promise<string[]> {
 
 /** The screen shown once no transition runs any more. */
 export async function settledScreen(page: Page): Promise<{ path: string; screen: string | null }> {
-  await page.waitForFunction(() => document.querySelectorAll(".app-container > *").length === 1);
+  await page.waitForFunction(() => {
+    const kids = document.querySelectorAll(".app-container > *");
+    return kids.length === 1 && !/page-fade/.test(kids[0].className);
+  });
   return page.evaluate(() => ({
     path: location.pathname,
     screen: document.querySelector(".app-container > *")?.getAttribute("data-screen") ?? null,

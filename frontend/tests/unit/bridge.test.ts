@@ -1,0 +1,108 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import * as bridge from "../../src/core/bridge";
+import { createFakeCore, installWindow, type FakeCore } from "./fakes";
+
+let core: FakeCore;
+beforeEach(() => {
+  core = createFakeCore();
+  installWindow(core);
+});
+
+describe("invoke", () => {
+  it("resolves with the command's JSON result", async () => {
+    core.answer = async () => ({ is_running: false, total_seconds: 5 });
+    await expect(bridge.invoke("refresh_play_state")).resolves.toEqual({ is_running: false, total_seconds: 5 });
+    expect(core.calls).toEqual([{ cmd: "refresh_play_state", args: {} }]);
+  });
+
+  it.each([
+    ["a text", "Command nope not found", "Command nope not found"],
+    ["an Error", new Error("boom"), "boom"],
+    ["an object", { code: 1 }, '{"code":1}'],
+  ])("rejects with plain text when the core rejects with %s", async (_n, reason, text) => {
+    core.answer = () => Promise.reject(reason);
+    await expect(bridge.invoke("x")).rejects.toBe(text);
+  });
+
+  it("rejects with text when there is no core", async () => {
+    installWindow(undefined);
+    await expect(bridge.invoke("get_accounts")).rejects.toBe(bridge.NO_CORE);
+  });
+
+  it("passes channels as their id, also nested", async () => {
+    const channel = new bridge.Channel(() => {});
+    await bridge.invoke("plugin:updater|download_and_install", { onEvent: channel, list: [channel], n: 1 });
+    expect(core.calls[0].args).toEqual({
+      onEvent: { __channel: channel.id },
+      list: [{ __channel: channel.id }],
+      n: 1,
+    });
+  });
+});
+
+describe("listen", () => {
+  it("delivers event records and stops once, however often asked", async () => {
+    const seen: unknown[] = [];
+    const stop = await bridge.listen<string>("game-log", (e) => seen.push(e));
+    core.emit("game-log", "line 1");
+    core.emit("game-exited", null);
+    stop();
+    stop();
+    core.emit("game-log", "line 2");
+    expect(seen).toEqual([{ event: "game-log", id: 1, payload: "line 1" }]);
+    await Promise.resolve();
+    expect(core.unlistened).toEqual([1]);
+  });
+});
+
+describe("window, dialogs and addresses", () => {
+  it.each<[string, () => Promise<unknown>, string, unknown]>([
+    ["minimise", bridge.minimizeWindow, "plugin:window|minimize", {}],
+    ["maximise", bridge.toggleMaximizeWindow, "plugin:window|toggle_maximize", {}],
+    ["close", bridge.closeWindow, "plugin:window|close", {}],
+    ["size", () => bridge.setWindowSize(900, 600), "plugin:window|set_size", { width: 900, height: 600 }],
+    ["full screen", () => bridge.setWindowFullscreen(true), "plugin:window|set_fullscreen", { fullscreen: true }],
+    ["resizable", () => bridge.setWindowResizable(false), "plugin:window|set_resizable", { resizable: false }],
+    ["centre", bridge.centerWindow, "plugin:window|center", {}],
+    ["chooser", () => bridge.openDialog({ directory: true }), "plugin:dialog|open", { directory: true }],
+  ])("%s calls its operation", async (_n, call, cmd, args) => {
+    await call();
+    expect(core.calls).toEqual([{ cmd, args }]);
+  });
+
+  it("alert returns at once and a failed box only reaches the console", async () => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    core.answer = () => Promise.reject("Command plugin:dialog|message not allowed by ACL");
+    expect(bridge.alert("Hola")).toBeUndefined();
+    expect(core.calls).toEqual([{ cmd: "plugin:dialog|message", args: { message: "Hola" } }]);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(log).toHaveBeenCalled();
+  });
+
+  it.each([
+    [true, true],
+    [false, false],
+    [null, false],
+  ])("confirm answering %j gives %s", async (answer, expected) => {
+    core.answer = async () => answer;
+    await expect(bridge.confirm("Delete?")).resolves.toBe(expected);
+  });
+
+  it.each([
+    ["https://discord.gg/x", true],
+    ["http://example.com/a", true],
+    ["javascript:alert(1)", false],
+    ["file:///etc/passwd", false],
+    ["mailto:a@b.c", false],
+    ["not an address", false],
+  ])("opening %s is %s", async (url, allowed) => {
+    const result = bridge.openUrl(url);
+    if (allowed) {
+      await result;
+      expect(core.calls).toEqual([{ cmd: "plugin:shell|open", args: { path: url } }]);
+    } else {
+      await expect(result).rejects.toBeTypeOf("string");
+      expect(core.calls).toEqual([]);
+    }
+  });
+});
