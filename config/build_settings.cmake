@@ -4,6 +4,7 @@ set(VT_APP_IDENTIFIER "net.hollowfen.vantorine" CACHE STRING "application identi
 # Crash reports: empty switches the native crash-report client off.
 set(VT_SENTRY_DSN "" CACHE STRING "crash-report DSN (https://KEY@HOST/2)")
 set(VT_DISCORD_APP_ID "1283745098324312064" CACHE STRING "Discord application id, 19 digits")
+set(VT_GAME_SERVER_HOST "play.hollowfen.net" CACHE STRING "game server joined by quick play")
 set(VT_DISCORD_BUTTON_HOST "hollowfen.net" CACHE STRING "host named by the presence button")
 
 configure_file(${CMAKE_SOURCE_DIR}/config/build_settings.h.in

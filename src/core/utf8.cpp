@@ -75,6 +75,24 @@ std::string_view trim_unicode_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::vector<std::string_view> split_unicode_space(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0, i = 0;
+  char32_t cp;
+  while (i < text.size()) {
+    std::size_t n = decode(text, i, cp);
+    if (n != 0 && is_space(cp)) {
+      if (i > start) pieces.push_back(text.substr(start, i - start));
+      i += n;
+      start = i;
+    } else {
+      i += n == 0 ? 1 : n;
+    }
+  }
+  if (i > start) pieces.push_back(text.substr(start, i - start));
+  return pieces;
+}
+
 std::size_t complete_utf8_prefix(std::string_view bytes) {
   // A character is at most 4 bytes: only the last 3 can be an unfinished one.
   std::size_t n = bytes.size();

@@ -3,6 +3,7 @@
 // outside (a game log, a peer's reply).
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace vt {
 
@@ -15,6 +16,10 @@ std::size_t first_invalid_utf8(std::string_view bytes);
 // U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F,
 // U+3000) from both ends. Expects valid UTF-8.
 std::string_view trim_unicode_space(std::string_view text);
+
+// The pieces between runs of Unicode white space (the set above); empty
+// pieces dropped. Bytes that are not UTF-8 count as non-space.
+std::vector<std::string_view> split_unicode_space(std::string_view text);
 
 // The longest prefix of `bytes` that does not end inside a character.
 std::size_t complete_utf8_prefix(std::string_view bytes);

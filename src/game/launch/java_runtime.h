@@ -1,0 +1,30 @@
+#pragma once
+// One private Java runtime per Java version in the data root (java-{v}),
+// installed on first use from Corretto's latest Windows x64 JDK archive.
+// Only the presence of bin/javaw.exe is checked.
+#include <string>
+#include <string_view>
+
+#include "core/app.h"
+#include "core/http/http_client.h"
+#include "core/result.h"
+#include "game/game_dirs.h"
+
+namespace vt {
+
+// {corretto}/downloads/latest/amazon-corretto-{v}-x64-windows-jdk.zip
+std::string java_download_url(std::string_view version);
+
+// The archive's entry name without its top folder, or none when the entry
+// is skipped (no "/", nothing after it, a folder, or a name that would
+// leave the runtime folder).
+std::optional<std::string> java_entry_target(std::string_view entry_name);
+
+// Answers the path of javaw.exe. Failures: download_file's text,
+// "Create java dir: {e}", "Open java zip: {e}", "Read java zip: {e}",
+// "Zip entry: {e}", "Create java file {path}: {e}", "Extract java: {e}",
+// "Java {v} installation failed — executable not found at {path}".
+Result<std::string> install_java_runtime(std::string_view version, const GameDirs& dirs, http::Client& client,
+                                         App& app);
+
+}  // namespace vt
