@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -171,6 +172,14 @@ class WorldTest : public ::testing::Test {
       EXPECT_EQ(e.payload.dump().find(kMarker), std::string::npos) << "token in event " << e.name;
     EXPECT_EQ(t.accounts_file().find(kMarker), std::string::npos) << "token in accounts.json";
     if (check_stderr_) check_stderr_(errs);
+    // Hand the captured text (gtest's own messages among it) back, tokens masked.
+    std::cout << masked(out) << std::flush;
+    std::cerr << masked(errs) << std::flush;
+  }
+  static std::string masked(std::string text) {
+    for (auto pos = text.find(kMarker); pos != std::string::npos; pos = text.find(kMarker, pos))
+      text.replace(pos, std::string(kMarker).size(), "<marker>");
+    return text;
   }
   test::World& world() { return signin_world(); }
   // A check of the captured standard error, run at tear-down.
