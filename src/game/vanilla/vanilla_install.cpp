@@ -1,0 +1,164 @@
+#include "game/vanilla/vanilla_install.h"
+
+#include <system_error>
+
+#include "core/endpoints.h"
+#include "core/json.h"
+#include "game/download.h"
+#include "game/natives.h"
+#include "game/records.h"
+#include "game/status.h"
+#include "game/vanilla/vanilla_plan.h"
+#include "platform/atomic_file.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kManifestPath = "/mc/game/version_manifest_v2.json";
+
+bool present(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+void create_dirs(const fs::path& p) {
+  std::error_code ec;
+  fs::create_directories(p, ec);  // a failure shows in the download that follows
+}
+
+const json* string_at(const json& v, std::initializer_list<std::string_view> keys) {
+  const json* cur = &v;
+  for (auto k : keys) {
+    if (!cur->is_object()) return nullptr;
+    auto it = cur->find(k);
+    if (it == cur->end()) return nullptr;
+    cur = &*it;
+  }
+  return cur->is_string() ? cur : nullptr;
+}
+
+// A document request: a failed request is `fetch_failed`, a body that cannot
+// be read is `parse_failed` with the client's text.
+Result<std::string> fetch_document(http::Client& client, const std::string& url,
+                                   const std::string& fetch_failed, const std::string& parse_failed) {
+  http::Request request;
+  request.url = url;
+  auto response = client.send(request);
+  if (!response) return err(fetch_failed + response.error());
+  if (response->body_error) return err(parse_failed + *response->body_error);
+  return std::move(response->body);
+}
+
+Status fetch_libraries(App& app, http::Client& client, const json& version, const GameDirs& dirs,
+                       const TargetPlatform& target) {
+  emit_status(app, "Downloading libraries…");
+  for (const auto& file : library_files(version, dirs, target)) {
+    if (!present(file.dest)) {
+      create_dirs(file.dest.parent_path());
+      VT_TRY(download_file(client, file.url, file.dest));
+    }
+    // Unpacked on every run, also when the jar was already there.
+    if (file.natives) VT_TRY(extract_natives(file.dest, dirs.natives()));
+  }
+  return {};
+}
+
+Status fetch_assets(App& app, http::Client& client, const json& version, const GameDirs& dirs,
+                    const VanillaSources& sources) {
+  emit_status(app, "Downloading assets…");
+  const json* url = string_at(version, {"assetIndex", "url"});
+  if (!url) return err("No assetIndex URL");
+  const json* id = string_at(version, {"assetIndex", "id"});
+  if (!id) return err("No assetIndex id");
+  auto index_path = dirs.asset_index(id->get<std::string>());
+  if (!index_path) return err("Unsafe assetIndex id: " + id->get<std::string>());
+
+  create_dirs(dirs.asset_indexes());
+  if (!present(index_path.value())) VT_TRY(download_file(client, url->get<std::string>(), index_path.value()));
+  auto text = read_file(index_path.value());
+  if (!text) return err("Read asset index: " + text.error());
+  auto index = parse_json(text.value());
+  if (!index) return err("Parse asset index: " + index.error());
+
+  create_dirs(dirs.asset_objects());
+  auto objects = asset_objects(index.value(), dirs, sources.assets_base);
+  if (!objects) return {};
+  const std::uint64_t total = objects->size();
+  std::uint64_t count = 0;
+  PercentGate gate;
+  for (const auto& object : *objects) {
+    // Sent before the entry is looked at, skipped entries included.
+    if (auto pct = gate.advance(++count, total))
+      emit_status(app, "Downloading assets (" + std::to_string(*pct) + "%)");
+    if (!object.dest || present(*object.dest)) continue;
+    create_dirs(object.dest->parent_path());
+    VT_TRY(download_file(client, object.url, *object.dest));
+  }
+  return {};
+}
+
+}  // namespace
+
+VanillaSources VanillaSources::from_settings() {
+  return {service_url(Service::MojangMeta), service_url(Service::MojangAssets)};
+}
+
+Result<bool> vanilla_installed(const GameDirs& dirs, std::string_view mc_version) {
+  auto json_path = dirs.version_json(mc_version);
+  if (!json_path) return json_path.take_error();
+  auto jar_path = dirs.version_jar(mc_version);
+  if (!jar_path) return jar_path.take_error();
+  return present(jar_path.value()) && present(json_path.value());
+}
+
+Status install_vanilla(App& app, http::Client& client, const GameDirs& dirs,
+                       const std::string& mc_version, const VanillaSources& sources,
+                       const TargetPlatform& target) {
+  auto json_path = dirs.version_json(mc_version);
+  if (!json_path) return json_path.take_error();
+  auto jar_path = dirs.version_jar(mc_version);
+  if (!jar_path) return jar_path.take_error();
+  const std::string title = "Downloading Minecraft " + mc_version + "…";
+  emit_status(app, title);
+
+  auto manifest_body = fetch_document(client, sources.meta_base + kManifestPath,
+                                      "Manifest fetch failed: ", "Manifest parse failed: ");
+  if (!manifest_body) return manifest_body.take_error();
+  auto manifest = parse_version_manifest(manifest_body.value());
+  if (!manifest) return err("Manifest parse failed: " + manifest.error());
+  const VersionEntry* entry = nullptr;
+  for (const auto& v : manifest->versions) {
+    if (v.id == mc_version) {
+      entry = &v;
+      break;
+    }
+  }
+  if (!entry) return err("MC version '" + mc_version + "' not found in manifest");
+
+  auto version_body = fetch_document(client, entry->url, "Version JSON fetch failed: ",
+                                     "Version JSON parse failed: ");
+  if (!version_body) return version_body.take_error();
+  auto version = parse_json(version_body.value());
+  if (!version) return err("Version JSON parse failed: " + std::string(kDecodeError));
+
+  const json* client_url = string_at(version.value(), {"downloads", "client", "url"});
+  if (!client_url) return err("No client download URL in version JSON");
+  // Fetched beside its place and moved there only when everything else has landed.
+  fs::path staged_jar = jar_path.value();
+  staged_jar += ".pending";
+  VT_TRY(download_file(client, client_url->get<std::string>(), staged_jar, &app, title));
+
+  VT_TRY(fetch_libraries(app, client, version.value(), dirs, target));
+  VT_TRY(fetch_assets(app, client, version.value(), dirs, sources));
+
+  std::error_code ec;
+  fs::rename(staged_jar, jar_path.value(), ec);
+  if (ec) return err("Failed to save client jar: " + ec.message());
+  auto saved = write_file_atomic(json_path.value(), dump_pretty(version.value()));
+  if (!saved) return err("Failed to save version JSON: " + saved.error());
+  return {};
+}
+
+}  // namespace vt

@@ -1,0 +1,41 @@
+#pragma once
+// The vanilla client of one game version: manifest, version file, client
+// jar, the libraries and natives for the target platform, the asset index
+// and objects. Files already present are trusted; the client jar and the
+// version file are fetched every time and put in place last, so an install
+// that stops half-way is never taken for a finished one.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/app.h"
+#include "core/http/http_client.h"
+#include "core/result.h"
+#include "game/game_dirs.h"
+#include "game/target_platform.h"
+
+namespace vt {
+
+// Where the documents and files come from; by default the Mojang settings
+// (VANTORINE_MOJANG_META_URL, VANTORINE_MOJANG_ASSETS_URL).
+struct VanillaSources {
+  std::string meta_base;
+  std::string assets_base;
+  static VanillaSources from_settings();
+};
+
+// Whether the launch may skip the step: versions/{version}.jar and
+// versions/{version}.json both exist. Fails for a version name that is not a
+// safe file name.
+Result<bool> vanilla_installed(const GameDirs& dirs, std::string_view mc_version);
+
+// Every request goes through `client`, one after another; progress and
+// status texts go to `app` as "launch-status". The failure texts are the
+// launch's own ("Manifest fetch failed: …", "MC version '…' not found in
+// manifest", download_file's and extract_natives' texts, …).
+Status install_vanilla(App& app, http::Client& client, const GameDirs& dirs,
+                       const std::string& mc_version,
+                       const VanillaSources& sources = VanillaSources::from_settings(),
+                       const TargetPlatform& target = target_platform());
+
+}  // namespace vt

@@ -1,0 +1,63 @@
+#pragma once
+// What the vanilla installation has to fetch, worked out from the parsed
+// version file and asset index alone: library rules, the library and
+// natives jars with their places, the asset objects and the progress steps.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "game/game_dirs.h"
+#include "game/target_platform.h"
+
+namespace vt {
+
+// A library without a `rules` list applies. Otherwise it starts disallowed
+// and each rule whose os.name is absent, not a string or equal to `os_name`
+// sets it: allowed for the action "allow" exactly, disallowed for anything
+// else (a missing action counts as "disallow"). The last such rule decides.
+bool library_allowed(const json& library, std::string_view os_name);
+
+struct LibraryFile {
+  std::string url;
+  std::filesystem::path dest;  // under libraries/
+  bool natives = false;        // unpacked into natives/ once present
+};
+
+// Per allowed library in list order: its artifact, then its natives jar for
+// the target's classifier. Entries whose url or path is not a string, or
+// whose path would leave the libraries folder, are left out.
+std::vector<LibraryFile> library_files(const json& version, const GameDirs& dirs,
+                                       const TargetPlatform& target);
+
+struct AssetObject {
+  std::string name;
+  // None when the entry is skipped (hash not a string, shorter than two
+  // characters, or not a safe file name); it still counts for progress.
+  std::optional<std::filesystem::path> dest;
+  std::string url;
+};
+
+// The entries of the index's `objects` in ascending byte order of their
+// names; none when `objects` is not an object.
+std::optional<std::vector<AssetObject>> asset_objects(const json& index, const GameDirs& dirs,
+                                                      std::string_view assets_base);
+
+// done / total * 100.0 in double precision, truncated toward zero; 0 for a
+// zero total.
+std::uint64_t whole_percent(std::uint64_t done, std::uint64_t total);
+
+// Gives a value only when it exceeds the last one given (0 at the start), so
+// each whole percentage is sent at most once and 0 never.
+class PercentGate {
+ public:
+  std::optional<std::uint64_t> advance(std::uint64_t done, std::uint64_t total);
+
+ private:
+  std::uint64_t last_ = 0;
+};
+
+}  // namespace vt
