@@ -88,3 +88,19 @@ describe("key buffer", () => {
     expect(last).toBe(expected);
   });
 });
+
+describe("scope of a component", () => {
+  it("ends when the component is disposed", async () => {
+    const { createRoot } = await import("solid-js");
+    const { useScope } = await import("../../src/core/scope");
+    const tick = vi.fn();
+    const dispose = createRoot((dispose) => {
+      useScope().setInterval(tick, 100);
+      return dispose;
+    });
+    vi.advanceTimersByTime(100);
+    dispose();
+    vi.advanceTimersByTime(1000);
+    expect(tick).toHaveBeenCalledOnce();
+  });
+});
