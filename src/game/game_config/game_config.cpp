@@ -58,7 +58,7 @@ void set_resource_packs_option(const fs::path& instance, const std::vector<const
   const fs::path file = instance / "options.txt";
   std::string text;
   std::error_code ec;
-  if (fs::symlink_status(file, ec).type() != fs::file_type::not_found || ec) {
+  if (fs::symlink_status(file, ec).type() != fs::file_type::not_found) {
     auto read = read_file(file);
     // Not text we can safely rewrite: the player's options stay as they are.
     if (!read || !is_valid_utf8(read.value())) return;

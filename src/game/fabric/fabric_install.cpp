@@ -1,0 +1,174 @@
+#include "game/fabric/fabric_install.h"
+
+#include <system_error>
+
+#include "core/endpoints.h"
+#include "core/utf8.h"
+#include "game/download.h"
+#include "game/fetch_with_retry.h"
+#include "game/modpack/modpack_plan.h"
+#include "game/status.h"
+#include "platform/atomic_file.h"
+
+namespace fs = std::filesystem;
+
+namespace vt::fabric {
+namespace {
+
+constexpr std::uint32_t kRetries = 3;
+
+bool exists_at(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+Result<std::string> read_text(const fs::path& file) {
+  auto text = read_file(file);
+  if (!text) return text.take_error();
+  if (!is_valid_utf8(text.value())) return err("stream did not contain valid UTF-8");
+  return text;
+}
+
+std::optional<std::string> non_blank(std::string_view text) {
+  std::string_view t = trim_unicode_space(text);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
+// The pin: the file in the instance folder, or the modpack's entry of that
+// name fetched to its place first. Only an existing, unreadable pin fails.
+Result<std::optional<std::string>> read_pin(http::Client& client, const FabricInstallRequest& req) {
+  const fs::path pin_file = req.dirs.instance() / std::string(kPinFile);
+  if (exists_at(pin_file)) {
+    auto text = read_text(pin_file);
+    if (!text) return err("Read fabric version file: " + text.error());
+    return non_blank(text.value());
+  }
+  if (!req.selected) return std::optional<std::string>();
+  for (const ModInfo* mod : *req.selected) {
+    if (mod->filename != kPinFile) continue;
+    auto url = mod_download_url(*mod, req.api_base);
+    if (!url) return std::optional<std::string>();
+    (void)download_file(client, *url, pin_file);  // without it the loader list decides
+    if (!exists_at(pin_file)) return std::optional<std::string>();
+    auto text = read_text(pin_file);
+    return non_blank(text ? text.value() : std::string());
+  }
+  return std::optional<std::string>();
+}
+
+// A metadata document: the answer's body as JSON, whatever its status.
+Result<json> fetch_json(http::Client& client, const std::string& url, const std::string& fetch_prefix,
+                        const std::string& parse_prefix) {
+  auto answer = fetch_with_retry(client, url, kRetries);
+  if (!answer) return err(fetch_prefix + answer.error());
+  if (answer->body_error) return err(parse_prefix + *answer->body_error);
+  auto doc = parse_json(answer->body);
+  if (!doc) return err(parse_prefix + std::string(kDecodeError));
+  return doc;
+}
+
+Result<std::string> loader_version(http::Client& client, const FabricInstallRequest& req) {
+  auto pin = read_pin(client, req);
+  if (!pin) return pin.take_error();
+  if (pin.value()) return *pin.value();
+  auto list = fetch_json(client, service_url(Service::FabricMeta) + "/v2/versions/loader/" + req.mc_version,
+                         "Fabric loaders fetch: ", "Fabric loaders parse: ");
+  if (!list) return list.take_error();
+  auto first = first_loader_version(list.value());
+  if (!first) return err("No Fabric loader versions available");
+  return *first;
+}
+
+}  // namespace
+
+std::string maven_library_path(std::string_view name) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t colon = name.find(':', start);
+    pieces.push_back(name.substr(start, colon == std::string_view::npos ? colon : colon - start));
+    if (colon == std::string_view::npos) break;
+    start = colon + 1;
+  }
+  if (pieces.size() < 3) return std::string(name);
+  std::string group(pieces[0]);
+  for (char& c : group)
+    if (c == '.') c = '/';
+  const std::string artifact(pieces[1]), version(pieces[2]);
+  return group + "/" + artifact + "/" + version + "/" + artifact + "-" + version + ".jar";
+}
+
+std::vector<LibraryFile> fabric_libraries(const json& profile, std::string_view maven_base) {
+  std::vector<LibraryFile> out;
+  if (!profile.is_object()) return out;
+  auto libs = profile.find("libraries");
+  if (libs == profile.end() || !libs->is_array()) return out;
+  for (const json& lib : *libs) {
+    if (!lib.is_object()) continue;
+    auto downloads = lib.find("downloads");
+    if (downloads != lib.end() && downloads->is_object()) {
+      auto artifact = downloads->find("artifact");
+      if (artifact != downloads->end() && artifact->is_object()) {
+        auto url = artifact->find("url");
+        auto path = artifact->find("path");
+        if (url != artifact->end() && url->is_string() && path != artifact->end() && path->is_string()) {
+          out.push_back({url->get<std::string>(), path->get<std::string>()});
+          continue;
+        }
+      }
+    }
+    auto name = lib.find("name");
+    if (name == lib.end() || !name->is_string()) continue;
+    std::string base(maven_base);
+    if (auto url = lib.find("url"); url != lib.end() && url->is_string()) base = url->get<std::string>();
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    std::string path = maven_library_path(name->get<std::string>());
+    out.push_back({base + "/" + path, path});
+  }
+  return out;
+}
+
+std::optional<std::string> first_loader_version(const json& loaders) {
+  if (!loaders.is_array() || loaders.empty()) return std::nullopt;
+  const json& first = loaders.front();
+  if (!first.is_object()) return std::nullopt;
+  auto loader = first.find("loader");
+  if (loader == first.end() || !loader->is_object()) return std::nullopt;
+  auto version = loader->find("version");
+  if (version == loader->end() || !version->is_string()) return std::nullopt;
+  return version->get<std::string>();
+}
+
+Status install_fabric(http::Client& client, App& app, const FabricInstallRequest& req) {
+  if (req.loader != "fabric") return ok_status();
+  auto loader = loader_version(client, req);
+  if (!loader) return loader.take_error();
+  // The versions in the file name come from outside: one safe name or nothing.
+  auto profile_path = req.dirs.in_versions("fabric-" + req.mc_version + "-" + loader.value() + ".json");
+  if (!profile_path) return profile_path.take_error();
+  if (exists_at(profile_path.value())) return ok_status();
+
+  emit_status(app, "Downloading Fabric loader v" + loader.value() + "…");
+  auto profile = fetch_json(client,
+                            service_url(Service::FabricMeta) + "/v2/versions/loader/" + req.mc_version +
+                                "/" + loader.value() + "/profile/json",
+                            "Fabric profile fetch: ", "Fabric profile parse: ");
+  if (!profile) return profile.take_error();
+
+  for (const LibraryFile& lib : fabric_libraries(profile.value(), service_url(Service::FabricMaven))) {
+    auto dest = req.dirs.library(lib.path);
+    if (!dest) continue;  // a path that would leave the libraries folder
+    if (exists_at(dest.value())) continue;
+    std::error_code ec;
+    fs::create_directories(dest->parent_path(), ec);  // the download reports a failure
+    VT_TRY(download_file(client, lib.url, dest.value()));
+  }
+
+  // Last: its presence is what tells later launches Fabric is installed.
+  auto saved = write_file_atomic(profile_path.value(), dump_pretty(profile.value()));
+  if (!saved) return err("Save fabric JSON: " + saved.error());
+  return ok_status();
+}
+
+}  // namespace vt::fabric

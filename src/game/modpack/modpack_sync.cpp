@@ -1,0 +1,97 @@
+#include "game/modpack/modpack_sync.h"
+
+#include <system_error>
+#include <unordered_set>
+
+#include "game/download.h"
+#include "game/modpack/modpack_plan.h"
+#include "game/status.h"
+#include "platform/atomic_file.h"
+
+namespace fs = std::filesystem;
+
+namespace vt {
+namespace {
+
+bool exists_at(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+Status full_sync(http::Client& client, App& app, const ModpackSyncRequest& req,
+                 const std::vector<PlannedFile>& plan) {
+  emit_status(app, "Downloading modpack files…");
+  if (!req.allow_user_mods) {
+    for (std::string_view folder : kManagedFolders) {
+      std::error_code ec;
+      fs::path dir = req.instance / folder;
+      if (fs::exists(dir, ec)) fs::remove_all(dir, ec);
+    }
+  }
+  const std::string n = std::to_string(plan.size());
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    const PlannedFile& file = plan[k];
+    const std::string i = std::to_string(k + 1);
+    emit_status(app, "Downloading file " + i + "/" + n + "…");
+    if (!file.url || !file.target) continue;
+    // The player's own copy of a kept file stays as it is.
+    if (is_kept_file(*file.target, req.instance) && exists_at(*file.target)) continue;
+    fs::path parent = file.target->parent_path();
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) return err("Failed to create sub-directory " + parent.string() + ": " + os_error_text(ec));
+    VT_TRY(download_file(client, *file.url, *file.target, &app,
+                         "Downloading " + file.mod->filename + " (" + i + "/" + n + ")"));
+  }
+  // Only a complete download marks the modpack as in step.
+  auto saved = write_file_atomic(req.timestamp_file, req.updated_at);
+  if (!saved) return err("Save timestamp: " + saved.error());
+  return ok_status();
+}
+
+void sweep_strays(const ModpackSyncRequest& req, const std::unordered_set<std::string>& expected) {
+  for (std::string_view folder : kSweptFolders) {
+    std::error_code ec;
+    fs::directory_iterator it(req.instance / folder, ec);
+    if (ec) continue;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      const fs::path& p = it->path();
+      if (expected.count(path_key(p))) continue;
+      std::error_code kind_ec;
+      // Sub-folders stay: only files are swept.
+      if (fs::symlink_status(p, kind_ec).type() == fs::file_type::directory || kind_ec) continue;
+      std::error_code rm_ec;
+      fs::remove(p, rm_ec);
+    }
+  }
+}
+
+Status repair(http::Client& client, App& app, const ModpackSyncRequest& req,
+              const std::vector<PlannedFile>& plan) {
+  std::unordered_set<std::string> expected;
+  for (const PlannedFile& file : plan) {
+    if (!file.target) continue;
+    expected.insert(path_key(*file.target));
+    if (exists_at(*file.target)) continue;
+    emit_status(app, "Restoring missing file: " + file.mod->filename);
+    if (!file.url) continue;
+    std::error_code ec;
+    fs::create_directories(file.target->parent_path(), ec);  // the download reports a failure
+    VT_TRY(download_file(client, *file.url, *file.target, &app, "Restoring " + file.mod->filename));
+  }
+  if (!req.allow_user_mods) sweep_strays(req, expected);
+  return ok_status();
+}
+
+}  // namespace
+
+Status sync_modpack_files(http::Client& client, App& app, const ModpackSyncRequest& request) {
+  static const std::vector<ModInfo> kNone;
+  const auto selected = select_modpack_mods(request.mods ? *request.mods : kNone,
+                                            request.enabled_optional_mods);
+  const auto plan = plan_modpack_files(selected, request.instance, request.api_base);
+  return request.changed ? full_sync(client, app, request, plan) : repair(client, app, request, plan);
+}
+
+}  // namespace vt
