@@ -111,6 +111,7 @@ TEST_F(DownloadTest, ResumesAfterAConnectionDroppedMidBody) {
 struct RestartCase {
   const char* name;
   json fault;  // applied to the first request only
+  friend void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DownloadRestartTest : public DownloadTest, public ::testing::WithParamInterface<RestartCase> {};

@@ -46,6 +46,15 @@ TEST_F(HttpClientTest, GetAnswersStatusHeadersAndBodyAndSendsTheUserAgent) {
   EXPECT_EQ(world().log().at(0)["headers"]["user-agent"], "vantorine-test/1");
 }
 
+TEST_F(HttpClientTest, ReusesItsConnectionAcrossRequests) {
+  fixture("a.txt", "hello");
+  get(world().url("/static/a.txt"));
+  get(world().url("/static/a.txt"));
+  auto log = world().log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0]["peer_port"], log[1]["peer_port"]);
+}
+
 TEST_F(HttpClientTest, ErrorStatusIsAnAnswerNotAFailure) {
   world().script({{"path", "/x"}, {"status", 503}, {"body", "down"}});
   auto r = get(world().url("/x"));

@@ -178,6 +178,7 @@ class Handler(BaseHTTPRequestHandler):
                 "query": query,
                 "headers": {k.lower(): v for k, v in self.headers.items()},
                 "body": body.decode("utf-8", errors="replace"),
+                "peer_port": self.client_address[1],
             })
         script = world.take_script(self.command, full_path)
         if script and script.get("delay_ms"):
