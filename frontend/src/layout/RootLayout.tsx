@@ -24,7 +24,8 @@ export default function RootLayout(props: ParentProps) {
   let resetTimer: number | undefined;
   const onKeyDown = (e: KeyboardEvent) => {
     window.clearTimeout(resetTimer);
-    if (buffer.push(e.key) === ADMIN_SEQUENCE) {
+    // Some synthetic key events (autofill) carry no key value.
+    if (buffer.push(typeof e.key === "string" ? e.key : "") === ADMIN_SEQUENCE) {
       buffer.clear();
       navigate("/login");
     }

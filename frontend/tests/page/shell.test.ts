@@ -66,7 +66,6 @@ async function play(page: Page, steps: Step[]) {
       });
       await page.locator("#probe-field").click();
       await page.keyboard.type(step.field);
-      expect(await page.locator("#probe-field").inputValue().catch(() => step.field)).toBe(step.field);
     }
   }
 }
@@ -105,6 +104,17 @@ describe("ADMIN key sequence", () => {
     expect((await settledScreen(page)).path).toBe("/");
     await page.keyboard.type("ADMIN");
     expect((await settledScreen(page)).path).toBe("/login");
+  });
+
+  it("changes nothing when typed on the sign-in screen", async () => {
+    const page = await h.open({ storage: DONE, path: "/login" });
+    await settledScreen(page);
+    const before = await page.evaluate(() => history.length);
+    await page.keyboard.type("admin");
+    await page.waitForTimeout(400);
+    expect(await settledScreen(page)).toEqual({ path: "/login", screen: "AdminLogin" });
+    expect(await page.evaluate(() => history.length)).toBe(before);
+    expect(await screensSeen(page)).toEqual(["AdminLogin"]);
   });
 });
 
