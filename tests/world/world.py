@@ -145,6 +145,9 @@ def apply_range(resp, range_header):
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "StandInWorld/1"
+    # Head and body go out in separate writes; without this each answer on a
+    # kept-alive connection waits for the client's delayed ACK (~40 ms).
+    disable_nagle_algorithm = True
 
     def log_message(self, format, *args):  # quiet; the request log is the record
         pass
