@@ -1,0 +1,118 @@
+#include "shell/acl.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+
+#include "platform/data_dir.h"
+
+namespace vt::shell {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> shell_operation(std::string_view command) {
+  constexpr std::string_view kPrefix = "plugin:";
+  if (command.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  return std::string(command.substr(kPrefix.size()));
+}
+
+std::string acl_refusal_text(std::string_view command) {
+  return "Command " + std::string(command) + " not allowed by ACL";
+}
+
+std::string origin_of(std::string_view url) {
+  auto scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return {};
+  auto host_end = url.find_first_of("/?#", scheme_end + 3);
+  std::string out(url.substr(0, host_end));
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+bool grant_allows(const GrantList& grants, std::string_view operation, std::string_view window_label,
+                  std::string_view origin) {
+  auto has = [](const std::vector<std::string>& list, std::string_view v) {
+    return std::find(list.begin(), list.end(), v) != list.end();
+  };
+  return grants.operations.count(std::string(operation)) && has(grants.windows, window_label) &&
+         has(grants.origins, origin);
+}
+
+bool path_within(const fs::path& path, const fs::path& root) {
+  fs::path p = path.lexically_normal(), r = root.lexically_normal();
+  if (!p.is_absolute() || !r.is_absolute()) return false;
+  auto pi = p.begin(), ri = r.begin();
+  for (; ri != r.end(); ++ri, ++pi) {
+    if (ri->empty()) continue;  // trailing separator of the root
+    if (pi == p.end() || *pi != *ri) return false;
+  }
+  return true;
+}
+
+std::vector<fs::path> scope_roots(const GrantList& grants, std::string_view identifier) {
+  std::vector<fs::path> roots;
+  for (const auto& entry : grants.fs_scope) {
+    if (entry == "$APPDATA") {
+      if (auto roaming = platform::roaming_data_dir()) roots.push_back(*roaming / std::string(identifier));
+    } else if (entry == "$HOME") {
+      const char* home = std::getenv("HOME");
+      if (home && *home) roots.emplace_back(home);
+    } else if (fs::path(entry).is_absolute()) {
+      roots.emplace_back(entry);
+    }
+  }
+  return roots;
+}
+
+Result<fs::path> check_path_scope(std::string_view path, const std::vector<fs::path>& roots) {
+  auto refused = [&] { return err("forbidden path: " + std::string(path)); };
+  fs::path p(path);
+  if (path.empty() || !p.is_absolute()) return refused();
+  std::error_code ec;
+  // Links are followed so that a link inside a folder cannot lead out of it.
+  fs::path resolved = fs::weakly_canonical(p, ec);
+  if (ec) resolved = p;
+  resolved = resolved.lexically_normal();
+  for (const auto& root : roots) {
+    fs::path r = fs::weakly_canonical(root, ec);
+    if (ec) r = root;
+    if (path_within(resolved, r)) return resolved;
+  }
+  return refused();
+}
+
+bool glob_match(std::string_view pattern, std::string_view text) {
+  std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = t;
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
+      ++p, ++t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool opener_url_allowed(const GrantList& grants, std::string_view url) {
+  return std::any_of(grants.opener_urls.begin(), grants.opener_urls.end(),
+                     [&](const std::string& pattern) { return glob_match(pattern, url); });
+}
+
+bool shell_open_allowed(const std::string& pattern, std::string_view url) {
+  if (pattern.empty()) return false;
+  try {
+    std::regex re(pattern, std::regex::ECMAScript);
+    return std::regex_search(url.begin(), url.end(), re);
+  } catch (const std::regex_error&) {
+    return false;
+  }
+}
+
+}  // namespace vt::shell

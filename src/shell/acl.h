@@ -1,0 +1,48 @@
+#pragma once
+// The grant check of shell operations called by the page, and the limits
+// the file-system, opener and shell areas apply to their arguments.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "shell/app_context.h"
+
+namespace vt::shell {
+
+// "plugin:window|minimize" -> "window|minimize"; none for launcher commands.
+std::optional<std::string> shell_operation(std::string_view command);
+
+std::string acl_refusal_text(std::string_view command);
+
+// "scheme://host[:port]" of an address; empty when it has none.
+std::string origin_of(std::string_view url);
+
+// True when the grant list holds `operation` for that window and origin.
+bool grant_allows(const GrantList& grants, std::string_view operation, std::string_view window_label,
+                  std::string_view origin);
+
+// `path` lies in `root` or below it, compared part by part after both
+// are made absolute and normalised (so "/home/ab" is not inside "/home/a").
+bool path_within(const std::filesystem::path& path, const std::filesystem::path& root);
+
+// The folders of the file-system limit: "$APPDATA" is the application's own
+// folder under the roaming folder, "$HOME" the user's home folder.
+std::vector<std::filesystem::path> scope_roots(const GrantList& grants, std::string_view identifier);
+
+// The normalised path when it is absolute and inside one of `roots`
+// (symbolic links of existing parts resolved first); else the area's error.
+Result<std::filesystem::path> check_path_scope(std::string_view path,
+                                               const std::vector<std::filesystem::path>& roots);
+
+// '*' matches any run of characters, everything else itself.
+bool glob_match(std::string_view pattern, std::string_view text);
+
+bool opener_url_allowed(const GrantList& grants, std::string_view url);
+
+// The shell area's open pattern (a regular expression from its settings).
+bool shell_open_allowed(const std::string& pattern, std::string_view url);
+
+}  // namespace vt::shell

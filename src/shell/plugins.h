@@ -1,0 +1,29 @@
+#pragma once
+// The shell's plug-ins and their page operations, registered on the
+// dispatcher in the application's order: store, updater (its own module),
+// process, dialog, opener, fs, shell; then the window and app areas.
+#include <filesystem>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "shell/bridge.h"
+
+namespace vt::shell {
+
+class Shell;
+
+void register_plugins(Shell& shell);
+
+// Parts that need no window, also used by tests.
+void register_store_plugin(Dispatcher& d, std::filesystem::path folder);
+void register_opener_plugin(Dispatcher& d, const GrantList& grants, std::vector<std::filesystem::path> roots);
+void register_fs_plugin(Dispatcher& d, std::vector<std::filesystem::path> roots);
+void register_shell_plugin(Dispatcher& d, const ApplicationConfig& config);
+void register_app_plugin(Dispatcher& d, const ApplicationConfig& config);
+
+// GTK parts (plugins_gtk.cpp).
+void register_process_plugin(Shell& shell);
+void register_dialog_plugin(Shell& shell);
+void register_window_plugin(Shell& shell);
+
+}  // namespace vt::shell

@@ -1,0 +1,279 @@
+#include <fstream>
+#include <memory>
+
+#include "build_settings.h"
+#include "core/args.h"
+#include "core/json_read.h"
+#include "platform/atomic_file.h"
+#include "platform/opener.h"
+#include "shell/acl.h"
+#include "shell/plugins.h"
+#include "shell/store.h"
+
+namespace vt::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An operation answered at once from a function of its arguments.
+Operation sync(std::function<Result<json>(const json& args)> body) {
+  return [body = std::move(body)](const PageContext&, const json& args, Reply reply) { reply(body(args)); };
+}
+
+Result<std::string> string_arg(const json& args, const std::string& op, const char* key) {
+  return take_arg(args, op, key, read_string);
+}
+
+Result<bool> optional_bool(const json& args, const std::string& op, const char* key) {
+  auto v = take_optional_arg<bool>(args, op, key, read_bool);
+  if (!v) return v.take_error();
+  return v->value_or(false);
+}
+
+Result<fs::path> scoped_path(const json& args, const std::string& op, const char* key,
+                             const std::vector<fs::path>& roots) {
+  auto raw = string_arg(args, op, key);
+  if (!raw) return raw.take_error();
+  return check_path_scope(*raw, roots);
+}
+
+Result<json> stat_json(const fs::path& p, bool follow) {
+  std::error_code ec;
+  fs::file_status st = follow ? fs::status(p, ec) : fs::symlink_status(p, ec);
+  if (ec || !fs::exists(st)) return err("failed to get metadata of " + p.string() + ": " + ec.message());
+  json out = {{"isFile", fs::is_regular_file(st)},
+              {"isDirectory", fs::is_directory(st)},
+              {"isSymlink", fs::is_symlink(st)},
+              {"size", 0}};
+  if (fs::is_regular_file(st)) out["size"] = fs::file_size(p, ec);
+  auto mtime = fs::last_write_time(p, ec);
+  if (!ec)
+    out["mtime"] = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::file_clock::to_sys(mtime).time_since_epoch())
+                       .count();
+  return out;
+}
+
+Result<std::string> bytes_arg(const json& args, const std::string& op) {
+  if (!args.is_object() || !args.contains("data"))
+    return arg_error(op, "data", "command " + op + " missing required key data");
+  const json& data = args["data"];
+  if (!data.is_array()) return arg_error(op, "data", invalid_type(data, "a sequence").text);
+  std::string out;
+  out.reserve(data.size());
+  for (const auto& b : data) {
+    if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255)
+      return arg_error(op, "data", invalid_type(b, "u8").text);
+    out += static_cast<char>(b.get<std::uint64_t>());
+  }
+  return out;
+}
+
+}  // namespace
+
+void register_store_plugin(Dispatcher& d, fs::path folder) {
+  auto stores = std::make_shared<JsonStores>(std::move(folder));
+  auto with_name = [stores](const char* op, auto body) {
+    return sync([stores, op = std::string("plugin:store|") + op, body](const json& args) -> Result<json> {
+      auto name = string_arg(args, op, "path");
+      if (!name) return name.take_error();
+      return body(*stores, *name, args, op);
+    });
+  };
+  d.add("store|get", with_name("get", [](JsonStores& s, const std::string& n, const json& a, const std::string& op)
+                                          -> Result<json> {
+          auto key = string_arg(a, op, "key");
+          if (!key) return key.take_error();
+          return s.get(n, *key);
+        }));
+  d.add("store|set", with_name("set", [](JsonStores& s, const std::string& n, const json& a, const std::string& op)
+                                          -> Result<json> {
+          auto key = string_arg(a, op, "key");
+          if (!key) return key.take_error();
+          VT_TRY(s.set(n, *key, a.value("value", json(nullptr))));
+          return json(nullptr);
+        }));
+  d.add("store|delete", with_name("delete", [](JsonStores& s, const std::string& n, const json& a,
+                                               const std::string& op) -> Result<json> {
+          auto key = string_arg(a, op, "key");
+          if (!key) return key.take_error();
+          auto removed = s.remove(n, *key);
+          if (!removed) return removed.take_error();
+          return json(*removed);
+        }));
+  d.add("store|entries", with_name("entries", [](JsonStores& s, const std::string& n, const json&,
+                                                 const std::string&) { return s.entries(n); }));
+  d.add("store|clear", with_name("clear", [](JsonStores& s, const std::string& n, const json&,
+                                             const std::string&) -> Result<json> {
+          VT_TRY(s.clear(n));
+          return json(nullptr);
+        }));
+  d.add("store|save", with_name("save", [](JsonStores& s, const std::string& n, const json&,
+                                           const std::string&) -> Result<json> {
+          VT_TRY(s.save(n));
+          return json(nullptr);
+        }));
+  d.add("store|reload", with_name("reload", [](JsonStores& s, const std::string& n, const json&,
+                                               const std::string&) -> Result<json> {
+          VT_TRY(s.reload(n));
+          return json(nullptr);
+        }));
+}
+
+void register_opener_plugin(Dispatcher& d, const GrantList& grants, std::vector<fs::path> roots) {
+  d.add("opener|open_url", sync([&grants](const json& args) -> Result<json> {
+          auto url = string_arg(args, "plugin:opener|open_url", "url");
+          if (!url) return url.take_error();
+          if (!opener_url_allowed(grants, *url)) return err("Not allowed to open url " + *url);
+          VT_TRY(platform::open_url(*url));
+          return json(nullptr);
+        }));
+  d.add("opener|reveal_item_in_dir", sync([roots](const json& args) -> Result<json> {
+          auto path = scoped_path(args, "plugin:opener|reveal_item_in_dir", "path", roots);
+          if (!path) return path.take_error();
+          std::error_code ec;
+          fs::path folder = fs::is_directory(*path, ec) ? *path : path->parent_path();
+          VT_TRY(platform::open_folder(folder));
+          return json(nullptr);
+        }));
+}
+
+void register_fs_plugin(Dispatcher& d, std::vector<fs::path> roots) {
+  auto path_op = [roots](const char* name, auto body) {
+    std::string op = std::string("plugin:fs|") + name;
+    return sync([roots, op, body](const json& args) -> Result<json> {
+      auto p = scoped_path(args, op, "path", roots);
+      if (!p) return p.take_error();
+      return body(*p, args, op);
+    });
+  };
+  d.add("fs|exists", path_op("exists", [](const fs::path& p, const json&, const std::string&) -> Result<json> {
+          std::error_code ec;
+          return json(fs::exists(p, ec));
+        }));
+  d.add("fs|read_file", path_op("read_file", [](const fs::path& p, const json&, const std::string&) -> Result<json> {
+          auto bytes = read_file(p);
+          if (!bytes) return bytes.take_error();
+          json out = json::array();
+          for (unsigned char c : *bytes) out.push_back(c);
+          return out;
+        }));
+  d.add("fs|read_text_file", path_op("read_text_file", [](const fs::path& p, const json&,
+                                                          const std::string&) -> Result<json> {
+          auto bytes = read_file(p);
+          if (!bytes) return bytes.take_error();
+          return json(*bytes);
+        }));
+  d.add("fs|write_file", path_op("write_file", [](const fs::path& p, const json& a,
+                                                  const std::string& op) -> Result<json> {
+          auto data = bytes_arg(a, op);
+          if (!data) return data.take_error();
+          VT_TRY(write_file_atomic(p, *data));
+          return json(nullptr);
+        }));
+  d.add("fs|write_text_file", path_op("write_text_file", [](const fs::path& p, const json& a,
+                                                            const std::string& op) -> Result<json> {
+          auto data = string_arg(a, op, "data");
+          if (!data) return data.take_error();
+          VT_TRY(write_file_atomic(p, *data));
+          return json(nullptr);
+        }));
+  d.add("fs|mkdir", path_op("mkdir", [](const fs::path& p, const json& a, const std::string& op) -> Result<json> {
+          auto recursive = optional_bool(a, op, "recursive");
+          if (!recursive) return recursive.take_error();
+          std::error_code ec;
+          if (*recursive)
+            fs::create_directories(p, ec);
+          else
+            fs::create_directory(p, ec);
+          if (ec) return err("failed to create directory " + p.string() + ": " + ec.message());
+          return json(nullptr);
+        }));
+  d.add("fs|read_dir", path_op("read_dir", [](const fs::path& p, const json&, const std::string&) -> Result<json> {
+          std::error_code ec;
+          json out = json::array();
+          for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code e2;
+            out.push_back({{"name", it->path().filename().string()},
+                           {"isDirectory", it->is_directory(e2)},
+                           {"isFile", it->is_regular_file(e2)},
+                           {"isSymlink", it->is_symlink(e2)}});
+          }
+          if (ec) return err("failed to read directory " + p.string() + ": " + ec.message());
+          return out;
+        }));
+  d.add("fs|remove", path_op("remove", [](const fs::path& p, const json& a, const std::string& op) -> Result<json> {
+          auto recursive = optional_bool(a, op, "recursive");
+          if (!recursive) return recursive.take_error();
+          std::error_code ec;
+          if (*recursive)
+            fs::remove_all(p, ec);
+          else if (!fs::remove(p, ec) && !ec)
+            return err("failed to remove " + p.string() + ": no such file or directory");
+          if (ec) return err("failed to remove " + p.string() + ": " + ec.message());
+          return json(nullptr);
+        }));
+  d.add("fs|stat", path_op("stat", [](const fs::path& p, const json&, const std::string&) { return stat_json(p, true); }));
+  d.add("fs|lstat", path_op("lstat", [](const fs::path& p, const json&, const std::string&) { return stat_json(p, false); }));
+  d.add("fs|truncate", path_op("truncate", [](const fs::path& p, const json& a, const std::string& op) -> Result<json> {
+          auto len = take_optional_arg<std::uint64_t>(a, op, "len", read_u64);
+          if (!len) return len.take_error();
+          std::error_code ec;
+          fs::resize_file(p, len->value_or(0), ec);
+          if (ec) return err("failed to truncate " + p.string() + ": " + ec.message());
+          return json(nullptr);
+        }));
+  auto two_paths = [roots](const char* name, auto body) {
+    std::string op = std::string("plugin:fs|") + name;
+    return sync([roots, op, body](const json& args) -> Result<json> {
+      auto from = scoped_path(args, op, "fromPath", roots);
+      if (!from) return from.take_error();
+      auto to = scoped_path(args, op, "toPath", roots);
+      if (!to) return to.take_error();
+      return body(*from, *to);
+    });
+  };
+  d.add("fs|rename", two_paths("rename", [](const fs::path& from, const fs::path& to) -> Result<json> {
+          std::error_code ec;
+          fs::rename(from, to, ec);
+          if (ec) return err("failed to rename " + from.string() + ": " + ec.message());
+          return json(nullptr);
+        }));
+  d.add("fs|copy_file", two_paths("copy_file", [](const fs::path& from, const fs::path& to) -> Result<json> {
+          std::error_code ec;
+          fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+          if (ec) return err("failed to copy " + from.string() + ": " + ec.message());
+          return json(nullptr);
+        }));
+}
+
+void register_shell_plugin(Dispatcher& d, const ApplicationConfig& config) {
+  std::string pattern;
+  if (const json* s = config.plugin_settings("shell"); s && s->is_object() && s->contains("open") &&
+                                                         (*s)["open"].is_string())
+    pattern = (*s)["open"].get<std::string>();
+  d.add("shell|open", sync([pattern](const json& args) -> Result<json> {
+          auto url = string_arg(args, "plugin:shell|open", "path");
+          if (!url) return url.take_error();
+          if (!shell_open_allowed(pattern, *url)) return err("Scoped shell IO error: unknown path " + *url);
+          VT_TRY(platform::open_url(*url));
+          return json(nullptr);
+        }));
+  // No program is allowed to run from the page.
+  for (const char* op : {"execute", "spawn"})
+    d.add(std::string("shell|") + op, sync([](const json& args) -> Result<json> {
+            std::string program = args.is_object() ? args.value("program", "") : "";
+            return err("program not allowed on the configured shell scope: " + program);
+          }));
+}
+
+void register_app_plugin(Dispatcher& d, const ApplicationConfig& config) {
+  d.add("app|name", sync([name = config.product_name](const json&) -> Result<json> { return json(name); }));
+  d.add("app|version", sync([v = config.version](const json&) -> Result<json> { return json(v); }));
+  d.add("app|identifier", sync([id = config.identifier](const json&) -> Result<json> { return json(id); }));
+  d.add("app|shell_version", sync([](const json&) -> Result<json> { return json(build::kVersion); }));
+  d.add("app|bundle_type", sync([](const json&) -> Result<json> { return json(nullptr); }));
+}
+
+}  // namespace vt::shell
