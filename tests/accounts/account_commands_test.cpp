@@ -121,6 +121,14 @@ TEST_F(AccountCommandsTest, AnswersNeverCarryTokens) {
   EXPECT_EQ(answer.find("oken"), std::string::npos) << answer;
 }
 
+TEST_F(AccountCommandsTest, EveryCommandFailsWithoutARoamingFolder) {
+  ScopedEnv no_xdg("XDG_DATA_HOME", std::nullopt), no_home("HOME", std::nullopt);
+  restart();
+  for (const auto& e : {get_accounts(app()).error(), set_active_account(app(), "u1").error(),
+                        remove_account(app(), "u1").error(), add_offline_account(app(), "A").error()})
+    EXPECT_EQ(e, "Failed to open store");
+}
+
 TEST_F(AccountCommandsTest, TableBodiesTakeTheirArgumentsByName) {
   struct Case {
     Result<json> (*body)(App&, const json&);
