@@ -1,8 +1,13 @@
 #pragma once
 // The HTTP client of the whole core, over libcurl: http and https only (also
 // for redirects), up to 10 redirects followed, certificates checked against
-// the system's store. One Client reuses its connections; it may be used by
-// one thread at a time.
+// the system's store. One Client reuses its connections; calls from several
+// threads wait for each other.
+//
+// Error texts: "error sending request: ..." when no answer's head came back
+// (the request may be retried), Response::body_error "error reading response
+// body: ..." when the head came but the body broke off. Neither ever holds a
+// header value or a body.
 #include <chrono>
 #include <cstdint>
 #include <functional>
