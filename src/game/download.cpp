@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <fstream>
 #include <thread>
 
 #include "game/status.h"
@@ -17,11 +17,6 @@ namespace {
 
 constexpr int kRenameAttempts = 10;
 constexpr std::chrono::milliseconds kRenamePause{150};
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::error_code last_os_error() { return {errno, std::generic_category()}; }
 
@@ -122,7 +117,7 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   }
 
   const bool report = app && label;
-  File file;
+  std::ofstream file;
   std::optional<std::string> fail;  // a failure found inside a callback
   std::optional<std::uint64_t> total;
   std::uint64_t done = 0;
@@ -146,14 +141,15 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
 
     std::error_code ec;
     fs::create_directories(tmp.parent_path(), ec);
+    // Unbuffered: each chunk goes to the OS as it is written, so a write
+    // error is seen at that chunk.
+    file.rdbuf()->pubsetbuf(nullptr, 0);
     errno = 0;
-    file.reset(std::fopen(tmp.c_str(), offset > 0 ? "ab" : "wb"));
-    if (!file) {
+    file.open(tmp, std::ios::binary | (offset > 0 ? std::ios::app : std::ios::trunc));
+    if (!file.is_open()) {
       fail = "Open tmp file " + quoted_path(tmp) + ": " + os_error_text(last_os_error());
       return Head::Stop;
     }
-    // Each chunk goes to the OS as it is written, so a write error is seen at that chunk.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     done = offset;
     last_pct = 0;
     return Head::Proceed;
@@ -161,7 +157,7 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
 
   auto on_chunk = [&](std::string_view chunk) -> bool {
     errno = 0;
-    if (std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size()) {
+    if (!file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()))) {
       fail = "Write error: " + (errno ? os_error_text(last_os_error()) : std::string("failed to write whole buffer"));
       return false;
     }
@@ -200,8 +196,8 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   }
 
   errno = 0;
-  if (std::fflush(file.get()) != 0) return err("Flush error: " + os_error_text(last_os_error()));
-  file.reset();
+  if (!file.flush()) return err("Flush error: " + os_error_text(last_os_error()));
+  file.close();
 
   auto rename = hooks.rename ? hooks.rename : [](const fs::path& from, const fs::path& to) {
     std::error_code ec;
