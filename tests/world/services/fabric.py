@@ -27,7 +27,7 @@ MAIN_CLASS = "net.fabricmc.loader.impl.launch.knot.KnotClient"
 
 
 def loaders(world):
-    return world.state.get("fabric_loaders") or DEFAULT_LOADERS
+    return world.state.get("fabric_loaders", DEFAULT_LOADERS)
 
 
 def loader_list(world, mc):

@@ -91,7 +91,8 @@ def description(req, world):
         return {"modpack": None, "mods": []}
     pack = copy.deepcopy(DEFAULT_MODPACK)
     pack.update(world.state.get("modpack") or {})
-    mods = copy.deepcopy(world.state.get("modpack_mods") or default_mods())
+    mods = world.state.get("modpack_mods")
+    mods = copy.deepcopy(default_mods() if mods is None else mods)
     for m in mods:
         if isinstance(m.get("downloadUrl"), str):
             m["downloadUrl"] = m["downloadUrl"].replace("{base}", req.url_base)
