@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 constexpr const char* kAccountsKey = "accounts";
 constexpr const char* kActiveKey = "active_account";
 
-// A stored file we cannot use is never overwritten: it is moved (or, while
-// its content is still carried in memory, copied) to accounts.json.bad-<t>.
+// A stored file we cannot use is never overwritten: it is moved (or, when
+// only its list is unreadable, copied) to accounts.json.bad-<t>.
 void keep_aside(const fs::path& path, bool move) {
   std::string base = path.filename().string() + ".bad-" + std::to_string(std::time(nullptr));
   fs::path aside = path.parent_path() / base;
@@ -60,6 +60,12 @@ class StoreFile {
   // older content never lands over a newer one.
   void set_and_write(const std::string& key, json value) {
     std::lock_guard lock(mu_);
+    // The unreadable list is about to be replaced: keep the file first (not
+    // at opening, so a file nobody changes is not copied at every start).
+    if (key == kAccountsKey && copy_before_save_) {
+      copy_before_save_ = false;
+      keep_aside(path_, false);
+    }
     content_[key] = std::move(value);
     auto written = write_file_atomic(path_, dump_pretty(at_rest()));
     if (!written) std::cerr << "Failed to save accounts: " << written.error() << std::endl;
@@ -120,13 +126,13 @@ class StoreFile {
       return;
     }
     content_ = std::move(parsed.value());
-    // The list reads as empty and is replaced at the next save: keep a copy.
-    if (!accounts_readable(content_)) keep_aside(path_, false);
+    copy_before_save_ = !accounts_readable(content_);
   }
 
   fs::path path_;
   mutable std::mutex mu_;
   json content_;
+  bool copy_before_save_ = false;
   std::mutex protector_mu_;
   std::optional<platform::TokenProtector> protector_;
 };

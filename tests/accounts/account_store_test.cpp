@@ -83,20 +83,29 @@ TEST_F(AccountStoreTest, FileContentsGiveTheseLists) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(summaries(load()), c.expected);
     EXPECT_EQ(active_id(), c.active);
+    EXPECT_EQ(fs::exists(dir()), c.content.has_value()) << "reading must create nothing";
+    EXPECT_EQ(fs::exists(file()), c.content && c.aside != Aside::Moved);
+    // The next save must not cost the old content.
+    ASSERT_TRUE(set_active_account_id(app(), "x").ok());
+    ASSERT_TRUE(save_accounts(app(), load()).ok());
+    ASSERT_TRUE(save_accounts(app(), load()).ok());
     std::string err = ::testing::internal::GetCapturedStderr();
 
     auto aside = kept_aside();
     if (c.aside == Aside::None) {
       EXPECT_TRUE(aside.empty());
       EXPECT_EQ(err, "");
-      EXPECT_EQ(fs::exists(dir()), c.content.has_value()) << "reading must create nothing";
       continue;
     }
     ASSERT_EQ(aside.size(), 1u);
     std::ifstream in(aside[0], std::ios::binary);
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, *c.content);
-    EXPECT_EQ(fs::exists(file()), c.aside == Aside::Copied);
+    if (c.aside == Aside::Moved) {
+      EXPECT_EQ(kept, *c.content);
+    } else {
+      // Copied after the active id was written back: the list is intact.
+      EXPECT_EQ(json::parse(kept)["accounts"], json::parse(*c.content)["accounts"]);
+    }
     EXPECT_NE(err.find(aside[0].filename().string()), std::string::npos) << err;
   }
 }
