@@ -34,6 +34,12 @@ class World {
  public:
   // fixtures: a folder served at /static/ (may be set later with set_fixtures).
   explicit World(const std::filesystem::path& fixtures = {}) {
+    // A proxy set for the machine must not take loopback requests away.
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+      const char* old = std::getenv(name);
+      std::string value = old && *old ? std::string(old) + ",127.0.0.1,localhost" : "127.0.0.1,localhost";
+      setenv(name, value.c_str(), 1);
+    }
     std::string script = std::string(VT_SOURCE_DIR) + "/tests/world/world.py";
     std::vector<std::string> args = {python(), script, "--port", "0", "--exit-with-parent"};
     if (!fixtures.empty()) {
