@@ -78,13 +78,6 @@ void evaluate(WebKitWebView* view, const std::string& script) {
 void prepare_environment() {
   // GTK's accessibility bridge wants a session bus; without one it stalls.
   set_default_env("NO_AT_BRIDGE", "1");
-  // A machine without a GPU (a CI runner, Xvfb) cannot give the web view a
-  // GL context; software drawing works everywhere.
-  if (!std::getenv("WAYLAND_DISPLAY") && std::getenv("DISPLAY") &&
-      std::string_view(std::getenv("DISPLAY")).find(':') != std::string_view::npos) {
-    set_default_env("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
-  }
-}
 
 void ShellEventSink::emit(const std::string& event, const json& payload) {
   std::lock_guard lock(mu_);

@@ -38,8 +38,8 @@ class ShellEventSink : public EventSink {
   Shell* shell_ = nullptr;
 };
 
-// Environment defaults the web view needs on a machine without a GPU, a
-// session bus or an accessibility bus; values already set are kept.
+// Environment defaults for machines without an accessibility bus (a CI
+// runner, Xvfb); values already set are kept.
 void prepare_environment();
 
 class Shell final : public WindowHost {
