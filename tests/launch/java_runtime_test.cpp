@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "game/launch/java_runtime.h"
+#include "support/temp_dir.h"
+#include "support/world.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(JavaRuntime, EntryNamesLoseTheirTopFolder) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> target;
+  } cases[] = {
+      {"jdk21.0.5_11/bin/javaw.exe", "bin/javaw.exe"},
+      {"jdk21/lib/a/b.txt", "lib/a/b.txt"},
+      {"jdk21/", std::nullopt},
+      {"jdk21/bin/", std::nullopt},
+      {"javaw.exe", std::nullopt},
+      {"jdk/../../evil.dll", std::nullopt},
+      {"jdk/bin\\..\\..\\evil.dll", std::nullopt},
+      {"jdk//etc/passwd", std::nullopt},
+      {"jdk/C:/evil.dll", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(java_entry_target(c.name), c.target) << c.name;
+}
+
+struct JavaInstallTest : ::testing::Test {
+  test::World world;
+  testing::TempDir root;
+  GameDirs dirs{root.path()};
+  RecordingEventSink sink;
+  Runtime runtime{2};
+  App app{sink, runtime};
+  std::unique_ptr<http::Client> client;
+
+  void SetUp() override {
+    world.set_env("CORRETTO", "/corretto");
+    client = std::move(http::Client::create().value());
+  }
+  std::vector<std::string> statuses() {
+    std::vector<std::string> out;
+    for (const auto& p : sink.payloads_of("launch-status")) out.push_back(p.get<std::string>());
+    return out;
+  }
+};
+
+TEST_F(JavaInstallTest, InstallsOnceWithItsTextsInOrder) {
+  auto javaw = install_java_runtime("17", dirs, *client, app);
+  ASSERT_TRUE(javaw.ok()) << javaw.error();
+  EXPECT_EQ(javaw.value(), (root / "java-17/bin/javaw.exe").string());
+  auto texts = statuses();
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts.front(), "Checking Java 17…");
+  EXPECT_EQ(texts[1], "Downloading Java 17 (0%)…");
+  EXPECT_EQ(texts.back(), "Extracting Java 17…");
+  for (std::size_t i = 2; i + 1 < texts.size(); ++i)
+    EXPECT_EQ(texts[i].rfind("Downloading Java 17… (", 0), 0u) << texts[i];
+  EXPECT_TRUE(fs::exists(root / "java-17/release"));
+  EXPECT_FALSE(fs::exists(root / "java-17.zip")) << "the archive is removed";
+  EXPECT_NE(fs::status(javaw.value()).permissions() & fs::perms::owner_exec, fs::perms::none);
+  auto log = world.log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["path"], "/corretto/downloads/latest/amazon-corretto-17-x64-windows-jdk.zip");
+
+  // Installed: only the check, no request.
+  world.reset();
+  RecordingEventSink second;
+  App again{second, runtime};
+  ASSERT_TRUE(install_java_runtime("17", dirs, *client, again).ok());
+  EXPECT_EQ(second.payloads_of("launch-status"), std::vector<json>{"Checking Java 17…"});
+  EXPECT_TRUE(world.log().empty());
+}
+
+TEST_F(JavaInstallTest, ClimbingEntriesAreSkipped) {
+  world.set_state({{"corretto_extra", {{"jdk21.0.5_11/../../escaped.txt", "x"}, {"jdk21.0.5_11/ok.txt", "y"}}}});
+  ASSERT_TRUE(install_java_runtime("21", dirs, *client, app).ok());
+  EXPECT_TRUE(fs::exists(root / "java-21/ok.txt"));
+  EXPECT_FALSE(fs::exists(root.path().parent_path() / "escaped.txt"));
+  EXPECT_FALSE(fs::exists(root / "escaped.txt"));
+}
+
+TEST_F(JavaInstallTest, FailuresNameWhatWentWrong) {
+  world.set_state({{"corretto_flat", true}});
+  auto flat = install_java_runtime("21", dirs, *client, app);
+  ASSERT_FALSE(flat.ok());
+  EXPECT_EQ(flat.error(), "Java 21 installation failed — executable not found at " +
+                              (root / "java-21/bin/javaw.exe").string());
+
+  world.set_state({{"corretto_missing", {"8"}}});
+  auto missing = install_java_runtime("8", dirs, *client, app);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "HTTP 404 Not Found for " + java_download_url("8"));
+
+  auto unsafe = install_java_runtime("../21", dirs, *client, app);
+  EXPECT_FALSE(unsafe.ok());
+  EXPECT_FALSE(fs::exists(root.path().parent_path() / "21"));
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,57 @@
+"""Amazon Corretto's download host, serving a stand-in Windows JDK archive.
+
+    {WORLD_URL}/corretto   is VANTORINE_CORRETTO_URL
+    GET /downloads/latest/amazon-corretto-{v}-x64-windows-jdk.zip
+
+The archive has one top folder (jdk{v}.0.5_11/) holding bin/javaw.exe, a
+script that runs this machine's own Java with the arguments it was given,
+so the whole launch can run here. World state:
+
+    "corretto_missing":  versions answered 404 (like a version not offered)
+    "corretto_flat":     true puts every file at the archive's top level
+    "corretto_extra":    {entry name: text} added to the archive as is
+"""
+
+import io
+import re
+import shutil
+import zipfile
+
+from worldlib import bytes_response, text_response
+
+PREFIX = "/corretto"
+
+PATH = re.compile(r"^/downloads/latest/amazon-corretto-([^/]+)-x64-windows-jdk\.zip$")
+
+
+def java_script():
+    java = shutil.which("java") or "java"
+    return f'#!/bin/sh\nexec "{java}" "$@"\n'
+
+
+def archive(world, version):
+    top = "" if world.state.get("corretto_flat") else f"jdk{version}.0.5_11/"
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        if top:
+            z.writestr(zipfile.ZipInfo(top), "")
+        z.writestr(zipfile.ZipInfo(top + "bin/"), "")
+        exe = zipfile.ZipInfo(top + "bin/javaw.exe")
+        exe.external_attr = (0o100755 << 16)
+        exe.create_system = 3
+        z.writestr(exe, java_script(), zipfile.ZIP_DEFLATED)
+        z.writestr(top + "release", f'JAVA_VERSION="{version}"\n')
+        z.writestr(top + "lib/modules.txt", "stand-in runtime\n" * 200)
+        for name, text in (world.state.get("corretto_extra") or {}).items():
+            z.writestr(zipfile.ZipInfo(name), text)
+    return out.getvalue()
+
+
+def handle(req, world):
+    m = PATH.match(req.path)
+    if req.method != "GET" or not m:
+        return None
+    version = m.group(1)
+    if version in (world.state.get("corretto_missing") or []):
+        return text_response("Not Found", 404)
+    return bytes_response(archive(world, version), content_type="application/zip")
