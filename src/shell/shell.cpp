@@ -78,6 +78,7 @@ void evaluate(WebKitWebView* view, const std::string& script) {
 void prepare_environment() {
   // GTK's accessibility bridge wants a session bus; without one it stalls.
   set_default_env("NO_AT_BRIDGE", "1");
+}
 
 void ShellEventSink::emit(const std::string& event, const json& payload) {
   std::lock_guard lock(mu_);
