@@ -80,7 +80,7 @@ std::optional<Dsn> parse_dsn(std::string_view text) {
 
 CrashReporter::CrashReporter(CrashReportSettings settings, std::optional<Dsn> dsn)
     : settings_(std::move(settings)), dsn_(std::move(dsn)) {
-  if (dsn_) sender_ = std::thread([this] { send_loop(); });
+  if (dsn_) sender_ = std::thread(send_loop, queue_, *dsn_);
 }
 
 std::unique_ptr<CrashReporter> CrashReporter::start(CrashReportSettings settings) {
@@ -95,7 +95,7 @@ CrashReporter::~CrashReporter() {
 }
 
 void CrashReporter::add_breadcrumb(std::string message) {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(breadcrumbs_mu_);
   breadcrumbs_.push_back({{"timestamp", std::time(nullptr)}, {"message", std::move(message)}});
   while (breadcrumbs_.size() > settings_.max_breadcrumbs) breadcrumbs_.pop_front();
 }
@@ -115,7 +115,7 @@ json CrashReporter::build_event(const std::string& type, const std::string& mess
   } else {
     event["message"] = {{"formatted", message}};
   }
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(breadcrumbs_mu_);
   if (!breadcrumbs_.empty()) event["breadcrumbs"] = {{"values", json(breadcrumbs_)}};
   return event;
 }
@@ -131,29 +131,29 @@ void CrashReporter::capture_message(std::string message, std::string level) {
 }
 
 void CrashReporter::enqueue(json event) {
-  std::lock_guard lock(mu_);
-  if (stopping_) return;
-  queue_.push_back(std::move(event));
-  cv_.notify_all();
+  std::lock_guard lock(queue_->mu);
+  if (queue_->stopping) return;
+  queue_->events.push_back(std::move(event));
+  queue_->cv.notify_all();
 }
 
-void CrashReporter::send_loop() {
-  std::unique_lock lock(mu_);
+void CrashReporter::send_loop(std::shared_ptr<Queue> queue, Dsn dsn) {
+  std::unique_lock lock(queue->mu);
   for (;;) {
-    cv_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-    if (queue_.empty()) return;
-    json event = std::move(queue_.front());
-    queue_.pop_front();
-    sending_ = true;
+    queue->cv.wait(lock, [&] { return queue->stopping || !queue->events.empty(); });
+    if (queue->events.empty()) return;
+    json event = std::move(queue->events.front());
+    queue->events.pop_front();
+    queue->sending = true;
     lock.unlock();
-    send_one(event);
+    send_one(dsn, event);
     lock.lock();
-    sending_ = false;
-    cv_.notify_all();
+    queue->sending = false;
+    queue->cv.notify_all();
   }
 }
 
-void CrashReporter::send_one(const json& event) {
+void CrashReporter::send_one(const Dsn& dsn, const json& event) {
   auto client = http::Client::create({.user_agent = "vantorine-native/" + std::string(build::kVersion),
                                       .connect_timeout = std::chrono::milliseconds(5000),
                                       .total_timeout = std::chrono::milliseconds(10000)});
@@ -163,30 +163,31 @@ void CrashReporter::send_one(const json& event) {
   body += json({{"type", "event"}, {"length", payload.size()}}).dump() + "\n" + payload + "\n";
   http::Request req;
   req.method = "POST";
-  req.url = dsn_->envelope_url();
+  req.url = dsn.envelope_url();
   req.headers = {{"Content-Type", "application/x-sentry-envelope"},
-                 {"X-Sentry-Auth", "Sentry sentry_version=7, sentry_key=" + dsn_->public_key +
+                 {"X-Sentry-Auth", "Sentry sentry_version=7, sentry_key=" + dsn.public_key +
                                        ", sentry_client=vantorine-native/" + build::kVersion}};
   req.body = std::move(body);
   (void)client.value()->send(req);
 }
 
 void CrashReporter::close(std::optional<std::chrono::milliseconds> timeout) {
+  if (!sender_.joinable()) return;
   auto limit = timeout.value_or(settings_.shutdown_timeout);
+  bool still_sending;
   {
-    std::unique_lock lock(mu_);
-    if (!sender_.joinable()) return;
-    cv_.wait_for(lock, limit, [&] { return queue_.empty() && !sending_; });
-    stopping_ = true;
-    queue_.clear();
-    cv_.notify_all();
+    std::unique_lock lock(queue_->mu);
+    queue_->cv.wait_for(lock, limit, [&] { return queue_->events.empty() && !queue_->sending; });
+    queue_->stopping = true;
+    queue_->events.clear();
+    still_sending = queue_->sending;
+    queue_->cv.notify_all();
   }
   // A report still on the wire after the time-out is abandoned.
-  if (sending_) {
+  if (still_sending)
     sender_.detach();
-  } else {
+  else
     sender_.join();
-  }
 }
 
 namespace {

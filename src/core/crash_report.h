@@ -66,19 +66,26 @@ class CrashReporter {
   json build_event(const std::string& type, const std::string& message, const std::string& level);
 
  private:
+  // Shared with the sending thread, which may outlive the client when a
+  // report is still on the wire at close.
+  struct Queue {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::deque<json> events;
+    bool sending = false;
+    bool stopping = false;
+  };
+
   explicit CrashReporter(CrashReportSettings settings, std::optional<Dsn> dsn);
   void enqueue(json event);
-  void send_loop();
-  void send_one(const json& event);
+  static void send_loop(std::shared_ptr<Queue> queue, Dsn dsn);
+  static void send_one(const Dsn& dsn, const json& event);
 
   CrashReportSettings settings_;
   std::optional<Dsn> dsn_;
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<json> queue_;
+  std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
+  std::mutex breadcrumbs_mu_;
   std::deque<json> breadcrumbs_;
-  bool sending_ = false;
-  bool stopping_ = false;
   std::thread sender_;
 };
 
