@@ -76,13 +76,13 @@ start_world() {
   WORLD_URL="$(grep -m1 '^WORLD_URL=' "$out" | cut -d= -f2-)"
   [ -n "$WORLD_URL" ] || { log "the stand-in world did not start (see $out)"; exit 1; }
   export VANTORINE_MS_LOGIN_URL="$WORLD_URL/ms-login"
-  export VANTORINE_XBL_AUTH_URL="$WORLD_URL/xbl"
-  export VANTORINE_XSTS_URL="$WORLD_URL/xsts"
+  export VANTORINE_XBL_AUTH_URL="$WORLD_URL/xbox"
+  export VANTORINE_XSTS_URL="$WORLD_URL/xbox"
   export VANTORINE_MC_SERVICES_URL="$WORLD_URL/mc-services"
   export VANTORINE_MOJANG_META_URL="$WORLD_URL/mojang-meta"
   export VANTORINE_MOJANG_ASSETS_URL="$WORLD_URL/mojang-assets"
-  export VANTORINE_FABRIC_META_URL="$WORLD_URL/fabric-meta"
-  export VANTORINE_FABRIC_MAVEN_URL="$WORLD_URL/fabric-maven"
+  export VANTORINE_FABRIC_META_URL="$WORLD_URL/fabric/meta"
+  export VANTORINE_FABRIC_MAVEN_URL="$WORLD_URL/fabric/maven"
   export VANTORINE_CORRETTO_URL="$WORLD_URL/corretto"
   log "stand-in world at $WORLD_URL"
 }
@@ -90,7 +90,7 @@ start_world() {
 cmd_start() {
   ensure_packages
   # The demo page talks to the stand-in world's server API.
-  export VITE_API_BASE="${VITE_API_BASE:-http://127.0.0.1:$DEMO_WORLD_PORT/server-api}"
+  export VITE_API_BASE="${VITE_API_BASE:-http://127.0.0.1:$DEMO_WORLD_PORT/server}"
   ensure_frontend
   build_native
   start_world
