@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "shell/acl.h"
+#include "shell/app_context.h"
+
+namespace vt::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+const AppContext& context() {
+  static AppContext ctx = [] {
+    auto built = build_app_context({}, {});
+    EXPECT_TRUE(built.ok()) << built.error();
+    return std::move(built.value());
+  }();
+  return ctx;
+}
+
+TEST(Configuration, MainWindowIsFramelessAt1375By775) {
+  const auto& config = context().config;
+  EXPECT_EQ(config.product_name, "vantorine");
+  EXPECT_EQ(config.version, "0.1.8");
+  EXPECT_EQ(config.identifier, "net.hollowfen.vantorine");
+  ASSERT_EQ(config.windows.size(), 1u);
+  const WindowSpec& main = config.windows[0];
+  EXPECT_EQ(main.label, "main");
+  EXPECT_EQ(main.title, "Vantorine");
+  EXPECT_EQ(main.width, 1375);
+  EXPECT_EQ(main.height, 775);
+  EXPECT_FALSE(main.decorations);
+  EXPECT_TRUE(main.resizable);
+  EXPECT_FALSE(main.center);
+  EXPECT_FALSE(main.fullscreen);
+  ASSERT_NE(config.plugin_settings("updater"), nullptr);
+  std::string endpoint = (*config.plugin_settings("updater"))["endpoints"][0];
+  EXPECT_NE(endpoint.find("/api/update?version={{current_version}}&target={{target}}&arch={{arch}}"),
+            std::string::npos);
+  EXPECT_EQ(endpoint.rfind("https://", 0), 0u);
+}
+
+TEST(GrantList, Holds134OperationsForTheMainWindowOnly) {
+  const auto& grants = context().grants;
+  EXPECT_EQ(grants.operations.size(), 134u);
+  EXPECT_EQ(grants.windows, std::vector<std::string>{"main"});
+}
+
+TEST(GrantList, ChecksOperationWindowAndOrigin) {
+  const auto& g = context().grants;
+  const std::string own = "vantorine://localhost";
+  struct Case {
+    const char* op;
+    const char* label;
+    std::string origin;
+    bool allowed;
+  } cases[] = {
+      {"window|minimize", "main", own, true},
+      {"window|set_fullscreen", "main", own, true},
+      {"dialog|open", "main", own, true},
+      {"updater|download_and_install", "main", own, true},
+      {"window|minimize", "ms-login", own, false},           // the sign-in window holds nothing
+      {"window|minimize", "main", "https://evil.example", false},  // nor does an outside page
+      {"process|restart", "main", own, false},
+      {"process|exit", "main", own, false},
+      {"store|get", "main", own, false},
+      {"window|set_decorations", "main", own, false},
+      {"window|set_title", "main", own, false},
+      {"fs|size", "main", own, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(grant_allows(g, c.op, c.label, c.origin), c.allowed) << c.op << " " << c.label;
+}
+
+TEST(GrantList, CommandNamesAndRefusalText) {
+  EXPECT_EQ(shell_operation("plugin:window|close"), "window|close");
+  EXPECT_EQ(shell_operation("launch_minecraft"), std::nullopt);
+  EXPECT_EQ(acl_refusal_text("plugin:process|restart"), "Command plugin:process|restart not allowed by ACL");
+  EXPECT_EQ(origin_of("vantorine://localhost/settings?x#y"), "vantorine://localhost");
+  EXPECT_EQ(origin_of("HTTPS://Login.Example:8443/a"), "https://login.example:8443");
+  EXPECT_EQ(origin_of("about:blank"), "");
+}
+
+TEST(PathScope, ComparesWholeParts) {
+  struct Case {
+    const char* path;
+    const char* root;
+    bool inside;
+  } cases[] = {
+      {"/home/a", "/home/a", true},
+      {"/home/a/x/y.txt", "/home/a", true},
+      {"/home/a/x", "/home/a/", true},
+      {"/home/ab", "/home/a", false},
+      {"/home/ab/x", "/home/a", false},
+      {"/home/a/../b", "/home/a", false},
+      {"/home/a/./x/../y", "/home/a", true},
+      {"/home", "/home/a", false},
+      {"relative/x", "/home/a", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(path_within(c.path, c.root), c.inside) << c.path << " in " << c.root;
+}
+
+TEST(PathScope, FollowsLinksAndRefusesRelativePaths) {
+  fs::path base = fs::temp_directory_path() / ("vt-scope-" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "home");
+  fs::create_directories(base / "outside");
+  std::ofstream(base / "outside" / "secret.txt") << "x";
+  fs::create_directory_symlink(base / "outside", base / "home" / "link");
+  std::vector<fs::path> roots{base / "home"};
+
+  EXPECT_TRUE(check_path_scope((base / "home" / "new.txt").string(), roots).ok());
+  EXPECT_FALSE(check_path_scope((base / "home" / "link" / "secret.txt").string(), roots).ok());
+  EXPECT_FALSE(check_path_scope((base / "home" / ".." / "outside" / "secret.txt").string(), roots).ok());
+  EXPECT_FALSE(check_path_scope("home/new.txt", roots).ok());
+  auto refused = check_path_scope("/etc/passwd", roots);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "forbidden path: /etc/passwd");
+  fs::remove_all(base);
+}
+
+TEST(PathScope, RootsAreTheAppFolderAndHome) {
+  setenv("HOME", "/home/player", 1);
+  setenv("XDG_DATA_HOME", "/home/player/.local/share", 1);
+  auto roots = scope_roots(context().grants, "net.hollowfen.vantorine");
+  EXPECT_EQ(roots, (std::vector<fs::path>{"/home/player/.local/share/net.hollowfen.vantorine", "/home/player"}));
+}
+
+TEST(AddressLimits, OpenerPatternsAndShellPattern) {
+  const auto& g = context().grants;
+  std::string shell_pattern = (*context().config.plugin_settings("shell"))["open"];
+  struct Case {
+    const char* url;
+    bool opener;
+    bool shell;
+  } cases[] = {
+      {"https://hollowfen.net/tienda", true, true},
+      {"http://x", true, false},  // the shell wants a word character and more
+      {"mailto:ana@example.org", true, true},
+      {"tel:123456", true, true},
+      {"https://", true, false},
+      {"ftp://files.example/x", false, false},
+      {"file:///etc/passwd", false, false},
+      {"javascript:alert(1)", false, false},
+      {" https://x.y", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(opener_url_allowed(g, c.url), c.opener) << c.url;
+    EXPECT_EQ(shell_open_allowed(shell_pattern, c.url), c.shell) << c.url;
+  }
+}
+
+TEST(AddressLimits, GlobMatch) {
+  EXPECT_TRUE(glob_match("https://*", "https://a"));
+  EXPECT_TRUE(glob_match("*", ""));
+  EXPECT_TRUE(glob_match("a*b*c", "aXbYbZc"));
+  EXPECT_FALSE(glob_match("a*b", "a"));
+  EXPECT_FALSE(glob_match("https://*", "http://a"));
+}
+
+}  // namespace
+}  // namespace vt::shell
