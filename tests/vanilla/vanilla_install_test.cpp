@@ -256,6 +256,18 @@ TEST_F(VanillaInstallTest, FailureTexts) {
   }
 }
 
+TEST_F(VanillaInstallTest, DocumentAnswersAreReadWhateverTheirStatus) {
+  const std::string manifest = served("/mojang/meta/mc/game/version_manifest_v2.json").dump();
+  const std::string version = served("/mojang/meta/v1/packages/1.20.1.json").dump();
+  world().script(json::array({
+      {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"status", 404}, {"body", manifest}},
+      {{"path", "/mojang/meta/v1/packages/1.20.1.json"}, {"status", 500}, {"body", version}},
+  }));
+  auto r = install();
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_TRUE(vanilla_installed(dirs, "1.20.1").value());
+}
+
 TEST_F(VanillaInstallTest, AnIndexWithoutObjectsEndsTheStepWithoutAssetEvents) {
   world().set_state({{"mojang_version_overrides",
                       {{"1.20.1", {{"assetIndex", {{"url", "{base}/mojang/meta/v1/packages/1.20.1.json"},
