@@ -3,8 +3,10 @@
 #include <array>
 
 #include "auth/account_commands.h"
+#include "auth/login/login_commands.h"
 #include "core/app/inline_commands.h"
 #include "core/session_commands.h"
+#include "game/launch/launch_command.h"
 
 // Task bodies of the areas join the table here.
 
@@ -28,8 +30,13 @@ constexpr std::array kTable{
     Entry{"set_active_account", false, cmd_set_active_account},
     Entry{"remove_account", false, cmd_remove_account},
     Entry{"add_offline_account", false, cmd_add_offline_account},
+    Entry{"start_ms_login", false, cmd_start_ms_login},
+    Entry{"refresh_account", false, cmd_refresh_account},
+    Entry{"upload_skin", false, cmd_upload_skin},
+    Entry{"change_cape", false, cmd_change_cape},
     Entry{"refresh_play_state", false, cmd_refresh_play_state},
     Entry{"open_mods_folder", false, cmd_open_mods_folder},
+    Entry{"launch_minecraft", false, cmd_launch_minecraft},
 };
 
 }  // namespace
