@@ -142,7 +142,9 @@ TEST_F(VanillaInstallTest, InstallsVersionLibrariesNativesAndAssetsAndASecondRun
   auto installed = vanilla_installed(dirs, "1.20.1");
   ASSERT_TRUE(installed.ok());
   EXPECT_TRUE(installed.value());
-  if (!installed.value()) ASSERT_TRUE(install().ok());
+  if (!installed.value()) {
+    ASSERT_TRUE(install().ok());
+  }
   EXPECT_TRUE(world().log().empty());
 }
 
