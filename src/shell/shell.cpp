@@ -55,8 +55,9 @@ void set_default_env(const char* name, const char* value) {
   if (!std::getenv(name)) setenv(name, value, 0);
 }
 
-// Only one shell per process registers the page's scheme.
+// The scheme is registered once per process; the newest shell serves it.
 Shell* g_scheme_owner = nullptr;
+bool g_scheme_registered = false;
 
 std::string request_path(const char* uri) {
   std::string_view u(uri ? uri : "");
@@ -95,7 +96,8 @@ void ShellEventSink::attach(Shell* shell) {
 Shell::Shell(const AppContext& context, App& app)
     : context_(context), app_(app), dispatcher_(app, context.grants), main_thread_(std::this_thread::get_id()) {
   WebKitWebContext* web = webkit_web_context_get_default();
-  if (!g_scheme_owner) {
+  if (!g_scheme_registered) {
+    g_scheme_registered = true;
     webkit_web_context_register_uri_scheme(
         web, kScheme, [](WebKitURISchemeRequest* r, gpointer) { Shell::handle_scheme(r, nullptr); }, nullptr,
         nullptr);
@@ -143,6 +145,10 @@ void Shell::handle_scheme(void* raw_request, void*) {
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
+  // Also as a header, so the page's own requests see the type.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
