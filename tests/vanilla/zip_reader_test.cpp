@@ -120,6 +120,18 @@ TEST_F(ZipReaderTest, TruncatedCompressedDataFails) {
   }
 }
 
+TEST_F(ZipReaderTest, FindsTheDirectoryBehindAnArchiveComment) {
+  // The comment itself holds an end-of-directory signature that must not be taken.
+  const std::string comment = std::string("note PK\x05\x06 inside") + std::string(3000, 'c');
+  std::string bytes = build_zip({{"a.dll", "content", 8}});
+  bytes[bytes.size() - 2] = static_cast<char>(comment.size() & 0xFF);
+  bytes[bytes.size() - 1] = static_cast<char>(comment.size() >> 8);
+  auto a = open(bytes + comment);
+  ASSERT_TRUE(a);
+  ASSERT_EQ(a->entries().size(), 1u);
+  EXPECT_EQ(content(*a, 0).value(), "content");
+}
+
 TEST_F(ZipReaderTest, RefusesWhatIsNotAnArchive) {
   auto good = build_zip({{"a", "b"}});
   struct Case {

@@ -274,12 +274,16 @@ Result<std::unique_ptr<Archive>> Archive::open(const std::filesystem::path& path
     if (u32(loc) == kEnd64LocatorSig) {
       std::uint64_t end64 = u64(loc + 8);
       unsigned char rec[56];
-      if (end64 > size || size - end64 < sizeof rec) return err("bad ZIP64 end of central directory");
-      VT_TRY(read_at(a->file_, end64, rec, sizeof rec));
-      if (u32(rec) != kEnd64Sig) return err("bad ZIP64 end of central directory");
-      count = u64(rec + 32);
-      cd_size = u64(rec + 40);
-      cd_offset = u64(rec + 48);
+      bool valid = end64 <= size && size - end64 >= sizeof rec &&
+                   read_at(a->file_, end64, rec, sizeof rec).ok() && u32(rec) == kEnd64Sig;
+      if (valid) {
+        count = u64(rec + 32);
+        cd_size = u64(rec + 40);
+        cd_offset = u64(rec + 48);
+      } else if (count == 0xFFFF || cd_size == 0xFFFFFFFF || cd_offset == 0xFFFFFFFF) {
+        return err("bad ZIP64 end of central directory");
+      }
+      // Otherwise the bytes only looked like a locator: the classic record holds.
     }
   }
   if (cd_offset > size || cd_size > size - cd_offset) return err("central directory out of range");
