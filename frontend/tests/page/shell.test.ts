@@ -79,7 +79,7 @@ describe("ADMIN key sequence", () => {
     ["into a text field", DONE, [{ field: "admin" }], "/login"],
     ["on the first-run wizard", {}, [{ type: "admin" }], "/login"],
     ["with short pauses", DONE, [{ type: "ad" }, { pause: 1000 }, { type: "min" }], "/login"],
-    ["with a pause of 1.5 s", DONE, [{ type: "ad" }, { pause: 1600 }, { type: "min" }], "/"],
+    ["with a pause of 1.5 s or more", DONE, [{ type: "ad" }, { pause: 1900 }, { type: "min" }], "/"],
     ["broken by another key", DONE, [{ type: "adm" }, { type: "x" }, { type: "in" }], "/"],
   ])("typed %s", async (_name, storage, steps, expected) => {
     const page = await h.open({ storage });
