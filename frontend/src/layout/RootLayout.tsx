@@ -16,8 +16,10 @@ export default function RootLayout(props: ParentProps) {
   // main page never starts only to be torn down again.
   const setupDone = readSetupDone();
   const [started, setStarted] = createSignal(setupDone);
+  const firstPath = location.pathname;
   createEffect(() => {
-    if (!started() && location.pathname === "/setup") setStarted(true);
+    const path = location.pathname;
+    if (!started() && (path === "/setup" || path !== firstPath)) setStarted(true);
   });
 
   const buffer = new KeyBuffer(ADMIN_SEQUENCE.length);
