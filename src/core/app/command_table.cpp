@@ -7,7 +7,6 @@
 #include "core/app/inline_commands.h"
 #include "core/session_commands.h"
 #include "game/launch/launch_command.h"
-#include "game/launch/launch_command.h"
 
 // Task bodies of the areas join the table here.
 
@@ -37,7 +36,6 @@ constexpr std::array kTable{
     Entry{"change_cape", false, cmd_change_cape},
     Entry{"refresh_play_state", false, cmd_refresh_play_state},
     Entry{"open_mods_folder", false, cmd_open_mods_folder},
-    Entry{"launch_minecraft", false, cmd_launch_minecraft},
     Entry{"launch_minecraft", false, cmd_launch_minecraft},
 };
 
