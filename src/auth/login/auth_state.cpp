@@ -1,6 +1,5 @@
 #include "auth/login/auth_state.h"
 
-#include "core/app.h"
 
 namespace vt {
 
@@ -54,20 +53,4 @@ login::SigninTimeouts AuthState::timeouts() const {
   return timeouts_;
 }
 
-namespace login {
-
-SigninTimeouts signin_timeouts(App& app) {
-  if (auto state = app.state<AuthState>()) return state->timeouts();
-  return SigninTimeouts{};
-}
-
-Result<std::unique_ptr<http::Client>> make_signin_client(App& app) {
-  SigninTimeouts t = signin_timeouts(app);
-  http::ClientOptions options;
-  options.connect_timeout = t.connect;
-  options.total_timeout = t.total;
-  return http::Client::create(options);
-}
-
-}  // namespace login
 }  // namespace vt
