@@ -363,10 +363,7 @@ void register_window_plugin(Shell& shell) {
     return json{{"x", x}, {"y", y}};
   });
   d.add("window|get_all_windows", [&shell](const PageContext&, const json&, Reply reply) {
-    json out = json::array();
-    for (const char* label : {"main", "ms-login"})
-      if (shell.gtk_window(label)) out.push_back(label);
-    reply(out);
+    reply(json(shell.labels()));
   });
 }
 

@@ -22,6 +22,9 @@ struct Shell::Window {
   std::function<bool(const std::string&)> on_navigation;
   std::function<void()> on_closed;
   Shell* shell = nullptr;
+  // Counts page loads: an answer to an earlier page is not handed to the
+  // next one, whose request ids start again.
+  std::uint64_t page_generation = 0;
   // The last primary press on the page: a window move starts from it.
   guint press_button = 0;
   gint press_x = 0, press_y = 0;
@@ -271,6 +274,13 @@ Result<Shell::Window*> Shell::make_window(const WindowOptions& o) {
                      return FALSE;
                    }),
                    raw);
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                     auto* win = static_cast<Window*>(data);
+                     if (event != WEBKIT_LOAD_COMMITTED) return;
+                     ++win->page_generation;
+                     win->shell->dispatcher_.forget_window(win->label);
+                   }),
+                   raw);
   g_signal_connect(view, "button-press-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
                      auto* win = static_cast<Window*>(data);
@@ -371,24 +381,30 @@ WebKitWebView* Shell::web_view(const std::string& label) const {
   return nullptr;
 }
 
+std::vector<std::string> Shell::labels() const {
+  std::vector<std::string> out;
+  for (const auto& [id, w] : windows_) out.push_back(w->label);
+  return out;
+}
+
 void Shell::on_message(Window* window, const std::string& text) {
   auto message = parse_bridge_message(text);
   // A message without the window's key did not come from our bridge.
   if (!message || message->key != window->key) return;
   const char* uri = webkit_web_view_get_uri(window->view);
   PageContext page{window->label, origin_of(uri ? uri : "")};
-  std::uint64_t window_id = window->id;
+  std::uint64_t window_id = window->id, generation = window->page_generation;
   std::int64_t id = message->id;
-  dispatcher_.dispatch(page, *message, [this, window_id, id](Result<json> result) {
-    run_on_main([this, window_id, id, result = std::move(result)]() mutable {
-      reply_to(window_id, id, std::move(result));
+  dispatcher_.dispatch(page, *message, [this, window_id, generation, id](Result<json> result) {
+    run_on_main([this, window_id, generation, id, result = std::move(result)]() mutable {
+      reply_to(window_id, generation, id, std::move(result));
     });
   });
 }
 
-void Shell::reply_to(std::uint64_t window_id, std::int64_t id, Result<json> result) {
+void Shell::reply_to(std::uint64_t window_id, std::uint64_t generation, std::int64_t id, Result<json> result) {
   auto it = windows_.find(window_id);
-  if (it == windows_.end()) return;
+  if (it == windows_.end() || it->second->page_generation != generation) return;
   evaluate(it->second->view,
            result.ok() ? reply_script(id, true, result.value()) : reply_script(id, false, json(result.error())));
 }

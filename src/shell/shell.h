@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/app.h"
 #include "core/events.h"
@@ -69,6 +70,7 @@ class Shell final : public WindowHost {
   // Null when no window has that label (main thread only).
   GtkWindow* gtk_window(const std::string& label) const;
   WebKitWebView* web_view(const std::string& label) const;
+  std::vector<std::string> labels() const;
 
   // Main thread: events to listening pages; channel messages to one page.
   void deliver_event(const std::string& event, const json& payload);
@@ -83,7 +85,7 @@ class Shell final : public WindowHost {
   Result<Window*> make_window(const WindowOptions& options);
   void window_destroyed(Window* window);
   void on_message(Window* window, const std::string& text);
-  void reply_to(std::uint64_t window_id, std::int64_t id, Result<json> result);
+  void reply_to(std::uint64_t window_id, std::uint64_t generation, std::int64_t id, Result<json> result);
   static void handle_scheme(void* request, void* user_data);
 
   const AppContext& context_;

@@ -2,6 +2,7 @@
 // from an asset table of the test's own, through the program's scheme.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "display.h"
@@ -121,6 +122,28 @@ TEST_F(ShellWindowTest, EventsFromAnyThreadReachListeningPagesUntilUnlistened) {
   app.emit("test-event", 2);
   test::pump_for(std::chrono::milliseconds(300));
   EXPECT_EQ(page_script("return window.got.length;").value, 1);
+}
+
+TEST_F(ShellWindowTest, AReloadedPageGetsNoAnswerOrEventMeantForTheOldOne) {
+  // A slow operation under a granted name: the first call answers "old"
+  // after the reload, the second "new" later.
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  shell->dispatcher().add("menu|new", [calls](const PageContext&, const json&, Reply reply) {
+    int n = ++*calls;
+    std::thread([n, reply] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(n == 1 ? 700 : 1500));
+      reply(json(n == 1 ? "old" : "new"));
+    }).detach();
+  });
+  page_script("window.__VANTORINE__.invoke('plugin:menu|new'); return 0;");
+  page_script("await window.__VANTORINE__.listen('test-event', () => {}); return 0;");
+  ASSERT_TRUE(shell->dispatcher().listens("main", "test-event"));
+  webkit_web_view_reload(main_view());
+  ASSERT_TRUE(pump_until([&] { return !shell->dispatcher().listens("main", "test-event"); }));
+  ASSERT_TRUE(wait_loaded(main_view()));
+  auto r = page_script("return await window.__VANTORINE__.invoke('plugin:menu|new');");
+  EXPECT_EQ(r.value, "new");
+  EXPECT_EQ(calls->load(), 2);
 }
 
 TEST_F(ShellWindowTest, UngrantedOperationIsRefusedWithTheAclText) {
