@@ -131,7 +131,7 @@ TEST_F(AccountCommandsTest, EveryCommandFailsWithoutARoamingFolder) {
 
 TEST_F(AccountCommandsTest, TableBodiesTakeTheirArgumentsByName) {
   struct Case {
-    Result<json> (*body)(App&, const json&);
+    decltype(&cmd_remove_account) body;
     json args;
     std::string error;
   };
