@@ -12,10 +12,7 @@
 namespace vt {
 namespace {
 
-Result<json> to_table(Result<ordered_json> r) {
-  if (!r) return r.take_error();
-  return json(r.value());
-}
+Result<ordered_json> to_table(Result<ordered_json> r) { return r; }
 
 }  // namespace
 
@@ -96,21 +93,21 @@ Result<ordered_json> add_offline_account(App& app, const std::string& name) {
   return account_info_to_json(to_account_info(account, *active && **active == account.uuid));
 }
 
-Result<json> cmd_get_accounts(App& app, const json&) { return to_table(get_accounts(app)); }
+Result<ordered_json> cmd_get_accounts(App& app, const json&) { return to_table(get_accounts(app)); }
 
-Result<json> cmd_set_active_account(App& app, const json& args) {
+Result<ordered_json> cmd_set_active_account(App& app, const json& args) {
   auto uuid = take_arg(args, "set_active_account", "uuid", read_string);
   if (!uuid) return uuid.take_error();
   return to_table(set_active_account(app, *uuid));
 }
 
-Result<json> cmd_remove_account(App& app, const json& args) {
+Result<ordered_json> cmd_remove_account(App& app, const json& args) {
   auto uuid = take_arg(args, "remove_account", "uuid", read_string);
   if (!uuid) return uuid.take_error();
   return to_table(remove_account(app, *uuid));
 }
 
-Result<json> cmd_add_offline_account(App& app, const json& args) {
+Result<ordered_json> cmd_add_offline_account(App& app, const json& args) {
   auto name = take_arg(args, "add_offline_account", "name", read_string);
   if (!name) return name.take_error();
   return to_table(add_offline_account(app, *name));

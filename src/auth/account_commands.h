@@ -16,10 +16,10 @@ Result<ordered_json> remove_account(App& app, const std::string& uuid);
 Result<ordered_json> add_offline_account(App& app, const std::string& name);
 
 // Command-table bodies: take the arguments, then run the above.
-Result<json> cmd_get_accounts(App& app, const json& args);
-Result<json> cmd_set_active_account(App& app, const json& args);
-Result<json> cmd_remove_account(App& app, const json& args);
-Result<json> cmd_add_offline_account(App& app, const json& args);
+Result<ordered_json> cmd_get_accounts(App& app, const json& args);
+Result<ordered_json> cmd_set_active_account(App& app, const json& args);
+Result<ordered_json> cmd_remove_account(App& app, const json& args);
+Result<ordered_json> cmd_add_offline_account(App& app, const json& args);
 
 // A version-4 uuid from the system's cryptographic random source, as 32
 // lower-case hex digits without dashes.

@@ -1,6 +1,7 @@
 #pragma once
 // Failures are values: a step returns its value or an error text.
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -17,6 +18,12 @@ class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
   Result(Err e) : v_(std::in_place_index<1>, std::move(e.text)) {}
+  // From a result whose value converts (json and ordered_json answers).
+  template <class U>
+    requires(!std::is_same_v<U, T> && std::is_constructible_v<T, const U&>)
+  Result(const Result<U>& other)
+      : v_(other.ok() ? std::variant<T, std::string>(std::in_place_index<0>, T(other.value()))
+                      : std::variant<T, std::string>(std::in_place_index<1>, other.error())) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }

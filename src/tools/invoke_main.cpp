@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
 
   std::mutex mu;
   std::condition_variable cv;
-  std::optional<vt::Result<vt::json>> answer;
-  vt::Call call{*name, args, [&](vt::Result<vt::json> r) {
+  std::optional<vt::Result<vt::ordered_json>> answer;
+  vt::Call call{*name, args, [&](vt::Result<vt::ordered_json> r) {
                   std::lock_guard lock(mu);
                   answer.emplace(std::move(r));
                   cv.notify_all();
@@ -110,17 +110,17 @@ int main(int argc, char** argv) {
   bool ok = answer->ok();
   {
     std::lock_guard lock(sink.mutex());
-    vt::json line = ok ? vt::json{{"ok", answer->value()}} : vt::json{{"error", answer->error()}};
+    vt::ordered_json line = ok ? vt::ordered_json{{"ok", answer->value()}} : vt::ordered_json{{"error", answer->error()}};
     std::cout << line.dump(-1, ' ', false, vt::json::error_handler_t::replace) << std::endl;
   }
   auto event_limit = std::chrono::seconds(120);
 #ifdef VT_HAVE_SHELL
-  if (wait_event && host) {
+  if (ok && wait_event && host) {
     host->wait([&] { return sink.wait_for(*wait_event, std::chrono::seconds(0)); }, event_limit);
     event_limit = std::chrono::seconds(0);
   }
 #endif
-  if (wait_event && !sink.wait_for(*wait_event, event_limit)) {
+  if (ok && wait_event && !sink.wait_for(*wait_event, event_limit)) {
     std::cerr << "timed out waiting for event " << *wait_event << "\n";
     std::_Exit(1);
   }

@@ -20,12 +20,12 @@ Result<json> answer(const Status& s) {
 
 Result<json> cmd_start_ms_login(App& app, const json&) { return answer(start_ms_login(app)); }
 
-Result<json> cmd_refresh_account(App& app, const json& args) {
+Result<ordered_json> cmd_refresh_account(App& app, const json& args) {
   auto uuid = take_arg(args, "refresh_account", "uuid", read_string);
   if (!uuid) return uuid.take_error();
   auto info = refresh_account(app, *uuid);
   if (!info) return err(login::redact(info.error()));
-  return json(account_info_to_json(*info));
+  return account_info_to_json(*info);
 }
 
 Result<json> cmd_upload_skin(App& app, const json& args) {

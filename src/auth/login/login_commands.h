@@ -8,7 +8,7 @@
 namespace vt {
 
 Result<json> cmd_start_ms_login(App& app, const json& args);
-Result<json> cmd_refresh_account(App& app, const json& args);
+Result<ordered_json> cmd_refresh_account(App& app, const json& args);
 Result<json> cmd_upload_skin(App& app, const json& args);
 Result<json> cmd_change_cape(App& app, const json& args);
 

@@ -19,6 +19,13 @@ struct Entry {
   std::string_view name;
   bool is_inline;
   Body body;
+  // For answers whose key order is fixed (AccountInfo).
+  Result<ordered_json> (*ordered_body)(App&, const json&) = nullptr;
+
+  Result<ordered_json> run(App& app, const json& args) const {
+    if (ordered_body) return ordered_body(app, args);
+    return body(app, args);
+  }
 };
 
 // Names are compared exactly, byte for byte.
@@ -26,12 +33,12 @@ constexpr std::array kTable{
     Entry{"greet", true, cmd_greet},
     Entry{"detect_java", true, cmd_detect_java},
     Entry{"get_sys_info", true, cmd_get_sys_info},
-    Entry{"get_accounts", false, cmd_get_accounts},
-    Entry{"set_active_account", false, cmd_set_active_account},
-    Entry{"remove_account", false, cmd_remove_account},
-    Entry{"add_offline_account", false, cmd_add_offline_account},
+    Entry{"get_accounts", false, nullptr, cmd_get_accounts},
+    Entry{"set_active_account", false, nullptr, cmd_set_active_account},
+    Entry{"remove_account", false, nullptr, cmd_remove_account},
+    Entry{"add_offline_account", false, nullptr, cmd_add_offline_account},
     Entry{"start_ms_login", false, cmd_start_ms_login},
-    Entry{"refresh_account", false, cmd_refresh_account},
+    Entry{"refresh_account", false, nullptr, cmd_refresh_account},
     Entry{"upload_skin", false, cmd_upload_skin},
     Entry{"change_cape", false, cmd_change_cape},
     Entry{"refresh_play_state", false, cmd_refresh_play_state},
@@ -55,11 +62,10 @@ bool handle_command(App& app, Call call) {
   for (const auto& entry : kTable) {
     if (entry.name != call.name) continue;
     if (entry.is_inline) {
-      call.respond(entry.body(app, call.args));
+      call.respond(entry.run(app, call.args));
     } else {
-      Body body = entry.body;
-      app.runtime().spawn([&app, body, call = std::move(call)]() mutable {
-        call.respond(body(app, call.args));
+      app.runtime().spawn([&app, entry, call = std::move(call)]() mutable {
+        call.respond(entry.run(app, call.args));
       });
     }
     return true;

@@ -16,7 +16,8 @@ struct Call {
   std::string name;
   json args;
   // Exactly one answer: the JSON result, or the error text.
-  std::function<void(Result<json>)> respond;
+  // Keys keep the order the command wrote them in (ordered_json).
+  std::function<void(Result<ordered_json>)> respond;
 };
 
 // Answers inline commands at once, starts every other known command as a
