@@ -310,6 +310,14 @@ Result<Shell::Window*> Shell::make_window(const WindowOptions& o) {
                    }),
                    nullptr);
 
+  // A press already released starts no move: the pointer would stay grabbed.
+  g_signal_connect(view, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
+                     auto* win = static_cast<Window*>(data);
+                     if (event->button == 1) win->press_button = 0;
+                     return FALSE;
+                   }),
+                   raw);
+
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   w->window = GTK_WINDOW(window);
   gtk_window_set_title(w->window, o.title.c_str());

@@ -229,13 +229,17 @@ TEST(ContextThread, RunsOnAn8MiBStackAndReportsFailures) {
 }
 
 TEST(ContextThread, AFailedContextEndsTheRunWith101BeforeAnyWindow) {
-  unsetenv("DISPLAY");  // no window could open anyway; the failure comes first
+  // No window could open anyway; the failure comes first.
+  const char* display = std::getenv("DISPLAY");
+  std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
   std::stringstream captured;
   auto* old = std::cerr.rdbuf(captured.rdbuf());
   int code = run([](std::span<const Asset>, std::span<const std::string_view>) -> Result<AppContext> {
     return err("broken");
   });
   std::cerr.rdbuf(old);
+  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_EQ(code, 101);
   EXPECT_NE(captured.str().find("panicked during creation"), std::string::npos);
 }
