@@ -214,6 +214,61 @@ TEST_F(ShellWindowTest, AlertDoesNotHoldThePageAndConfirmAnswersAPromise) {
   }
 }
 
+// Records which operations the page scripts asked for, instead of acting.
+class PageScriptTest : public ShellWindowTest {
+ protected:
+  void SetUp() override {
+    ShellWindowTest::SetUp();
+    for (const char* op : {"shell|open", "opener|open_url", "window|start_dragging", "window|internal_toggle_maximize"})
+      shell->dispatcher().add(op, [this, op](const PageContext&, const json& args, Reply reply) {
+        asked.push_back(std::string(op) + (args.is_object() && !args.empty() ? " " + args.dump() : ""));
+        reply(json(nullptr));
+      });
+  }
+  std::vector<std::string> after(const std::string& script) {
+    asked.clear();
+    auto r = page_script(script + "; return 0;");
+    EXPECT_TRUE(r.ok) << r.error;
+    test::pump_for(std::chrono::milliseconds(200));
+    return asked;
+  }
+  std::vector<std::string> asked;
+};
+
+TEST_F(PageScriptTest, LinksToTheWebOpenOutsideOnce) {
+  page_script(
+      "document.body.innerHTML = '<a id=blank target=_blank href=\"https://hollowfen.net/\"><span id=inner>x</span></a>"
+      "<a id=plain href=\"https://hollowfen.net/plain\">y</a><a id=ftp target=_blank href=\"ftp://x/\">z</a>'; return 0;");
+  using V = std::vector<std::string>;
+  EXPECT_EQ(after("document.getElementById('inner').click()"), V{"shell|open {\"path\":\"https://hollowfen.net/\"}"});
+  EXPECT_EQ(after("document.getElementById('plain').dispatchEvent(new MouseEvent('click', "
+                  "{bubbles: true, cancelable: true, ctrlKey: true}))"),
+            V{"opener|open_url {\"url\":\"https://hollowfen.net/plain\"}"});
+  EXPECT_EQ(after("document.getElementById('ftp').click()"), V{});
+  // A plain click on an ordinary link stays with the page (kept from
+  // navigating by a listener that runs after the page scripts).
+  EXPECT_EQ(after("window.addEventListener('click', e => e.preventDefault());"
+                  "document.getElementById('plain').click()"),
+            V{});
+}
+
+TEST_F(PageScriptTest, DragRegionMovesOrToggles) {
+  page_script(
+      "document.body.innerHTML = '<div id=bar data-vt-drag-region><span id=child>t</span>"
+      "<b id=off data-vt-drag-region=\"false\">o</b></div>'; return 0;");
+  auto press = [](const char* id, int detail, int button = 0) {
+    return std::string("document.getElementById('") + id + "').dispatchEvent(new MouseEvent('mousedown', " +
+           "{bubbles: true, cancelable: true, button: " + std::to_string(button) + ", detail: " +
+           std::to_string(detail) + "}))";
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(after(press("bar", 1)), V{"window|start_dragging"});
+  EXPECT_EQ(after(press("bar", 2)), V{"window|internal_toggle_maximize"});
+  EXPECT_EQ(after(press("child", 1)), V{});  // a child without the mark
+  EXPECT_EQ(after(press("off", 1)), V{});
+  EXPECT_EQ(after(press("bar", 1, 2)), V{});  // not the primary button
+}
+
 TEST_F(ShellWindowTest, RunTimeWindowHasNoBridgeAndItsHookCancelsNavigation) {
   std::vector<std::string> seen;
   bool closed = false;
