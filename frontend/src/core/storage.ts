@@ -133,22 +133,24 @@ export function readDisabledOptionalMods(): string[] {
   return Array.isArray(parsed) ? idList(parsed) : [];
 }
 
-/** The launch's read: throws on an unreadable value (the launch then falls back). */
-export function readDisabledOptionalModsForLaunch(): string[] {
-  const text = readText(KEYS.disabledOptionalMods);
+// The launch's reads of the id lists: a value that is not JSON throws the
+// parser's error, a value that is not a list a TypeError naming the key.
+function readIdListForLaunch(key: string): string[] {
+  const text = readText(key);
   if (text === null) return [];
   const parsed: unknown = JSON.parse(text);
-  if (!Array.isArray(parsed)) throw new TypeError("disabledOptionalMods is not a list");
+  if (!Array.isArray(parsed)) throw new TypeError(`${key} is not a list`);
   return idList(parsed);
+}
+
+/** The launch's read: throws on an unreadable value (the launch then falls back). */
+export function readDisabledOptionalModsForLaunch(): string[] {
+  return readIdListForLaunch(KEYS.disabledOptionalMods);
 }
 
 /** The launch's fallback list: throws on an unreadable value (the launch fails). */
 export function readEnabledOptionalMods(): string[] {
-  const text = readText(KEYS.enabledOptionalMods);
-  if (text === null) return [];
-  const parsed: unknown = JSON.parse(text);
-  if (!Array.isArray(parsed)) throw new TypeError("enabledOptionalMods is not a list");
-  return idList(parsed);
+  return readIdListForLaunch(KEYS.enabledOptionalMods);
 }
 
 export function writeDisabledOptionalMods(ids: Iterable<string>): void {
