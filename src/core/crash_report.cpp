@@ -168,7 +168,9 @@ void CrashReporter::send_one(const Dsn& dsn, const json& event) {
                  {"X-Sentry-Auth", "Sentry sentry_version=7, sentry_key=" + dsn.public_key +
                                        ", sentry_client=vantorine-native/" + build::kVersion}};
   req.body = std::move(body);
-  (void)client.value()->send(req);
+  // Only the status matters: the receiver's body is never read, so a peer
+  // answering without end can neither hold the sender nor fill memory.
+  (void)client.value()->stream(req, [](const http::Response&) { return false; }, {});
 }
 
 void CrashReporter::close(std::optional<std::chrono::milliseconds> timeout) {

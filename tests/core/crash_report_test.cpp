@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "core/crash_report.h"
@@ -73,6 +79,63 @@ TEST(CrashReport, CloseWaitsNoLongerThanItsTimeout) {
   auto t0 = std::chrono::steady_clock::now();
   r->close();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+}
+
+// A receiver that answers a head announcing a huge body, then sends nothing
+// more and keeps the connection open.
+class EndlessReceiver {
+ public:
+  EndlessReceiver() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 1);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      std::string got;
+      char buf[4096];
+      while (got.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+      }
+      std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n";
+      (void)::send(c, head.data(), head.size(), MSG_NOSIGNAL);
+      while (!done_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ::close(c);
+    });
+  }
+  ~EndlessReceiver() {
+    done_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+TEST(CrashReport, TheReceiversAnswerBodyIsNeverWaitedFor) {
+  EndlessReceiver receiver;
+  CrashReportSettings s;
+  s.dsn = "http://k@127.0.0.1:" + std::to_string(receiver.port()) + "/2";
+  s.shutdown_timeout = std::chrono::milliseconds(3000);
+  auto r = CrashReporter::start(s);
+  r->capture_message("sent");
+  auto t0 = std::chrono::steady_clock::now();
+  r->close();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
 }
 
 }  // namespace
