@@ -21,7 +21,19 @@ void push_trimmed(std::vector<std::string>& out, std::string_view line) {
 
 std::vector<std::string> LogLineSplitter::feed(std::string_view bytes) {
   std::vector<std::string> out;
+  const std::size_t before = pending_.size();
   pending_.append(bytes);
+  // Bytes that are not UTF-8 (a character cut at the end may still be
+  // finished) are dropped whole, with every line they would complete; the
+  // text the game had written before them goes out as it stood, and the
+  // next piece starts afresh.
+  if (!is_valid_utf8(std::string_view(pending_).substr(0, complete_utf8_prefix(pending_)))) {
+    pending_.resize(before);
+    std::string_view earlier(pending_.data(), complete_utf8_prefix(pending_));
+    if (is_valid_utf8(earlier)) push_trimmed(out, earlier);
+    pending_.clear();
+    return out;
+  }
   std::size_t last_lf = pending_.rfind('\n');
   if (last_lf != std::string::npos) {
     std::string_view done(pending_.data(), last_lf + 1);

@@ -20,8 +20,8 @@ class LogLineSplitter {
   // A line longer than this without a line feed is handed out in pieces.
   static constexpr std::size_t kMaxPending = 1 << 20;
 
-  // Trimmed, non-empty lines completed by `bytes`. When the completed part
-  // is not valid UTF-8, none of its lines is handed out.
+  // Trimmed, non-empty lines completed by `bytes`. When `bytes` are not
+  // valid UTF-8, none of the lines they complete is handed out.
   std::vector<std::string> feed(std::string_view bytes);
   // The unfinished last line, trimmed (empty when none or not valid UTF-8).
   std::string finish();
