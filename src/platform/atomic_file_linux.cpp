@@ -36,8 +36,12 @@ Status write_file_atomic(const std::filesystem::path& path, std::string_view con
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    auto e = sys_error();
+  // Closed whether or not the sync worked, so a failing disk leaks no descriptor.
+  bool synced = ::fsync(fd) == 0;
+  auto sync_error = synced ? std::string() : sys_error();
+  bool closed = ::close(fd) == 0;
+  if (!synced || !closed) {
+    auto e = synced ? sys_error() : sync_error;
     std::filesystem::remove(tmp, ec);
     return err("Failed to write " + path.string() + ": " + e);
   }
