@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -31,8 +32,10 @@ Result<std::string> read_or_create_key(const std::filesystem::path& dir) {
   randombytes_buf(key.data(), key.size());
   // Written whole under a temporary name, then linked into place, so two
   // processes racing to create it agree on one key.
+  // A name of this call's own: openers in one process must not share it.
+  static std::atomic<unsigned> counter{0};
   auto tmp = path;
-  tmp += ".tmp-" + std::to_string(::getpid());
+  tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return err("Cannot create token key file " + path.string() + ": " + std::strerror(errno));
   ::fchmod(fd, 0600);
@@ -43,9 +46,10 @@ Result<std::string> read_or_create_key(const std::filesystem::path& dir) {
     return err("Cannot write token key file " + path.string());
   }
   if (::link(tmp.c_str(), path.c_str()) != 0) {
+    int link_errno = errno;  // before unlink can change it
     ::unlink(tmp.c_str());
-    if (errno == EEXIST) return read_or_create_key(dir);
-    return err("Cannot create token key file " + path.string() + ": " + std::strerror(errno));
+    if (link_errno == EEXIST) return read_or_create_key(dir);
+    return err("Cannot create token key file " + path.string() + ": " + std::strerror(link_errno));
   }
   ::unlink(tmp.c_str());
   return key;

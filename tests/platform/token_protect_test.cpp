@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "platform/token_protect.h"
 #include "support/temp_dir.h"
@@ -50,6 +52,26 @@ TEST(TokenProtect, DamagedKeyFileIsAnError) {
   testing::TempDir dir;
   { std::ofstream(dir / "token.key") << "short"; }
   EXPECT_FALSE(TokenProtector::open(dir.path()).ok());
+}
+
+// Several tasks of one process may open the protector at once on first
+// start: all of them must end up with the one key that is on disk.
+TEST(TokenProtect, ConcurrentFirstOpeningsAgreeOnTheKeyOnDisk) {
+  for (int round = 0; round < 20; ++round) {
+    testing::TempDir dir;
+    constexpr int kOpeners = 8;
+    std::vector<std::string> stored(kOpeners);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kOpeners; ++i)
+      threads.emplace_back([&, i] {
+        auto p = TokenProtector::open(dir.path());
+        if (p.ok()) stored[i] = p->protect("token");
+      });
+    for (auto& t : threads) t.join();
+    auto later = TokenProtector::open(dir.path());
+    ASSERT_TRUE(later.ok());
+    for (int i = 0; i < kOpeners; ++i) EXPECT_EQ(later->unprotect(stored[i]), "token") << "round " << round << " opener " << i;
+  }
 }
 
 }  // namespace
