@@ -74,6 +74,16 @@ TEST_F(NativesTest, LaterJarsAndLaterEntriesReplaceFilesAndRunsRepeat) {
   EXPECT_EQ(read_bytes(natives / "only-a.dll"), "a");
 }
 
+TEST_F(NativesTest, ALinkInTheFilesPlaceIsReplacedNotWrittenThrough) {
+  testing::write_bytes(dir / "outside.txt", "keep");
+  fs::create_directories(natives);
+  fs::create_symlink(dir / "outside.txt", natives / "x.dll");
+  ASSERT_TRUE(extract_natives(jar("n.jar", {{"x.dll", "dll"}}), natives).ok());
+  EXPECT_EQ(read_bytes(dir / "outside.txt"), "keep");
+  EXPECT_FALSE(fs::is_symlink(natives / "x.dll"));
+  EXPECT_EQ(read_bytes(natives / "x.dll"), "dll");
+}
+
 TEST_F(NativesTest, GivesExecutableBitsByTheEntryMode) {
   ASSERT_TRUE(extract_natives(jar("n.jar", {{"tool", "#!", 0, 0100755}, {"lib.so", "x", 0, 0100644}}),
                               natives).ok());

@@ -1,6 +1,5 @@
 #include "game/launch/java_runtime.h"
 
-#include <fstream>
 #include <optional>
 
 #include "core/endpoints.h"
@@ -24,9 +23,8 @@ Status extract_runtime(const fs::path& archive_path, const fs::path& runtime_dir
   std::error_code ec;
   fs::create_directories(runtime_dir, ec);
   if (ec) return err("Create java dir: " + os_error_text(ec));
-  if (!path_exists(archive_path)) return err("Open java zip: No such file or directory (os error 2)");
-  auto archive = zip::Archive::open(archive_path);
-  if (!archive) return err("Read java zip: " + archive.error());
+  auto archive = zip::open_archive(archive_path, "Open java zip: ", "Read java zip: ");
+  if (!archive) return archive.take_error();
   const auto& entries = archive.value()->entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     auto reader = archive.value()->open_entry(i);
@@ -37,18 +35,8 @@ Status extract_runtime(const fs::path& archive_path, const fs::path& runtime_dir
     if (!relative || entry.is_symlink()) continue;
     auto target = safe_join(runtime_dir, *relative);
     if (!target) continue;
-    fs::create_directories(target.value().parent_path(), ec);
-    fs::remove(target.value(), ec);  // replace, never write through a link
-    std::ofstream out(target.value(), std::ios::binary | std::ios::trunc);
-    if (!out) return err("Create java file " + target.value().string() + ": " + os_error_text(std::error_code(errno, std::generic_category())));
-    auto copied = zip::stream_entry(*reader.value(), [&](std::string_view chunk) -> Status {
-      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-      if (!out) return err("write failed");
-      return {};
-    });
-    out.close();
-    if (!copied) return err("Extract java: " + copied.error());
-    if (zip::wants_executable(entry, *relative)) (void)zip::make_executable(target.value());
+    VT_TRY(zip::extract_entry(*reader.value(), entry, *relative, target.value(),
+                              "Create java file " + target.value().string() + ": ", "Extract java: "));
   }
   return {};
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
@@ -370,6 +371,21 @@ Result<std::unique_ptr<EntryReader>> Archive::open_entry(std::size_t index) {
   return std::unique_ptr<EntryReader>(new EntryReader(std::move(impl)));
 }
 
+Result<std::unique_ptr<Archive>> open_archive(const std::filesystem::path& path, const std::string& open_failed,
+                                              const std::string& read_failed) {
+  {
+    errno = 0;
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe) return err(open_failed + std::error_code(errno, std::generic_category()).message());
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    return err(open_failed + std::make_error_code(std::errc::is_a_directory).message());
+  auto archive = Archive::open(path);
+  if (!archive) return err(read_failed + archive.error());
+  return archive;
+}
+
 Status stream_entry(EntryReader& reader, const std::function<Status(std::string_view)>& sink) {
   std::vector<char> buffer(kBufferSize);
   for (;;) {
@@ -391,6 +407,34 @@ Status make_executable(const std::filesystem::path& file) {
   std::filesystem::permissions(file, perms::owner_exec | perms::group_exec | perms::others_exec,
                                std::filesystem::perm_options::add, ec);
   if (ec) return err(ec.message());
+  return {};
+}
+
+Status extract_entry(EntryReader& reader, const Entry& entry, std::string_view name_in_target,
+                     const std::filesystem::path& target, const std::string& create_failed,
+                     const std::string& copy_failed) {
+  auto os_reason = [] { return std::error_code(errno, std::generic_category()).message(); };
+  std::error_code ec;
+  std::filesystem::create_directories(target.parent_path(), ec);
+  // A file or link there is replaced; a folder stays and fails the open below.
+  if (std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::directory)
+    std::filesystem::remove(target, ec);
+  errno = 0;
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) return err(create_failed + os_reason());
+  auto copied = stream_entry(reader, [&](std::string_view piece) -> Status {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    if (!out) return err(os_reason());
+    return {};
+  });
+  if (!copied) return err(copy_failed + copied.error());
+  // The last buffered piece reaches the disk here; its failure is a failed copy.
+  out.close();
+  if (!out) return err(copy_failed + os_reason());
+  if (wants_executable(entry, name_in_target)) {
+    auto exec = make_executable(target);
+    if (!exec) return err(copy_failed + exec.error());
+  }
   return {};
 }
 

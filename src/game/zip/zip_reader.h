@@ -82,6 +82,12 @@ class Archive {
   std::vector<Entry> entries_;
 };
 
+// Archive::open with the two ways it can fail told apart: `open_failed` +
+// the system's reason when the file cannot be opened for reading (a folder
+// included), `read_failed` + the reader's text when it is no readable ZIP.
+Result<std::unique_ptr<Archive>> open_archive(const std::filesystem::path& path, const std::string& open_failed,
+                                              const std::string& read_failed);
+
 // Hands the entry's content to `sink` piece by piece (at most 64 KiB each).
 // A failure of the reader is returned as is; a failure of the sink too.
 Status stream_entry(EntryReader& reader, const std::function<Status(std::string_view)>& sink);
@@ -92,5 +98,15 @@ bool wants_executable(const Entry& entry, std::string_view name_in_target);
 
 // Adds the executable bits (owner, group, others) to a written file.
 Status make_executable(const std::filesystem::path& file);
+
+// Writes one entry's content to `target`: its parent folders are made (a
+// failure there shows when the file is created), whatever is at `target` is
+// replaced (a link is replaced, never written through), and the executable
+// bits follow wants_executable(entry, name_in_target). Failures:
+// `create_failed` + the system's reason when the file cannot be created;
+// `copy_failed` + the reason when the content cannot be read or written.
+Status extract_entry(EntryReader& reader, const Entry& entry, std::string_view name_in_target,
+                     const std::filesystem::path& target, const std::string& create_failed,
+                     const std::string& copy_failed);
 
 }  // namespace vt::zip
