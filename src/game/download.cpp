@@ -121,7 +121,7 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   std::optional<std::string> fail;  // a failure found inside a callback
   std::optional<std::uint64_t> total;
   std::uint64_t done = 0;
-  std::uint64_t last_pct = 0;
+  PercentGate progress;
   long status = 0;
   bool resent = false;
 
@@ -151,7 +151,7 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
       return Head::Stop;
     }
     done = offset;
-    last_pct = 0;
+    progress = PercentGate{};
     return Head::Proceed;
   };
 
@@ -163,11 +163,8 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
     }
     done += chunk.size();
     if (report && total && *total > 0) {
-      const auto pct = static_cast<std::uint64_t>(static_cast<double>(done) / static_cast<double>(*total) * 100.0);
-      if (pct > last_pct) {
-        last_pct = pct;
-        emit_status(*app, *label + " (" + std::to_string(pct) + "%)");
-      }
+      if (auto pct = progress.advance(done, *total))
+        emit_status(*app, *label + " (" + std::to_string(*pct) + "%)");
     }
     return true;
   };

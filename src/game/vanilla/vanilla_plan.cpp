@@ -1,8 +1,5 @@
 #include "game/vanilla/vanilla_plan.h"
 
-#include <cmath>
-#include <limits>
-
 namespace vt {
 namespace {
 
@@ -82,21 +79,6 @@ std::optional<std::vector<AssetObject>> asset_objects(const json& index, const G
     out.push_back(std::move(object));
   }
   return out;
-}
-
-std::uint64_t whole_percent(std::uint64_t done, std::uint64_t total) {
-  if (total == 0) return 0;
-  const double pct = static_cast<double>(done) / static_cast<double>(total) * 100.0;
-  if (!(pct > 0)) return 0;
-  if (pct >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(pct);
-}
-
-std::optional<std::uint64_t> PercentGate::advance(std::uint64_t done, std::uint64_t total) {
-  const std::uint64_t pct = whole_percent(done, total);
-  if (pct <= last_) return std::nullopt;
-  last_ = pct;
-  return pct;
 }
 
 }  // namespace vt

@@ -11,6 +11,7 @@
 
 #include "core/json.h"
 #include "game/game_dirs.h"
+#include "game/status.h"
 #include "game/target_platform.h"
 
 namespace vt {
@@ -45,19 +46,5 @@ struct AssetObject {
 // names; none when `objects` is not an object.
 std::optional<std::vector<AssetObject>> asset_objects(const json& index, const GameDirs& dirs,
                                                       std::string_view assets_base);
-
-// done / total * 100.0 in double precision, truncated toward zero; 0 for a
-// zero total.
-std::uint64_t whole_percent(std::uint64_t done, std::uint64_t total);
-
-// Gives a value only when it exceeds the last one given (0 at the start), so
-// each whole percentage is sent at most once and 0 never.
-class PercentGate {
- public:
-  std::optional<std::uint64_t> advance(std::uint64_t done, std::uint64_t total);
-
- private:
-  std::uint64_t last_ = 0;
-};
 
 }  // namespace vt
