@@ -5,6 +5,7 @@
 #include "core/endpoints.h"
 #include "core/json.h"
 #include "game/download.h"
+#include "game/launch/launch_pipeline.h"
 #include "game/natives.h"
 #include "game/records.h"
 #include "game/status.h"
@@ -156,9 +157,7 @@ Status install_vanilla(App& app, http::Client& client, const GameDirs& dirs,
   std::error_code ec;
   fs::rename(staged_jar, jar_path.value(), ec);
   if (ec) return err("Failed to save client jar: " + ec.message());
-  auto saved = write_file_atomic(json_path.value(), dump_pretty(version.value()));
-  if (!saved) return err("Failed to save version JSON: " + saved.error());
-  return {};
+  return version_json_save_failure(write_file_atomic(json_path.value(), dump_pretty(version.value())));
 }
 
 }  // namespace vt
