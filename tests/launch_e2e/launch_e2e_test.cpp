@@ -378,5 +378,25 @@ TEST_F(LaunchEndToEnd, InstallsStartsAndFollowsTheGameThenRelaunchesFromDisk) {
   EXPECT_EQ(second.count("game-exited"), 1u);
 }
 
+TEST_F(LaunchEndToEnd, AFileWhereADataFolderGoesEndsTheLaunchBeforeAnyStatus) {
+  world_->reset();
+  // The same name as the launch above, whichever runs first.
+  ASSERT_GE(run_invoke("add_offline_account", {{"name", "Steve"}}).index_of("ok"), 0);
+  testing::TempDir custom;
+  std::ofstream(custom / "instance") << "a file, not a folder";
+  json args = launch_args(world_->url("/server"), false, false);
+  args["launcherSettings"]["gameDirectory"] = custom.path().string();
+
+  auto run = run_invoke("launch_minecraft", args);
+  EXPECT_EQ(run.exit_code, 1);
+  ASSERT_GE(run.index_of("error"), 0) << json(run.lines).dump();
+  const std::string error = run.lines[static_cast<std::size_t>(run.index_of("error"))]["error"];
+  const std::string prefix = "Failed to create dir " + (custom / "instance").string() + ": ";
+  EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
+  EXPECT_TRUE(std::regex_search(error, std::regex(R"(\(os error \d+\)$)"))) << error;
+  EXPECT_EQ(run.count("launch-status"), 0u);
+  EXPECT_TRUE(world_->log().empty());
+}
+
 }  // namespace
 }  // namespace vt

@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "core/data_root.h"
 #include "core/utf8.h"
+#include "game/download.h"
 #include "game/fabric/fabric_install.h"
 #include "game/game_config/game_config.h"
 #include "game/game_dirs.h"
@@ -27,7 +28,7 @@ Status create_launch_folders(const GameDirs& dirs) {
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
       if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-      return err("Failed to create dir " + folder.string() + ": " + ec.message());
+      return err("Failed to create dir " + folder.string() + ": " + os_error_text(ec));
     }
   }
   return {};
