@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "core/utf8.h"
 #include "game/fabric/fabric_install.h"
+#include "game/vanilla/vanilla_plan.h"
 #include "platform/atomic_file.h"
 #include "platform/class_path.h"
 #include "platform/process.h"
@@ -38,14 +39,8 @@ Result<fs::path> fabric_profile_path(const GameDirs& dirs, const std::string& mc
   return dirs.in_versions("fabric-" + mc_version + ".json");
 }
 
-const json* member(const json& v, const char* key) {
-  if (!v.is_object()) return nullptr;
-  auto it = v.find(key);
-  return it == v.end() ? nullptr : &*it;
-}
-
-std::string text_or(const json& doc, const char* key, std::string_view fallback) {
-  const json* v = member(doc, key);
+std::string text_or(const json& doc, std::initializer_list<std::string_view> keys, std::string_view fallback) {
+  const json* v = path_to(doc, keys);
   return v && v->is_string() ? v->get<std::string>() : std::string(fallback);
 }
 
@@ -90,24 +85,22 @@ Result<GameCommand> build_launch_command(const GameLaunchInputs& in) {
     if (!profile_text) return err("Read fabric JSON: " + profile_text.error());
     auto profile = parse_json(profile_text.value());
     if (!profile) return err("Parse fabric JSON: " + profile.error());
-    main_class = text_or(profile.value(), "mainClass", kFabricMainClass);
-    if (const json* libs = member(profile.value(), "libraries"); libs && libs->is_array()) {
+    main_class = text_or(profile.value(), {"mainClass"}, kFabricMainClass);
+    if (const json* libs = path_to(profile.value(), {"libraries"}); libs && libs->is_array()) {
       for (const auto& lib : *libs) {
-        const json* name = member(lib, "name");
+        const json* name = path_to(lib, {"name"});
         if (!name || !name->is_string()) continue;
         auto jar = dirs.library(fabric::maven_library_path(name->get<std::string>()));
         if (jar && path_exists(jar.value())) class_path.push_back(path_text(jar.value()));
       }
     }
   } else {
-    main_class = text_or(version.value(), "mainClass", kVanillaMainClass);
+    main_class = text_or(version.value(), {"mainClass"}, kVanillaMainClass);
   }
 
-  if (const json* libs = member(version.value(), "libraries"); libs && libs->is_array()) {
+  if (const json* libs = path_to(version.value(), {"libraries"}); libs && libs->is_array()) {
     for (const auto& lib : *libs) {
-      const json* downloads = member(lib, "downloads");
-      const json* artifact = downloads ? member(*downloads, "artifact") : nullptr;
-      const json* path = artifact ? member(*artifact, "path") : nullptr;
+      const json* path = path_to(lib, {"downloads", "artifact", "path"});
       if (!path || !path->is_string()) continue;
       auto jar = dirs.library(path->get<std::string>());
       if (jar && path_exists(jar.value())) class_path.push_back(path_text(jar.value()));
@@ -121,8 +114,7 @@ Result<GameCommand> build_launch_command(const GameLaunchInputs& in) {
     joined += class_path[i];
   }
 
-  std::string asset_index = in.mc_version;
-  if (const json* index = member(version.value(), "assetIndex")) asset_index = text_or(*index, "id", in.mc_version);
+  const std::string asset_index = text_or(version.value(), {"assetIndex", "id"}, in.mc_version);
 
   const MinecraftAccount& account = *in.account;
   bool offline = account.type == "offline";

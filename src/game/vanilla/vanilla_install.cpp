@@ -30,14 +30,8 @@ void create_dirs(const fs::path& p) {
 }
 
 const json* string_at(const json& v, std::initializer_list<std::string_view> keys) {
-  const json* cur = &v;
-  for (auto k : keys) {
-    if (!cur->is_object()) return nullptr;
-    auto it = cur->find(k);
-    if (it == cur->end()) return nullptr;
-    cur = &*it;
-  }
-  return cur->is_string() ? cur : nullptr;
+  const json* found = path_to(v, keys);
+  return found && found->is_string() ? found : nullptr;
 }
 
 // A document request: a failed request is `fetch_failed`, a body that cannot

@@ -9,15 +9,6 @@ const json* member(const json& v, std::string_view key) {
   return it == v.end() ? nullptr : &*it;
 }
 
-const json* path_to(const json& v, std::initializer_list<std::string_view> keys) {
-  const json* cur = &v;
-  for (auto k : keys) {
-    cur = member(*cur, k);
-    if (!cur) return nullptr;
-  }
-  return cur;
-}
-
 std::optional<LibraryFile> download_of(const json* d, const GameDirs& dirs, bool natives) {
   if (!d || !d->is_object()) return std::nullopt;
   const json* url = member(*d, "url");
@@ -29,6 +20,15 @@ std::optional<LibraryFile> download_of(const json* d, const GameDirs& dirs, bool
 }
 
 }  // namespace
+
+const json* path_to(const json& v, std::initializer_list<std::string_view> keys) {
+  const json* cur = &v;
+  for (auto k : keys) {
+    cur = member(*cur, k);
+    if (!cur) return nullptr;
+  }
+  return cur;
+}
 
 bool library_allowed(const json& library, std::string_view os_name) {
   const json* rules = member(library, "rules");

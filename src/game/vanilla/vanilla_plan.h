@@ -4,6 +4,7 @@
 // natives jars with their places, the asset objects and the progress steps.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@
 #include "game/target_platform.h"
 
 namespace vt {
+
+// The value under the keys in turn, each a member of an object; none when a
+// step is missing or not an object.
+const json* path_to(const json& v, std::initializer_list<std::string_view> keys);
 
 // A library without a `rules` list applies. Otherwise it starts disallowed
 // and each rule whose os.name is absent, not a string or equal to `os_name`
