@@ -227,8 +227,15 @@ TEST_F(LaunchEndToEnd, InstallsStartsAndFollowsTheGameThenRelaunchesFromDisk) {
   auto first = run_invoke("launch_minecraft", launch_args(api, true, false), {"--wait-event", "game-exited"},
                           [&](const json& line) {
                             if (!line.is_object() || !line.contains("ok")) return;
-                            std::this_thread::sleep_for(std::chrono::milliseconds(2200));
-                            during = play_state();
+                            // Poll as the page does until a second of play has been counted.
+                            auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+                            do {
+                              std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                              during = play_state();
+                            } while (!(during.value("is_running", false) &&
+                                       during.value("total_seconds", std::uint64_t{0}) >= 1) &&
+                                     std::chrono::steady_clock::now() < limit);
+                            std::ofstream(root() / "instance" / "release-game") << "";
                           });
   ASSERT_FALSE(first.timed_out);
   EXPECT_EQ(first.exit_code, 0);
@@ -353,6 +360,9 @@ TEST_F(LaunchEndToEnd, InstallsStartsAndFollowsTheGameThenRelaunchesFromDisk) {
   }
 
   // Second launch: everything is on disk; only the description is asked for.
+  // The real game moves its old log aside as it starts; removing it here
+  // keeps the follower's first pass from racing the JVM's start-up.
+  fs::remove(instance / "logs/latest.log");
   world_->reset();
   serve_game();
   auto second = run_invoke("launch_minecraft", launch_args(api, false, true), {"--wait-event", "game-exited"});

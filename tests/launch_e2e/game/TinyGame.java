@@ -1,6 +1,7 @@
 // A stand-in game: logs its working directory, JVM options, class path and
 // every argument to logs/latest.log, writes a few more lines over some
-// seconds (one of them in two halves) and exits. It prints nothing: its
+// seconds (one of them in two halves), waits for the test to release it and
+// exits. It prints nothing: its
 // standard output is the launcher's.
 import java.io.FileOutputStream;
 import java.io.OutputStream;
@@ -36,6 +37,9 @@ public class TinyGame {
     // Long enough for the follower to look at the file in between.
     Thread.sleep(1300);
     write("and the other half\n");
+    // Plays until the test has looked at the running game (at most 20 s).
+    Path release = Paths.get("release-game");
+    for (int i = 0; i < 200 && !Files.exists(release); i++) Thread.sleep(100);
     write("[Render thread/INFO]: Stopping!\n");
     // The follower sends nothing written in the very last moment.
     Thread.sleep(1300);
