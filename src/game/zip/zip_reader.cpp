@@ -431,10 +431,9 @@ Status extract_entry(EntryReader& reader, const Entry& entry, std::string_view n
   // The last buffered piece reaches the disk here; its failure is a failed copy.
   out.close();
   if (!out) return err(copy_failed + os_reason());
-  if (wants_executable(entry, name_in_target)) {
-    auto exec = make_executable(target);
-    if (!exec) return err(copy_failed + exec.error());
-  }
+  // A folder that takes no modes (a FAT drive) keeps the file as it is; a
+  // program that needed the bits fails where it is started.
+  if (wants_executable(entry, name_in_target)) (void)make_executable(target);
   return {};
 }
 

@@ -102,7 +102,8 @@ Status make_executable(const std::filesystem::path& file);
 // Writes one entry's content to `target`: its parent folders are made (a
 // failure there shows when the file is created), whatever is at `target` is
 // replaced (a link is replaced, never written through), and the executable
-// bits follow wants_executable(entry, name_in_target). Failures:
+// bits follow wants_executable(entry, name_in_target) where the file system
+// takes them. Failures:
 // `create_failed` + the system's reason when the file cannot be created;
 // `copy_failed` + the reason when the content cannot be read or written.
 Status extract_entry(EntryReader& reader, const Entry& entry, std::string_view name_in_target,
