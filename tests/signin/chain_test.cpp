@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Token exchange failed (599 <unknown status code>): odd"},
         GrantFailure{"not_json", {{"status", 200}, {"body", "VTSECRET-cut {\"access_token"}},
                      "Failed to parse token: ", true, "access_token"},
+        GrantFailure{"bare_text", {{"status", 200}, {"body", R"("VTSECRET-bare-access-token")"}},
+                     "Failed to parse token: invalid type: string, expected struct MsTokenResponse"},
         GrantFailure{"no_access_token", {{"status", 200}, {"body", R"({"refresh_token":"VTSECRET-rt-abcdefgh"})"}},
                      "Failed to parse token: missing field `access_token`"},
         GrantFailure{"access_token_twice",

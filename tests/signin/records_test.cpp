@@ -83,6 +83,10 @@ TEST(ServiceAnswers, TokenAnswerTextsNameTheFieldNotTheValue) {
             "invalid type: integer `5`, expected a string");
   EXPECT_EQ(parse_ms_token_response(R"({"access_token":"a","refresh_token":[]})").error(),
             "invalid type: sequence, expected a string");
+  EXPECT_EQ(parse_ms_token_response(R"("M.R3_secret")").error(),
+            "invalid type: string, expected struct MsTokenResponse");
+  EXPECT_EQ(parse_mc_profile(R"({"id":"i","name":"n","skins":"M.R3_secret","capes":[]})").error(),
+            "invalid type: string, expected a sequence");
 }
 
 TEST(RequestBodies, GrantFormsFollowTheFormEncoding) {
