@@ -47,12 +47,16 @@ Result<McProfile> parse_mc_profile(std::string_view body) {
   return out;
 }
 
-Result<McProfile> fetch_profile(http::Client& client, const std::string& mc_access_token) {
+http::Request profile_request(const std::string& mc_access_token) {
   http::Request request;
   request.method = "GET";
   request.url = service_url(Service::McServices) + "/minecraft/profile";
   request.headers = {{"Authorization", "Bearer " + mc_access_token}};
-  auto sent = client.send(request);
+  return request;
+}
+
+Result<McProfile> fetch_profile(http::Client& client, const std::string& mc_access_token) {
+  auto sent = client.send(profile_request(mc_access_token));
   if (!sent) return err("Profile fetch failed: " + sent.error());
   if (!sent->is_success()) return err("Profile fetch failed");
   if (sent->body_error) return err("Failed to parse profile: " + *sent->body_error);

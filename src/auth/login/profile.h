@@ -33,7 +33,11 @@ struct McProfile {
 
 Result<McProfile> parse_mc_profile(std::string_view body);
 
-// GET /minecraft/profile with the Minecraft access token.
+// GET /minecraft/profile with the Minecraft access token as bearer; also
+// the session check's request.
+http::Request profile_request(const std::string& mc_access_token);
+
+// Sends profile_request and reads the answer as an McProfile.
 Result<McProfile> fetch_profile(http::Client& client, const std::string& mc_access_token);
 
 // A 32-character id without dashes in 8-4-4-4-12 form; any other id unchanged.

@@ -4,11 +4,11 @@
 #include <mutex>
 
 #include "auth/account_store.h"
+#include "auth/login/profile.h"
 #include "auth/login/redact.h"
 #include "auth/login/sign_in_chain.h"
 #include "auth/login/signin_client.h"
 #include "auth/login/token_grant.h"
-#include "core/endpoints.h"
 
 namespace vt {
 namespace {
@@ -20,11 +20,7 @@ void warn(std::string_view prefix, const std::string& cause) {
 // Does the Minecraft services still accept the token? An answer of any kind
 // is a verdict; only no answer at all is a failure.
 Result<bool> profile_accepts(http::Client& client, const std::string& mc_access_token) {
-  http::Request request;
-  request.method = "GET";
-  request.url = service_url(Service::McServices) + "/minecraft/profile";
-  request.headers = {{"Authorization", "Bearer " + mc_access_token}};
-  auto sent = client.send(request);
+  auto sent = client.send(login::profile_request(mc_access_token));
   if (!sent) return sent.take_error();
   return sent->is_success();
 }

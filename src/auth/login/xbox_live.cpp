@@ -48,13 +48,18 @@ std::string xbl_auth_body(std::string_view ms_access_token) {
   return body.dump();
 }
 
-Result<std::string> xbox_live_authenticate(http::Client& client, const std::string& ms_access_token) {
+http::Request xbox_json_request(std::string url, std::string body) {
   http::Request request;
   request.method = "POST";
-  request.url = service_url(Service::XblAuth) + "/user/authenticate";
+  request.url = std::move(url);
   request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-  request.body = xbl_auth_body(ms_access_token);
-  auto sent = client.send(request);
+  request.body = std::move(body);
+  return request;
+}
+
+Result<std::string> xbox_live_authenticate(http::Client& client, const std::string& ms_access_token) {
+  auto sent = client.send(
+      xbox_json_request(service_url(Service::XblAuth) + "/user/authenticate", xbl_auth_body(ms_access_token)));
   if (!sent) return err("XBL auth failed: " + sent.error());
   if (!sent->is_success())
     return err("XBL auth failed: " + (sent->body_error ? std::string() : sent->body));

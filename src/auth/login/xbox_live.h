@@ -26,6 +26,10 @@ std::string xbl_relying_party();
 // {"Properties":{"AuthMethod":"RPS","SiteName":..,"RpsTicket":"d=.."},"RelyingParty":..,"TokenType":"JWT"}
 std::string xbl_auth_body(std::string_view ms_access_token);
 
+// A POST of a JSON body that asks for a JSON answer, as both Xbox Live and
+// XSTS take them.
+http::Request xbox_json_request(std::string url, std::string body);
+
 // The Xbox Live token; its user hash must exist but is not used further.
 Result<std::string> xbox_live_authenticate(http::Client& client, const std::string& ms_access_token);
 

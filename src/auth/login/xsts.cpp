@@ -27,12 +27,8 @@ std::string xsts_auth_body(std::string_view xbl_token) {
 }
 
 Result<XstsGrant> xsts_authorize(http::Client& client, const std::string& xbl_token) {
-  http::Request request;
-  request.method = "POST";
-  request.url = service_url(Service::Xsts) + "/xsts/authorize";
-  request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-  request.body = xsts_auth_body(xbl_token);
-  auto sent = client.send(request);
+  auto sent =
+      client.send(xbox_json_request(service_url(Service::Xsts) + "/xsts/authorize", xsts_auth_body(xbl_token)));
   if (!sent) return err("XSTS auth failed: " + sent.error());
   if (!sent->is_success()) {
     std::string body = sent->body_error ? std::string() : sent->body;
