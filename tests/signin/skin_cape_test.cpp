@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "auth/login/login_commands.h"
 #include "auth/login/skin_cape.h"
 #include "signin/signin_support.h"
 
@@ -152,6 +153,37 @@ TEST_F(Look, AnExpiredTokenIsRenewedBeforeTheChange) {
   EXPECT_EQ(cape[0]["headers"]["authorization"], "Bearer " + issued[0].get<std::string>());
   EXPECT_EQ(requests_to(log, "/oauth20_token.srf").size(), 2u) << "renewed before and after";
   EXPECT_EQ(t.stored().at(0).active_cape_id, std::optional<std::string>("cape-1"));
+}
+
+TEST_F(Look, CommandArgumentsAreTakenByTheirNamesBeforeAnythingRuns) {
+  seed_active();
+  std::string file = skin_file("png");
+  using Body = Result<json> (*)(App&, const json&);
+  struct {
+    Body body;
+    json args;
+    std::string error;
+  } cases[] = {
+      {cmd_upload_skin, {{"variant", "slim"}},
+       "invalid args `filePath` for command `upload_skin`: command upload_skin missing required key filePath"},
+      {cmd_upload_skin, {{"file_path", file}, {"variant", "slim"}},
+       "invalid args `filePath` for command `upload_skin`: command upload_skin missing required key filePath"},
+      {cmd_upload_skin, {{"filePath", file}},
+       "invalid args `variant` for command `upload_skin`: command upload_skin missing required key variant"},
+      {cmd_upload_skin, {{"filePath", file}, {"variant", true}},
+       "invalid args `variant` for command `upload_skin`: invalid type: boolean `true`, expected a string"},
+      {cmd_change_cape, {{"cape_id", "cape-1"}},
+       "invalid args `capeId` for command `change_cape`: command change_cape missing required key capeId"},
+      {cmd_change_cape, {{"capeId", nullptr}},
+       "invalid args `capeId` for command `change_cape`: invalid type: null, expected a string"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.body(t.app, c.args).error(), c.error) << c.args;
+  EXPECT_EQ(cmd_refresh_account(t.app, {{"uuid", 5}}).error(),
+            "invalid args `uuid` for command `refresh_account`: invalid type: integer `5`, expected a string");
+  EXPECT_TRUE(world().log().empty()) << "no body ran";
+
+  ASSERT_TRUE(cmd_change_cape(t.app, {{"capeId", "cape-1"}})) << "the right keys reach the body";
+  EXPECT_EQ(requests_to(world().log(), "/capes/active").size(), 1u);
 }
 
 }  // namespace
