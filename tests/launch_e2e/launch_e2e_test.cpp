@@ -388,6 +388,49 @@ TEST_F(LaunchEndToEnd, InstallsStartsAndFollowsTheGameThenRelaunchesFromDisk) {
   EXPECT_EQ(second.count("game-exited"), 1u);
 }
 
+TEST_F(LaunchEndToEnd, UnusableModpackDescriptionsEndTheLaunchBeforeAnyInstall) {
+  ASSERT_GE(run_invoke("add_offline_account", {{"name", "Steve"}}).index_of("ok"), 0);
+  const json complete = {{"id", kPack},         {"name", "Main"},     {"updatedAt", kUpdatedAt},
+                         {"mcVersion", "1.20.1"}, {"loader", "fabric"}};
+  const std::string undecodable = "Failed to parse modpack info: error decoding response body";
+  struct Case {
+    const char* name;
+    int status;
+    std::string body;
+    std::string error;
+  } cases[] = {
+      {"modpack null", 200, R"({"modpack":null,"mods":[]})", "No modpack configured on server."},
+      // The status is not looked at: a 404 whose body reads is read.
+      {"modpack absent, status 404", 404, R"({"mods":[]})", "No modpack configured on server."},
+      {"no mods list", 200, json{{"modpack", complete}}.dump(), undecodable},
+      {"error page", 404, "<html>Not Found</html>", undecodable},
+      {"mods given twice", 200, R"({"modpack":null,"mods":[],"mods":[]})", undecodable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_->reset();
+    world_->script({{"method", "GET"}, {"path", "/server/api/modpack/info"}, {"status", c.status}, {"body", c.body}});
+    testing::TempDir custom;
+    json args = launch_args(world_->url("/server"), false, false);
+    args["launcherSettings"]["gameDirectory"] = custom.path().string();
+    auto run = run_invoke("launch_minecraft", args);
+    ASSERT_GE(run.index_of("error"), 0) << json(run.lines).dump();
+    EXPECT_EQ(run.lines[static_cast<std::size_t>(run.index_of("error"))]["error"], c.error);
+    EXPECT_EQ(run.payloads("launch-status"), std::vector<std::string>{"Checking for updates…"});
+    EXPECT_EQ(world_->log().size(), 1u) << "only the description is asked for";
+    EXPECT_TRUE(fs::is_empty(custom / "versions"));
+  }
+
+  // No server at all.
+  testing::TempDir custom;
+  json args = launch_args("http://127.0.0.1:1", false, false);
+  args["launcherSettings"]["gameDirectory"] = custom.path().string();
+  auto run = run_invoke("launch_minecraft", args);
+  ASSERT_GE(run.index_of("error"), 0) << json(run.lines).dump();
+  const std::string error = run.lines[static_cast<std::size_t>(run.index_of("error"))]["error"];
+  EXPECT_EQ(error.rfind("Failed to reach server: ", 0), 0u) << error;
+}
+
 TEST_F(LaunchEndToEnd, AFileWhereADataFolderGoesEndsTheLaunchBeforeAnyStatus) {
   world_->reset();
   // The same name as the launch above, whichever runs first.
