@@ -1,5 +1,7 @@
 #include "shell/assets.h"
 
+#include "core/http/http_client.h"
+
 #include <brotli/decode.h>
 
 #include <algorithm>
@@ -16,12 +18,6 @@ const Asset* find_asset(std::span<const Asset> table, std::string_view key) {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Replaces every ill-formed UTF-8 sequence with U+FFFD.
 std::string to_valid_utf8(const std::string& in) {
@@ -70,22 +66,7 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 
 }  // namespace
 
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return to_valid_utf8(out);
-}
+std::string percent_decode(std::string_view text) { return to_valid_utf8(http::percent_decode(text)); }
 
 std::string resolve_asset_key(std::string_view request_path,
                               const std::function<bool(std::string_view)>& has_key) {

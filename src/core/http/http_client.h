@@ -106,4 +106,8 @@ std::string form_body(const std::vector<std::pair<std::string, std::string>>& pa
 // Percent-encoding that keeps letters, digits, '-', '.', '_', '~'.
 std::string percent_encode(std::string_view value);
 
+// %XX becomes its byte (a broken escape stays as it is); with
+// `plus_as_space`, '+' becomes a space (form decoding).
+std::string percent_decode(std::string_view value, bool plus_as_space = false);
+
 }  // namespace vt::http
