@@ -209,6 +209,28 @@ TEST_F(AccountStoreTest, AProtectedValueThatCannotBeOpenedReadsAsAbsent) {
   }
 }
 
+TEST_F(AccountStoreTest, TokensThatCannotBeProtectedAreLeftOutOfTheFile) {
+  // A key file of the wrong size: nothing can be protected or opened.
+  fs::create_directories(dir());
+  std::ofstream(dir() / "token.key") << "short";
+  MinecraftAccount a = account("u1", "Ana", "microsoft");
+  a.ms_refresh_token = "refresh-secret-5";
+  a.mc_access_token = "access-secret-5";
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(save_accounts(app(), {a}).ok());
+  std::string printed = ::testing::internal::GetCapturedStderr();
+  std::string raw = read_raw();
+  EXPECT_EQ(raw.find("secret-5"), std::string::npos) << raw;
+  EXPECT_FALSE(read_json()["accounts"][0].contains("ms_refresh_token"));
+  EXPECT_FALSE(read_json()["accounts"][0].contains("mc_access_token"));
+  EXPECT_EQ(printed.find("secret-5"), std::string::npos);
+  EXPECT_EQ(load(), std::vector<MinecraftAccount>{a}) << "kept in memory for a later write";
+  restart();
+  auto reread = load();
+  ASSERT_EQ(reread.size(), 1u);
+  EXPECT_EQ(reread[0].ms_refresh_token, std::nullopt);
+}
+
 TEST_F(AccountStoreTest, AFailedWriteIsAnsweredAndNotKeptInMemory) {
   // A file where the launcher's folder should be: no folder can be made.
   fs::create_directories(dir().parent_path().parent_path());
