@@ -117,6 +117,14 @@ Result<fs::path> check_path_scope(std::string_view path, const PathScope& scope,
   return refused();
 }
 
+Navigation main_window_navigation(std::string_view url, std::string_view own_origin, bool link_followed) {
+  if (!own_origin.empty() && origin_of(url) == own_origin) return Navigation::load;
+  std::string scheme(url.substr(0, url.find(':')));
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  bool web = url.find(':') != std::string_view::npos && (scheme == "http" || scheme == "https");
+  return web && link_followed ? Navigation::open_outside : Navigation::refuse;
+}
+
 bool glob_match(std::string_view pattern, std::string_view text) {
   std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
   while (t < text.size()) {

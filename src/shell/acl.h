@@ -54,6 +54,11 @@ enum class PathUse {
 Result<std::filesystem::path> check_path_scope(std::string_view path, const PathScope& scope,
                                                PathUse use = PathUse::read);
 
+// What the main window does with a navigation: it shows only the
+// program's own page; a web link the player followed opens outside.
+enum class Navigation { load, refuse, open_outside };
+Navigation main_window_navigation(std::string_view url, std::string_view own_origin, bool link_followed);
+
 // '*' matches any run of characters, everything else itself.
 bool glob_match(std::string_view pattern, std::string_view text);
 

@@ -187,6 +187,30 @@ TEST(AddressLimits, OpenerPatternsAndShellPattern) {
   }
 }
 
+TEST(AddressLimits, TheMainWindowLoadsOnlyItsOwnPage) {
+  struct Case {
+    const char* url;
+    bool link_followed;
+    Navigation outcome;
+  } cases[] = {
+      {"vantorine://localhost/", false, Navigation::load},
+      {"vantorine://localhost/settings?tab=1", true, Navigation::load},
+      {"https://hollowfen.net/tienda", true, Navigation::open_outside},
+      {"HTTP://hollowfen.net/", true, Navigation::open_outside},
+      {"https://hollowfen.net/tienda", false, Navigation::refuse},  // a script, a form, a redirect
+      {"vantorine://localhost.evil.example/", true, Navigation::refuse},
+      {"vantorine://user@localhost/", true, Navigation::refuse},
+      {"file:///etc/passwd", true, Navigation::refuse},
+      {"mailto:ana@example.org", true, Navigation::refuse},
+      {"about:blank", false, Navigation::refuse},
+      {"javascript:alert(1)", true, Navigation::refuse},
+      {"https", true, Navigation::refuse},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(main_window_navigation(c.url, "vantorine://localhost", c.link_followed), c.outcome)
+        << c.url << (c.link_followed ? " followed" : "");
+}
+
 TEST(AddressLimits, GlobMatch) {
   EXPECT_TRUE(glob_match("https://*", "https://a"));
   EXPECT_TRUE(glob_match("*", ""));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "display.h"
@@ -211,6 +212,70 @@ TEST_F(ShellWindowTest, AlertDoesNotHoldThePageAndConfirmAnswersAPromise) {
     EXPECT_EQ(page_script("return window.answer;").value, "pending");
     gtk_dialog_response(GTK_DIALOG(message_boxes()[0]), response);
     ASSERT_TRUE(pump_until([&] { return page_script("return window.answer;").value == answer; }));
+  }
+}
+
+// A stand-in for the system's opener, first on PATH: records each call's
+// arguments as one line, "[arg][arg]".
+class FakeOpener {
+ public:
+  FakeOpener() : dir_(std::filesystem::temp_directory_path() / ("vt-opener-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "xdg-open") << "#!/bin/sh\nprintf '[%s]' \"$@\" >> '" << (dir_ / "calls").string()
+                                     << "'\necho >> '" << (dir_ / "calls").string() << "'\n";
+    std::filesystem::permissions(dir_ / "xdg-open", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    saved_ = path ? path : "";
+    setenv("PATH", (dir_.string() + ":" + saved_).c_str(), 1);
+  }
+  ~FakeOpener() {
+    setenv("PATH", saved_.c_str(), 1);
+    std::filesystem::remove_all(dir_);
+  }
+  std::vector<std::string> calls() const {
+    std::vector<std::string> out;
+    std::ifstream in(dir_ / "calls");
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+  void clear() { std::filesystem::remove(dir_ / "calls"); }
+
+ private:
+  std::filesystem::path dir_;
+  std::string saved_;
+};
+
+TEST_F(ShellWindowTest, MainWindowStaysOnItsPageAndAFollowedWebLinkOpensOutside) {
+  FakeOpener opener;
+  page_script(
+      "window.marker = 'same page';"
+      "document.body.innerHTML = '<a id=web href=\"https://hollowfen.net/wiki?q=a&amp;b=c d\">w</a>"
+      "<a id=file href=\"file:///etc/hostname\">f</a>'; return 0;");
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {"a web link followed", "document.getElementById('web').click()",
+       {"[https://hollowfen.net/wiki?q=a&b=c%20d]"}},
+      {"a link to a file", "document.getElementById('file').click()", {}},
+      {"a script sending the window away", "location.href = 'https://hollowfen.net/elsewhere'", {}},
+      {"a form sent away", "const f = document.createElement('form'); f.action = 'https://hollowfen.net/f';"
+       "document.body.appendChild(f); f.submit()", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    opener.clear();
+    ASSERT_TRUE(page_script(c.script + "; return 0;").ok);
+    if (c.opened.empty())
+      test::pump_for(std::chrono::milliseconds(700));
+    else
+      EXPECT_TRUE(pump_until([&] { return !opener.calls().empty(); }, std::chrono::seconds(10)));
+    test::pump_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(opener.calls(), c.opened);
+    auto still = page_script("return [location.href, window.marker];");
+    EXPECT_EQ(still.value, json::array({"vantorine://localhost/", "same page"})) << still.error;
   }
 }
 
