@@ -430,18 +430,20 @@ void Shell::on_message(Window* window, const std::string& text) {
   PageContext page{window->label, origin_of(uri ? uri : "")};
   std::uint64_t window_id = window->id, generation = window->page_generation;
   std::int64_t id = message->id;
-  dispatcher_.dispatch(page, *message, [this, window_id, generation, id](Result<json> result) {
+  dispatcher_.dispatch(page, *message, [this, window_id, generation, id](Result<ordered_json> result) {
     run_on_main([this, window_id, generation, id, result = std::move(result)]() mutable {
       reply_to(window_id, generation, id, std::move(result));
     });
   });
 }
 
-void Shell::reply_to(std::uint64_t window_id, std::uint64_t generation, std::int64_t id, Result<json> result) {
+void Shell::reply_to(std::uint64_t window_id, std::uint64_t generation, std::int64_t id,
+                     Result<ordered_json> result) {
   auto it = windows_.find(window_id);
   if (it == windows_.end() || it->second->page_generation != generation) return;
   evaluate(it->second->view,
-           result.ok() ? reply_script(id, true, result.value()) : reply_script(id, false, json(result.error())));
+           result.ok() ? reply_script(id, true, result.value())
+                       : reply_script(id, false, ordered_json(result.error())));
 }
 
 void Shell::deliver_event(const std::string& event, const json& payload) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "display.h"
+#include "support/temp_dir.h"
 #include "shell/plugins.h"
 #include "shell/shell.h"
 
@@ -219,31 +220,27 @@ TEST_F(ShellWindowTest, AlertDoesNotHoldThePageAndConfirmAnswersAPromise) {
 // arguments as one line, "[arg][arg]".
 class FakeOpener {
  public:
-  FakeOpener() : dir_(std::filesystem::temp_directory_path() / ("vt-opener-" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "xdg-open") << "#!/bin/sh\nprintf '[%s]' \"$@\" >> '" << (dir_ / "calls").string()
-                                     << "'\necho >> '" << (dir_ / "calls").string() << "'\n";
+  FakeOpener() {
+    std::ofstream(dir_ / "xdg-open") << "#!/bin/sh\nprintf '[%s]' \"$@\" >> '" << calls_file().string()
+                                     << "'\necho >> '" << calls_file().string() << "'\n";
     std::filesystem::permissions(dir_ / "xdg-open", std::filesystem::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    saved_ = path ? path : "";
-    setenv("PATH", (dir_.string() + ":" + saved_).c_str(), 1);
-  }
-  ~FakeOpener() {
-    setenv("PATH", saved_.c_str(), 1);
-    std::filesystem::remove_all(dir_);
   }
   std::vector<std::string> calls() const {
     std::vector<std::string> out;
-    std::ifstream in(dir_ / "calls");
+    std::ifstream in(calls_file());
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
   }
-  void clear() { std::filesystem::remove(dir_ / "calls"); }
+  void clear() { std::filesystem::remove(calls_file()); }
 
  private:
-  std::filesystem::path dir_;
-  std::string saved_;
+  std::filesystem::path calls_file() const { return dir_ / "calls"; }
+  static std::string path_after(const std::filesystem::path& dir) {
+    const char* path = std::getenv("PATH");
+    return dir.string() + ":" + (path ? path : "");
+  }
+  testing::TempDir dir_;
+  testing::ScopedEnv path_{"PATH", path_after(dir_.path())};
 };
 
 TEST_F(ShellWindowTest, MainWindowStaysOnItsPageAndAFollowedWebLinkOpensOutside) {
@@ -277,6 +274,20 @@ TEST_F(ShellWindowTest, MainWindowStaysOnItsPageAndAFollowedWebLinkOpensOutside)
     auto still = page_script("return [location.href, window.marker];");
     EXPECT_EQ(still.value, json::array({"vantorine://localhost/", "same page"})) << still.error;
   }
+}
+
+TEST_F(ShellWindowTest, AccountAnswersReachThePageInTheirOwnKeyOrder) {
+  testing::TempDir roaming;
+  testing::ScopedEnv data_home("XDG_DATA_HOME", roaming.path().string());
+  // Key lists: the test's own reading of an object would sort its keys.
+  auto r = page_script(
+      "const v = window.__VANTORINE__;"
+      "const added = await v.invoke('add_offline_account', {name: 'Ana'});"
+      "const listed = await v.invoke('get_accounts');"
+      "return [Object.keys(added), Object.keys(listed[0]), listed[0].name];");
+  ASSERT_TRUE(r.ok) << r.error;
+  json keys = {"uuid", "name", "type", "skinUrl", "skinModel", "capeUrl", "capes", "activeCapeId", "isActive"};
+  EXPECT_EQ(r.value, json::array({keys, keys, "Ana"}));
 }
 
 // Records which operations the page scripts asked for, instead of acting.
