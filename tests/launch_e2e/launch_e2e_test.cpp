@@ -461,7 +461,10 @@ TEST_F(LaunchEndToEnd, AFolderWhereTheLaunchReadsAFileEndsItWithTheReadFailure) 
     json args = launch_args(world_->url("/server"), false, false);
     args["launcherSettings"]["gameDirectory"] = custom.path().string();
     auto run = run_invoke("launch_minecraft", args);
-    ASSERT_GE(run.index_of("error"), 0) << json(run.lines).dump();
+    if (run.index_of("error") < 0) {
+      ADD_FAILURE() << "no failure: " << json(run.payloads("launch-status")).dump();
+      continue;
+    }
     const std::string error = run.lines[static_cast<std::size_t>(run.index_of("error"))]["error"];
     EXPECT_EQ(error.rfind(c.error_prefix, 0), 0u) << error;
     EXPECT_NE(error.find((custom / c.folder).string()), std::string::npos) << error;
