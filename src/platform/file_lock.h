@@ -14,6 +14,10 @@ class FileLock {
   // when another holder has it; a failure when the file cannot be opened.
   static Result<std::optional<FileLock>> try_lock(const std::filesystem::path& file);
 
+  // Waits for the lock, creating the file and its folders when missing; a
+  // file that exists but cannot be written is still locked.
+  static Result<FileLock> acquire(const std::filesystem::path& file);
+
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;
