@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <thread>
 
 #include "core/json.h"
+#include "core/runtime.h"
 #include "game/status.h"
 #include "platform/atomic_file.h"
 
@@ -275,7 +275,7 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
     fs::rename(from, to, ec);  // replaces an existing file in one step
     return ec;
   };
-  auto sleep = hooks.sleep ? hooks.sleep : [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+  auto sleep = hooks.sleep ? hooks.sleep : [](std::chrono::milliseconds d) { Runtime::pause(d); };
 
   // The old destination is never deleted first: when every attempt fails it is still there.
   for (int attempts = 0;;) {

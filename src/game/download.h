@@ -22,7 +22,8 @@ namespace vt {
 struct DownloadHooks {
   // Moves `from` over `to`, replacing it; answers the error, or none.
   std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)> rename;
-  // The pause between two move attempts.
+  // The pause between two move attempts; by default a timer wait of the
+  // calling task's runtime.
   std::function<void(std::chrono::milliseconds)> sleep;
 };
 
