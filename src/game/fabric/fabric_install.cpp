@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/endpoints.h"
+#include "core/http/http_client.h"
 #include "core/utf8.h"
 #include "game/download.h"
 #include "game/fetch_with_retry.h"
@@ -77,7 +78,8 @@ Result<std::string> loader_version(http::Client& client, const FabricInstallRequ
   auto pin = read_pin(client, req);
   if (!pin) return pin.take_error();
   if (pin.value()) return *pin.value();
-  auto list = fetch_json(client, service_url(Service::FabricMeta) + "/v2/versions/loader/" + req.mc_version,
+  auto list = fetch_json(client,
+                         service_url(Service::FabricMeta) + "/v2/versions/loader/" + http::percent_encode(req.mc_version),
                          "Fabric loaders fetch: ", "Fabric loaders parse: ");
   if (!list) return list.take_error();
   auto first = first_loader_version(list->value);
@@ -156,8 +158,9 @@ Status install_fabric(http::Client& client, App& app, const FabricInstallRequest
 
   emit_status(app, "Downloading Fabric loader v" + loader.value() + "…");
   auto profile = fetch_json(client,
-                            service_url(Service::FabricMeta) + "/v2/versions/loader/" + req.mc_version +
-                                "/" + loader.value() + "/profile/json",
+                            service_url(Service::FabricMeta) + "/v2/versions/loader/" +
+                                http::percent_encode(req.mc_version) + "/" + http::percent_encode(loader.value()) +
+                                "/profile/json",
                             "Fabric profile fetch: ", "Fabric profile parse: ");
   if (!profile) return profile.take_error();
 
