@@ -17,7 +17,7 @@ APT_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev fonts-dejavu-core
   xvfb xauth dbus-x11 at-spi2-core
   openjdk-17-jdk-headless
-  nodejs npm chromium
+  nodejs npm chromium ffmpeg
 )
 
 log() { printf '[dev] %s\n' "$*" >&2; }
