@@ -27,7 +27,7 @@ import { useScope } from "../core/scope";
 import { accountBox } from "./main/avatar";
 import { KeySequences } from "./main/keySequences";
 import { launchStore } from "./main/launchStore";
-import { formatPlayTime, playButton, statusLineText } from "./main/launchText";
+import { BUTTON_ON, formatPlayTime, playButton, statusLineText } from "./main/launchText";
 import {
   DiscordIcon,
   DocumentIcon,
@@ -73,6 +73,8 @@ export default function MainPage() {
   scope.onDispose(() => requests.abort());
 
   let background!: HTMLDivElement;
+  // The hover picture is swapped in by the style sheet; loaded now, it shows at once.
+  new Image().src = BUTTON_ON;
 
   const press = () => {
     void store.press({
