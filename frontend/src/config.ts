@@ -6,10 +6,29 @@ export function normalizeBase(value: string): string {
   return value.trim().replace(/\/+$/, "");
 }
 
+/**
+ * Where a development build finds the stand-in world that plays every
+ * outside service; empty in a release build.
+ */
+export const WORLD_BASE: string = normalizeBase(import.meta.env.VITE_WORLD_BASE ?? "");
+
+/**
+ * An outside address: its own variable when set, else the stand-in world's
+ * service in a development build, else the public default.
+ */
+export function outsideAddress(
+  own: string | undefined,
+  publicDefault: string,
+  worldPath: string,
+  world: string = WORLD_BASE,
+): string {
+  if (own && own.trim()) return normalizeBase(own);
+  if (world) return world + worldPath;
+  return publicDefault;
+}
+
 /** Server web API base address, also handed to the core as `apiBase`. */
-export const API_BASE: string = normalizeBase(
-  import.meta.env.VITE_API_BASE || "https://api.hollowfen.net",
-);
+export const API_BASE: string = outsideAddress(import.meta.env.VITE_API_BASE, "https://api.hollowfen.net", "/server");
 
 /** Crash-report DSN of the page; empty means no reports are sent. */
 export const SENTRY_DSN: string = (import.meta.env.VITE_SENTRY_DSN ?? "").trim();
@@ -17,23 +36,21 @@ export const SENTRY_DSN: string = (import.meta.env.VITE_SENTRY_DSN ?? "").trim()
 // ---- main page: outside services and links ----
 
 /** Minecraft server-status service (GET /3/<server address>). */
-export const STATUS_SERVICE_URL: string = normalizeBase(
-  import.meta.env.VITE_STATUS_SERVICE_URL || "https://api.mcsrvstat.us",
-);
-/** The game server whose players the status service counts. */
+export const STATUS_SERVICE_URL = outsideAddress(import.meta.env.VITE_STATUS_SERVICE_URL, "https://api.mcsrvstat.us", "/mcstatus");
+/** The game server whose players the status service counts (a host name, not an address). */
 export const GAME_SERVER_ADDRESS: string = (import.meta.env.VITE_GAME_SERVER_ADDRESS || "play.hollowfen.net").trim();
 /** Avatar service: the default face at /avatar/steve. */
-export const AVATAR_SERVICE_URL: string = normalizeBase(import.meta.env.VITE_AVATAR_SERVICE_URL || "https://mc-heads.net");
+export const AVATAR_SERVICE_URL = outsideAddress(import.meta.env.VITE_AVATAR_SERVICE_URL, "https://mc-heads.net", "/avatars");
 /** Image proxy: skin pictures of the Minecraft texture host, at its root path with ?url=. */
-export const IMAGE_PROXY_URL: string = normalizeBase(import.meta.env.VITE_IMAGE_PROXY_URL || "https://wsrv.nl");
-export const DISCORD_URL: string = import.meta.env.VITE_DISCORD_URL || "https://discord.gg/hollowfen";
+export const IMAGE_PROXY_URL = outsideAddress(import.meta.env.VITE_IMAGE_PROXY_URL, "https://wsrv.nl", "/imgproxy");
+export const DISCORD_URL = outsideAddress(import.meta.env.VITE_DISCORD_URL, "https://discord.gg/hollowfen", "/site/discord");
 /** The server's web site; its rules page is /normativa. */
-export const WEBSITE_URL: string = normalizeBase(import.meta.env.VITE_WEBSITE_URL || "https://hollowfen.net");
-export const SHOP_URL: string = import.meta.env.VITE_SHOP_URL || "https://tienda.hollowfen.net";
-export const X_URL: string = import.meta.env.VITE_X_URL || "https://x.com/hollowfen";
+export const WEBSITE_URL = outsideAddress(import.meta.env.VITE_WEBSITE_URL, "https://hollowfen.net", "/site/web");
+export const SHOP_URL = outsideAddress(import.meta.env.VITE_SHOP_URL, "https://tienda.hollowfen.net", "/site/tienda");
+export const X_URL = outsideAddress(import.meta.env.VITE_X_URL, "https://x.com/hollowfen", "/site/x");
 export const CREATOR_ONE_NAME: string = import.meta.env.VITE_CREATOR_ONE_NAME || "Brezo";
-export const CREATOR_ONE_URL: string = import.meta.env.VITE_CREATOR_ONE_URL || "https://www.youtube.com/@brezo";
+export const CREATOR_ONE_URL = outsideAddress(import.meta.env.VITE_CREATOR_ONE_URL, "https://www.youtube.com/@brezo", "/site/creator-one");
 export const CREATOR_TWO_NAME: string = import.meta.env.VITE_CREATOR_TWO_NAME || "Tallo";
-export const CREATOR_TWO_URL: string = import.meta.env.VITE_CREATOR_TWO_URL || "https://www.youtube.com/@tallo";
+export const CREATOR_TWO_URL = outsideAddress(import.meta.env.VITE_CREATOR_TWO_URL, "https://www.youtube.com/@tallo", "/site/creator-two");
 /** The looping video of the alternate logo in golden mode. */
-export const LOGO_VIDEO_URL: string = import.meta.env.VITE_LOGO_VIDEO_URL || "https://hollowfen.net/media/logo.mp4";
+export const LOGO_VIDEO_URL = outsideAddress(import.meta.env.VITE_LOGO_VIDEO_URL, "https://hollowfen.net/media/logo.mp4", "/media/logo.mp4");
