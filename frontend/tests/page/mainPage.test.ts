@@ -4,22 +4,30 @@
 import { mkdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { settledScreen, startHarness, type FakeResponses, type Harness } from "./harness";
+import { startWorld, type World } from "./world";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const ARTIFACTS = join(here, "..", "..", "..", "build", "test-artifacts");
 
 let h: Harness;
+let world: World;
 beforeAll(async () => {
+  world = await startWorld();
   h = await startHarness();
 });
 afterAll(async () => {
   await h?.stop();
+  await world?.stop();
+});
+beforeEach(async () => {
+  await world.reset();
 });
 afterEach(async () => {
   await h.closePages();
+  expect(h.outside, "requests to outside hosts").toEqual([]);
 });
 
 const DONE = { vt_setup_done: "true" };
@@ -413,5 +421,126 @@ describe("parallax and idle mode", () => {
     expect(faded).toBe("none");
     await page.mouse.move(10, 10);
     expect(await idle()).toBe(false);
+  });
+});
+
+describe("outside services", () => {
+  const count = (page: Page) => page.locator(".stats-count").textContent();
+
+  it.each<[string, object, string]>([
+    ["online", {}, "7/100"],
+    ["offline", { player_count: { online: false } }, "0/0"],
+  ])("player count, server %s", async (_name, state, expected) => {
+    await world.setState(state);
+    const page = await openMain({});
+    expect(await count(page)).toBe(expected);
+    const asked = (await world.requests()).filter((r) => r.path.startsWith("/mcstatus/"));
+    expect(asked.map((r) => r.path)).toEqual(["/mcstatus/3/play.hollowfen.net"]);
+  });
+
+  it("an unreadable player count leaves the count empty and says so on the console", async () => {
+    await world.script({ path: "/mcstatus/3/play.hollowfen.net", status: 500, body: "<html>down</html>" });
+    const page = await h.open({ storage: DONE, init: LIVE, responses: { get_accounts: { ok: [] } } });
+    const lines: string[] = [];
+    page.on("console", (m) => lines.push(m.text()));
+    await page.reload();
+    await expect.poll(() => live(page, "listeners", "mousemove"), { timeout: 15_000 }).toBe(1);
+    expect(await count(page)).toBe("/");
+    expect(lines.some((l) => l.startsWith("Error fetching player count:"))).toBe(true);
+  });
+
+  it("a player-count service that never answers holds the key sequences back only until its time-out", async () => {
+    await world.script({ path: "/mcstatus/3/play.hollowfen.net", delay_ms: 20_000 });
+    const page = await h.open({ storage: DONE, init: LIVE, responses: { get_accounts: { ok: [] } } });
+    const shown = Date.now();
+    await expect.poll(() => live(page, "listeners", "keydown"), { timeout: 10_000 }).toBe(2);
+    expect(Date.now() - shown).toBeLessThan(9000);
+    await page.keyboard.type("kolve");
+    expect(await page.locator(".logo-container img").getAttribute("src")).toBe("/logo2.png");
+    expect(await count(page)).toBe("/");
+  });
+
+  it("loads the default face and a skin through the image proxy", async () => {
+    const page = await openMain({ get_accounts: { ok: [account("offline")] } });
+    await expect
+      .poll(() => page.locator(".user-avatar").evaluate((img) => (img as HTMLImageElement).naturalWidth))
+      .toBe(64);
+    const skinned = await openMain({ get_accounts: { ok: [account("microsoft", "https://textures.minecraft.net/texture/0a1b2c")] } });
+    expect(await skinned.locator(".custom-head-crop").count()).toBe(1);
+    await expect
+      .poll(async () => (await world.requests()).filter((r) => r.path === "/imgproxy/").map((r) => r.query.url))
+      .toEqual([["textures.minecraft.net/texture/0a1b2c"]]);
+  });
+
+  const opened = async (page: Page) =>
+    (await callsOf(page, "plugin:shell|open")).map((c: { args: { path: string } }) => c.args.path);
+
+  it.each<[string, object, object | null, boolean]>([
+    ["an https link opens", { ad_link: "https://shop.example/oferta" }, null, true],
+    ["a file address is not opened", { ad_link: "file:///etc/passwd" }, null, false],
+    ["a failed link request opens nothing", {}, { path: "/server/ad/link", status: 500, body: "https://shop.example/x" }, false],
+  ])("advertisement: %s", async (_name, state, fault, opens) => {
+    await world.setState(state);
+    if (fault) await world.script(fault);
+    const page = await openMain({});
+    const img = page.locator(".ad-container img");
+    expect(await img.getAttribute("src")).toMatch(/\/server\/ad\?t=\d{13}$/);
+    expect(await img.getAttribute("alt")).toBe("Anuncio del Servidor");
+    await page.locator(".ad-container").click();
+    await page.waitForTimeout(500);
+    const link = (state as { ad_link?: string }).ad_link;
+    expect(await opened(page)).toEqual(opens ? [link] : []);
+  });
+
+  it("a banner picture that fails to load goes away for the showing", async () => {
+    await world.setState({ ad_missing: true });
+    const page = await openMain({});
+    await expect.poll(() => page.locator(".ad-container").count()).toBe(0);
+  });
+
+  it("the side navigation opens each address through the shell and goes to the settings", async () => {
+    const page = await openMain({});
+    const labels = await page.locator(".nav-label").allTextContents();
+    expect(labels.slice(0, 6)).toEqual(["Ajustes", "Discord", "Web", "Tienda", "Normativa", "Twitter"]);
+    expect(labels).toHaveLength(8);
+    for (const label of labels.slice(1)) await page.locator(".nav-item", { hasText: label }).click();
+    const base = world.url;
+    expect(await opened(page)).toEqual([
+      `${base}/site/discord`,
+      `${base}/site/web`,
+      `${base}/site/tienda`,
+      `${base}/site/web/normativa`,
+      `${base}/site/x`,
+      `${base}/site/creator-one`,
+      `${base}/site/creator-two`,
+    ]);
+    await page.locator(".nav-item", { hasText: "Ajustes" }).click();
+    expect((await settledScreen(page)).path).toBe("/settings");
+  });
+
+  it("a launch with a chosen modpack sends and stores the optional entries the player kept", async () => {
+    const page = await openMain(
+      { launch_minecraft: { ok: "Minecraft launched!" } },
+      { selectedModpackId: "vantorine-main", disabledOptionalMods: JSON.stringify(["m-shaders", "elsewhere"]) },
+    );
+    await page.locator(".play-button").click();
+    await expect.poll(() => statusText(page)).toBe("Launched!");
+    const [call] = await callsOf(page, "launch_minecraft");
+    expect(call.args).toMatchObject({
+      apiBase: `${world.url}/server`,
+      enabledOptionalMods: ["m-minimap"],
+      selectedModpackId: "vantorine-main",
+    });
+    expect(await page.evaluate(() => localStorage.getItem("enabledOptionalMods"))).toBe('["m-minimap"]');
+    const asked = (await world.requests()).filter((r) => r.path === "/server/api/modpack/info");
+    expect(asked.map((r) => r.query.id)).toEqual([["vantorine-main"]]);
+  });
+
+  it("plays the looping logo video from its address", async () => {
+    const page = await openMain({});
+    await page.keyboard.type("kolvetruvaldo");
+    const video = page.locator(".logo-container video");
+    await expect.poll(() => video.evaluate((v) => (v as HTMLVideoElement).readyState), { timeout: 15_000 }).toBeGreaterThanOrEqual(2);
+    expect(await video.evaluate((v) => (v as HTMLVideoElement).error)).toBeNull();
   });
 });

@@ -13,7 +13,6 @@ from services import _pictures
 
 PREFIX = "/server/ad"
 
-CORS = {"Access-Control-Allow-Origin": "*"}
 
 
 def banner():
@@ -37,5 +36,5 @@ def handle(req, world):
         return bytes_response(banner(), content_type="image/png")
     if req.path == "/link":
         link = world.state.get("ad_link", req.url_base + "/site/tienda")
-        return text_response(link, headers=CORS)
+        return text_response(link)
     return None

@@ -11,7 +11,6 @@ from worldlib import json_response
 PREFIX = "/mcstatus"
 
 DEFAULT = {"online": True, "players": {"online": 7, "max": 100}}
-CORS = {"Access-Control-Allow-Origin": "*"}
 
 
 def handle(req, world):
@@ -19,4 +18,4 @@ def handle(req, world):
         return None
     answer = dict(world.state.get("player_count", DEFAULT))
     answer.setdefault("hostname", req.path[3:])
-    return json_response(answer, headers=CORS)
+    return json_response(answer)
