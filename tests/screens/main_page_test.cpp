@@ -3,26 +3,16 @@
 // game as the client jar), the page follows it, and the window carries the
 // launcher's icon.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <fstream>
-#include <sstream>
 
 #include "screens/launcher_window.h"
 #include "shell/window_icon.h"
+#include "support/programs.h"
 
 namespace vt::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((fs::path(d) / program).c_str(), X_OK) == 0) return true;
-  return false;
-}
 
 int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
