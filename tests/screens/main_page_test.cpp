@@ -50,16 +50,22 @@ TEST(MainPageWindow, PlayButtonLaunchesTheGameEndToEndAndReturnsToReady) {
   std::string why;
   if (!serve_tiny_game(w->world(), w->home() / "game", &why)) GTEST_SKIP() << why;
 
-  // An offline account, then the page shown anew so it reads the list.
+  // An offline account, then the main page shown anew (through the router,
+  // not a reload) so it reads the list.
   auto added = w->eval("return (await window.__VANTORINE__.invoke('add_offline_account', {name: 'Steve'})).name;");
   ASSERT_TRUE(added.ok) << added.error;
-  ASSERT_TRUE(w->eval("location.reload(); return true;").ok);
+  const std::string settled = "document.querySelectorAll('.app-container > *').length === 1";
+  ASSERT_TRUE(w->eval("history.pushState(null, '', '/settings'); dispatchEvent(new PopStateEvent('popstate'));"
+                      "return true;")
+                  .ok);
+  ASSERT_TRUE(w->wait_for("return location.pathname === '/settings' && " + settled + ";"));
+  ASSERT_TRUE(w->eval("history.back(); return true;").ok);
   ASSERT_TRUE(w->wait_for("const b = document.querySelector('.play-button');"
-                          "return !!b && !b.disabled && !!document.querySelector('.play-button-img')"
-                          " && !!document.querySelector('.user-profile');"))
+                          "return location.pathname === '/' && " + settled +
+                          " && !!b && !b.disabled && !!document.querySelector('.play-button-img')"
+                          " && document.querySelector('.account-type')?.textContent === 'Cuenta No Premium'"
+                          " && document.querySelector('.username')?.textContent === 'Steve';"))
       << value_of(w->eval("return document.body.innerHTML.slice(0, 400);")).dump();
-  EXPECT_EQ(value_of(w->eval("return document.querySelector('.username').textContent;")), "Steve");
-  EXPECT_EQ(value_of(w->eval("return document.querySelector('.account-type').textContent;")), "Cuenta No Premium");
 
   // Every text the status line shows, and the bar's widths, as they come.
   ASSERT_TRUE(w->eval(R"(
