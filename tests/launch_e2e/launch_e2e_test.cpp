@@ -14,6 +14,7 @@
 
 #include "build_settings.h"
 #include "invoke_runner.h"
+#include "support/programs.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::InvokeRun;
+using test::on_path;
 using test::run_invoke;
 
 const std::string kPack = "vantorine-main";
@@ -32,14 +34,6 @@ std::string read_text(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((fs::path(d) / program).c_str(), X_OK) == 0) return true;
-  return false;
 }
 
 std::string trim(const std::string& s) {
