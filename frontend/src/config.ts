@@ -13,3 +13,14 @@ export const API_BASE: string = normalizeBase(
 
 /** Crash-report DSN of the page; empty means no reports are sent. */
 export const SENTRY_DSN: string = (import.meta.env.VITE_SENTRY_DSN ?? "").trim();
+
+/** Modrinth's public web API (project and team details). */
+export const MODRINTH_API_URL: string = normalizeBase(
+  import.meta.env.VITE_MODRINTH_API_URL || "https://api.modrinth.com",
+);
+
+/** Public Minecraft avatar service: "/avatar/<name>". */
+export const AVATAR_URL: string = normalizeBase(import.meta.env.VITE_AVATAR_URL || "https://mc-heads.net");
+
+/** The game server the launch joins, as shown to the player. */
+export const GAME_SERVER_ADDRESS: string = (import.meta.env.VITE_GAME_SERVER_ADDRESS || "play.hollowfen.net").trim();
