@@ -6,12 +6,14 @@
   const calls = [];
   const listeners = new Map();
   const channels = new Map();
+  const held = [];
   let nextId = 1;
 
   const core = {
     invoke(cmd, args) {
       calls.push({ cmd, args: JSON.parse(JSON.stringify(args ?? {})) });
       const r = responses[cmd];
+      if (r && "hold" in r) return new Promise((resolve, reject) => held.push({ cmd, resolve, reject }));
       if (r && "error" in r) return Promise.reject(r.error);
       if (r && "ok" in r) return Promise.resolve(r.ok);
       if (cmd.startsWith("plugin:")) return Promise.resolve(null);
@@ -40,6 +42,19 @@
       for (const l of listeners.values()) if (l.event === event) l.handler(payload);
     },
     listenerCount: () => listeners.size,
+    // Changes a command's answer from now on ({ hold: true } keeps calls open).
+    respond(cmd, r) {
+      responses[cmd] = r;
+    },
+    // Settles the oldest open call of a held command with { ok } or { error }.
+    release(cmd, r) {
+      const i = held.findIndex((h) => h.cmd === cmd);
+      if (i < 0) return false;
+      const [h] = held.splice(i, 1);
+      if ("error" in r) h.reject(r.error);
+      else h.resolve(r.ok);
+      return true;
+    },
   };
 
   // The shell's drag-region handling: a primary press on a marked element

@@ -21,7 +21,7 @@ const CHROMIUM_ARGS = [
   "--disable-sync",
 ];
 
-export type FakeResponses = Record<string, { ok: unknown } | { error: string }>;
+export type FakeResponses = Record<string, { ok: unknown } | { error: string } | { hold: true }>;
 
 export interface OpenOptions {
   path?: string;

@@ -1,3 +1,4 @@
+import { createMemo } from "solid-js";
 import ToggleSwitch from "../../components/ToggleSwitch";
 import { GAME_SERVER_ADDRESS } from "../../config";
 import type { McSettings } from "../../core/storage";
@@ -7,12 +8,27 @@ import { createSettingsStore } from "./settingsStore";
 export default function MinecraftTab() {
   const mc = createSettingsStore("mc");
 
-  const onDimension = (field: "resolutionWidth" | "resolutionHeight", fallback: number) => (e: InputEvent) => {
-    const el = e.currentTarget as HTMLInputElement;
-    mc.set(field, dimensionFrom(el.value, fallback));
-    // A corrected value (emptied, 0, a fraction) shows corrected at once.
-    const shown = String(mc.record()[field]);
-    if (el.value !== shown) el.value = shown;
+  // A corrected value (emptied, 0) shows corrected at once; a fraction is
+  // left while the player types and shows cut off once the field is left.
+  // Set only when the number changes: setting a number field moves its caret.
+  const dimensionField = (field: "resolutionWidth" | "resolutionHeight", fallback: number) => {
+    const value = createMemo(() => mc.record()[field]);
+    return (
+      <input
+        type="number"
+        class="text-input number-input"
+        name={field}
+        value={value()}
+        onInput={(e) => {
+          const el = e.currentTarget;
+          mc.set(field, dimensionFrom(el.value, fallback));
+          if (Number.parseInt(el.value, 10) !== value()) el.value = String(value());
+        }}
+        onChange={(e) => {
+          if (e.currentTarget.value !== String(value())) e.currentTarget.value = String(value());
+        }}
+      />
+    );
   };
 
   const toggleRow = (field: keyof McSettings & ("fullscreen" | "autoConnect" | "allowUserMods"), label: string, text?: string) => (
@@ -33,21 +49,9 @@ export default function MinecraftTab() {
       <section class="settings-group">
         <div class="group-label">Resolución del Juego</div>
         <div class="resolution-row">
-          <input
-            type="number"
-            class="text-input number-input"
-            name="resolutionWidth"
-            value={mc.record().resolutionWidth}
-            onInput={onDimension("resolutionWidth", DEFAULT_WIDTH)}
-          />
+          {dimensionField("resolutionWidth", DEFAULT_WIDTH)}
           <span class="resolution-x">X</span>
-          <input
-            type="number"
-            class="text-input number-input"
-            name="resolutionHeight"
-            value={mc.record().resolutionHeight}
-            onInput={onDimension("resolutionHeight", DEFAULT_HEIGHT)}
-          />
+          {dimensionField("resolutionHeight", DEFAULT_HEIGHT)}
         </div>
       </section>
 

@@ -1,0 +1,224 @@
+import { mkdirSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { settledScreen, startHarness, type FakeResponses, type Harness } from "./harness";
+
+const ARTIFACTS = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "build", "test-artifacts");
+
+let h: Harness;
+beforeAll(async () => {
+  h = await startHarness();
+  mkdirSync(ARTIFACTS, { recursive: true });
+});
+afterAll(async () => {
+  await h?.stop();
+});
+afterEach(async () => {
+  await h.closePages();
+  expect(h.outside, "requests to outside hosts").toEqual([]);
+});
+
+const G1 =
+  "-XX:+UnlockExperimentalVMOptions -XX:+UseG1GC -XX:G1NewSizePercent=20 -XX:G1ReservePercent=20 -XX:MaxGCPauseMillis=50 -XX:G1HeapRegionSize=32M";
+
+async function openSettings(options: { storage?: Record<string, string>; responses?: FakeResponses } = {}) {
+  const page = await h.open({
+    path: "/settings",
+    storage: { vt_setup_done: "true", ...options.storage },
+    responses: { get_accounts: { ok: [] }, get_sys_info: { ok: 16384 }, ...options.responses },
+  });
+  await settledScreen(page);
+  return page;
+}
+
+async function showTab(page: Page, id: string) {
+  await page.click(`.settings-tab-button[data-tab-id="${id}"]`);
+  await page.waitForSelector(`.settings-tab[data-tab="${id}"]`);
+}
+
+const stored = (page: Page, key: string) =>
+  page.evaluate((k) => {
+    const v = localStorage.getItem(k);
+    return v === null ? null : JSON.parse(v);
+  }, key);
+
+/** Clicks the switch named `label`. */
+const flip = (page: Page, label: string) => page.click(`label.toggle-switch:has([aria-label="${label}"])`);
+
+const callsOf = (page: Page, cmd: string) =>
+  page.evaluate(
+    (c) => (window as any).__fake.calls.filter((x: { cmd: string }) => x.cmd === c).map((x: { args: unknown }) => x.args),
+    cmd,
+  );
+
+/** Sets a slider or field the way a drag or paste does: one input event. */
+const inputValue = (page: Page, selector: string, value: string) =>
+  page.$eval(
+    selector,
+    (el, v) => {
+      (el as HTMLInputElement).value = v;
+      el.dispatchEvent(new Event("input", { bubbles: true }));
+    },
+    value,
+  );
+
+async function screenshot(page: Page, name: string) {
+  await page.waitForTimeout(300); // the panel's fade-in
+  await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
+}
+
+describe("frame", () => {
+  it("opens on the Minecraft tab every time, with the tabs in order, and goes back home", async () => {
+    const page = await openSettings();
+    expect(await page.locator(".settings-tab-button").allTextContents()).toEqual([
+      "Cuenta",
+      "Minecraft",
+      "Mods",
+      "Resource Packs",
+      "Java",
+      "Launcher",
+    ]);
+    expect(await page.locator(".settings-tab-button.active").textContent()).toBe("Minecraft");
+    await showTab(page, "java");
+    expect(await page.locator(".settings-tab").count()).toBe(1);
+    await page.click(".settings-back");
+    expect((await settledScreen(page)).path).toBe("/");
+    await page.evaluate(() => history.pushState(null, "", "/settings"));
+    await page.evaluate(() => window.dispatchEvent(new PopStateEvent("popstate")));
+    await page.waitForSelector('.settings-tab[data-tab="minecraft"]');
+    expect(await page.locator(".settings-tab-button.active").textContent()).toBe("Minecraft");
+  });
+
+  it("moves the background against the pointer", async () => {
+    const page = await openSettings();
+    const shift = async () => {
+      const t = await page.$eval(".settings-bg", (el) => (el as HTMLElement).style.transform);
+      const m = /^translate\((-?[\d.]+)px, (-?[\d.]+)px\) scale\(1\.05\)$/.exec(t);
+      return m ? [Number(m[1]), Number(m[2])] : t;
+    };
+    expect(await shift()).toEqual([0, 0]);
+    // Right of centre and above it: the picture moves left and down.
+    await page.mouse.move(1100, 155);
+    await page.waitForFunction(() => !(document.querySelector(".settings-bg") as HTMLElement).style.transform.startsWith("translate(0px"));
+    const [x, y] = (await shift()) as number[];
+    expect(x).toBeCloseTo(-6, 1);
+    expect(y).toBeCloseTo(6, 1);
+  });
+});
+
+describe("Minecraft tab", () => {
+  it("stores the whole record on opening and after each change", async () => {
+    const page = await openSettings({ storage: { vt_mc_settings: '{"resolutionWidth":1600,"extra":"kept"}' } });
+    const base = { resolutionWidth: 1600, resolutionHeight: 720, fullscreen: false, autoConnect: true, allowUserMods: false, extra: "kept" };
+    expect(await stored(page, "vt_mc_settings")).toEqual(base);
+    await flip(page, "Abrir en pantalla completa.");
+    expect(await stored(page, "vt_mc_settings")).toEqual({ ...base, fullscreen: true });
+    await flip(page, "Conectar automáticamente al servidor al lanzar.");
+    expect(await stored(page, "vt_mc_settings")).toEqual({ ...base, fullscreen: true, autoConnect: false });
+    await flip(page, "Permitir mods propios");
+    expect(await stored(page, "vt_mc_settings")).toEqual({ ...base, fullscreen: true, autoConnect: false, allowUserMods: true });
+    await screenshot(page, "settings-minecraft");
+  });
+
+  it.each<[string, number, string, "fill" | "type"]>([
+    ["emptied", 1280, "", "fill"],
+    ["zero", 1280, "0", "fill"],
+    ["a fraction", 1920, "1920.7", "fill"],
+    ["typed key by key over a selection", 2560, "2560", "type"],
+    ["a fraction typed key by key", 1920, "1920.7", "type"],
+  ])("width %s shows and stores %d", async (_name, expected, text, how) => {
+    const page = await openSettings();
+    const field = page.locator('input[name="resolutionWidth"]');
+    if (how === "fill") await field.fill(text);
+    else {
+      await field.selectText();
+      await field.pressSequentially(text);
+      await field.press("Tab");
+    }
+    expect((await stored(page, "vt_mc_settings")).resolutionWidth).toBe(expected);
+    expect(await field.inputValue()).toBe(String(expected));
+  });
+
+  it("gives an emptied or zero height 720", async () => {
+    const page = await openSettings({ storage: { vt_mc_settings: '{"resolutionHeight":1080}' } });
+    const field = page.locator('input[name="resolutionHeight"]');
+    await field.fill("");
+    expect([(await stored(page, "vt_mc_settings")).resolutionHeight, await field.inputValue()]).toEqual([720, "720"]);
+    await field.fill("1440");
+    await field.fill("0");
+    expect([(await stored(page, "vt_mc_settings")).resolutionHeight, await field.inputValue()]).toEqual([720, "720"]);
+  });
+});
+
+describe("Java tab", () => {
+  it.each<[string, number, string | undefined, number, number, number]>([
+    // machine, get_sys_info, stored, slider max, stored min, stored max
+    ["a large machine", 32768, undefined, 32768, 4096, 8192],
+    ["a 6000 MiB machine", 6000, undefined, 6000, 4096, 6000],
+    ["a 3000 MiB machine", 3000, undefined, 3000, 3000, 3000],
+    ["a machine that reports 512", 512, '{"ramMax":12288}', 16384, 4096, 12288],
+  ])("on %s bounds the sliders by the memory get_sys_info answers", async (name, memory, java, max, ramMin, ramMax) => {
+    const page = await openSettings({
+      storage: java ? { vt_java_settings: java } : {},
+      responses: { get_sys_info: { ok: memory } },
+    });
+    await showTab(page, "java");
+    await page.waitForFunction((m) => document.querySelector('input[name="ramMax"]')?.getAttribute("max") === String(m), max);
+    expect(await stored(page, "vt_java_settings")).toEqual({ ramMin, ramMax, jvmArgs: G1 });
+    expect(await page.locator(".group-label").first().textContent()).toBe(`Memoria RAM Máxima (${ramMax} MB)`);
+    expect(await page.locator('input[name="ramMin"]').getAttribute("max")).toBe(String(Math.min(8192, max)));
+    if (name === "a 6000 MiB machine") await screenshot(page, "settings-java");
+  });
+
+  it("keeps the minimum at or below the maximum and stores each change", async () => {
+    const page = await openSettings();
+    await showTab(page, "java");
+    await inputValue(page, 'input[name="ramMax"]', "2048");
+    expect(await stored(page, "vt_java_settings")).toEqual({ ramMin: 2048, ramMax: 2048, jvmArgs: G1 });
+    await inputValue(page, 'input[name="ramMax"]', "6144");
+    await inputValue(page, 'input[name="ramMin"]', "7168");
+    expect(await stored(page, "vt_java_settings")).toMatchObject({ ramMin: 6144, ramMax: 6144 });
+    expect(await page.locator('input[name="ramMin"]').inputValue()).toBe("6144");
+    await page.focus('input[name="ramMin"]');
+    await page.keyboard.press("ArrowLeft");
+    expect(await stored(page, "vt_java_settings")).toMatchObject({ ramMin: 5632, ramMax: 6144 });
+  });
+
+  it("stores the JVM arguments as typed and restores the default line", async () => {
+    const page = await openSettings();
+    await showTab(page, "java");
+    const area = page.locator('textarea[name="jvmArgs"]');
+    await area.fill("  -Xss4M ");
+    expect((await stored(page, "vt_java_settings")).jvmArgs).toBe("  -Xss4M ");
+    await page.click("text=Restaurar por defecto");
+    expect((await stored(page, "vt_java_settings")).jvmArgs).toBe(G1);
+    expect(await area.inputValue()).toBe(G1);
+  });
+});
+
+describe("Launcher tab", () => {
+  it("takes the chosen folder, keeps the value when the chooser is cancelled, and restores the default", async () => {
+    const page = await openSettings({ responses: { "plugin:dialog|open": { ok: "/home/ana/Juegos/vt" } } });
+    await showTab(page, "launcher");
+    expect(await stored(page, "vt_launcher_settings")).toEqual({ gameDirectory: "%appdata%/.vantorine" });
+    await page.click("text=Explorar...");
+    await page.waitForFunction(() => localStorage.getItem("vt_launcher_settings")!.includes("Juegos"));
+    expect(await callsOf(page, "plugin:dialog|open")).toEqual([{ directory: true, multiple: false }]);
+    expect(await page.locator('input[name="gameDirectory"]').inputValue()).toBe("/home/ana/Juegos/vt");
+
+    await page.evaluate(() => (window as any).__fake.respond("plugin:dialog|open", { ok: null }));
+    await page.click("text=Explorar...");
+    await page.evaluate(() => (window as any).__fake.respond("plugin:dialog|open", { error: "no dialog" }));
+    await page.click("text=Explorar...");
+    expect(await stored(page, "vt_launcher_settings")).toEqual({ gameDirectory: "/home/ana/Juegos/vt" });
+
+    await page.locator('input[name="gameDirectory"]').fill(" D:/Juegos ");
+    expect(await stored(page, "vt_launcher_settings")).toEqual({ gameDirectory: " D:/Juegos " });
+    await page.click("text=Restaurar por defecto");
+    expect(await stored(page, "vt_launcher_settings")).toEqual({ gameDirectory: "%appdata%/.vantorine" });
+    expect(await page.locator('[data-slot="update-check"]').count()).toBe(1);
+    await screenshot(page, "settings-launcher");
+  });
+});
