@@ -222,3 +222,144 @@ describe("Launcher tab", () => {
     await screenshot(page, "settings-launcher");
   });
 });
+
+const account = (uuid: string, name: string, type: "microsoft" | "offline", isActive: boolean) => ({
+  uuid,
+  name,
+  type,
+  skinUrl: null,
+  skinModel: null,
+  capeUrl: null,
+  capes: [],
+  activeCapeId: null,
+  isActive,
+});
+
+const ALEX = account("0f3c1d2e-1111-2222-3333-444455556666", "Alex", "microsoft", true);
+const STEVE = account("5b8d0e7f9a1b4c2d8e3f4a5b6c7d8e9f", "Steve", "offline", false);
+
+async function accountTab(responses: FakeResponses = {}) {
+  const page = await openSettings({
+    responses: {
+      get_accounts: { ok: [ALEX, STEVE] },
+      set_active_account: { ok: null },
+      remove_account: { ok: null },
+      add_offline_account: { ok: STEVE },
+      start_ms_login: { ok: null },
+      ...responses,
+    },
+  });
+  await showTab(page, "account");
+  return page;
+}
+
+const alerts = async (page: Page) => (await callsOf(page, "plugin:dialog|message")).map((a: { message: string }) => a.message);
+const commands = (page: Page) => page.evaluate(() => (window as any).__fake.calls.map((c: { cmd: string }) => c.cmd));
+
+describe("account tab", () => {
+  it("lists the accounts; a row chooses, the cross removes and Reconectar signs in, each alone", async () => {
+    const page = await accountTab();
+    await page.waitForSelector(".account-row");
+    const rows = page.locator(".account-row");
+    expect(await rows.locator(".account-type").allTextContents()).toEqual(["Microsoft", "Offline"]);
+    expect(await rows.nth(0).locator(".account-selected").textContent()).toBe("Seleccionada");
+    expect(await rows.nth(1).locator(".account-selected").count()).toBe(0);
+    expect(await page.locator(".account-reconnect").count()).toBe(1);
+    const avatars = await page.locator(".account-avatar").evaluateAll((imgs) => imgs.map((i) => new URL((i as HTMLImageElement).src).pathname));
+    expect(avatars).toEqual(["/avatar/Alex", "/avatar/steve"]);
+    await screenshot(page, "settings-account");
+
+    await rows.nth(1).click();
+    await page.waitForFunction(() => (window as any).__fake.calls.filter((c: any) => c.cmd === "get_accounts").length === 2);
+    expect(await callsOf(page, "set_active_account")).toEqual([{ uuid: STEVE.uuid }]);
+
+    await rows.nth(0).locator(".account-remove").click();
+    await rows.nth(0).locator(".account-reconnect").click();
+    await page.waitForFunction(() => (window as any).__fake.calls.filter((c: any) => c.cmd === "get_accounts").length === 3);
+    expect(await callsOf(page, "remove_account")).toEqual([{ uuid: ALEX.uuid }]);
+    expect(await callsOf(page, "set_active_account")).toEqual([{ uuid: STEVE.uuid }]);
+    expect(await callsOf(page, "start_ms_login")).toHaveLength(1);
+  });
+
+  it("shows the empty text while the list is awaited, when it is empty and when it fails", async () => {
+    for (const answer of [{ hold: true as const }, { ok: [] }, { error: "Failed to read accounts" }]) {
+      const page = await accountTab({ get_accounts: answer });
+      await page.waitForFunction(() => (window as any).__fake.calls.some((c: any) => c.cmd === "get_accounts"));
+      expect(await page.locator(".account-list").textContent()).toBe("No tienes ninguna cuenta guardada.");
+      await page.close();
+    }
+  });
+
+  it.each<[string, string, "Enter" | "button", string | null]>([
+    ["a plain name with Enter", "Steve", "Enter", "Steve"],
+    ["spaces around, with the button", "  Ana Lu  ", "button", "Ana Lu"],
+    ["only spaces", "    ", "button", null],
+  ])("adds %s", async (_name, typed, how, sent) => {
+    const page = await accountTab({ add_offline_account: { hold: true } });
+    const field = page.locator('input[placeholder="Nombre de usuario"]');
+    await field.fill(typed);
+    if (how === "Enter") await field.press("Enter");
+    else await page.click(".offline-account-form button");
+    // Emptied at once, before the core answers.
+    expect(await field.inputValue()).toBe("");
+    expect(await callsOf(page, "add_offline_account")).toEqual(sent === null ? [] : [{ name: sent }]);
+    if (sent !== null) {
+      await page.evaluate((a) => {
+        (window as any).__fake.respond("get_accounts", { ok: [a] });
+        (window as any).__fake.release("add_offline_account", { ok: a });
+      }, account("1".repeat(32), sent, "offline", true));
+      await page.waitForFunction((n) => document.querySelector(".account-name")?.textContent === n, sent);
+    }
+  });
+
+  describe("Microsoft sign-in", () => {
+    const busy = (page: Page) =>
+      page.evaluate(() => ({
+        text: document.querySelector(".ms-signin-button")!.textContent,
+        button: (document.querySelector(".ms-signin-button") as HTMLButtonElement).disabled,
+        reconnect: (document.querySelector(".account-reconnect") as HTMLButtonElement).disabled,
+      }));
+    const idle = { text: "Iniciar Sesión con Microsoft", button: false, reconnect: false };
+
+    it.each<[string, string, string | null]>([
+      ["succeeds", "login-success", null],
+      ["fails", "login-error", "Error logging in: Xbox account required."],
+    ])("stays busy until it %s", async (_name, event, alert) => {
+      const page = await accountTab();
+      await page.waitForSelector(".account-reconnect");
+      await page.click(".ms-signin-button");
+      expect(await busy(page)).toEqual({ text: "Iniciando...", button: true, reconnect: true });
+      await page.evaluate(
+        ([e, p]) => (window as any).__fake.emit(e, p),
+        [event, event === "login-success" ? ALEX : "Xbox account required."] as const,
+      );
+      await page.waitForFunction(() => !(document.querySelector(".ms-signin-button") as HTMLButtonElement).disabled);
+      expect(await busy(page)).toEqual(idle);
+      expect(await alerts(page)).toEqual(alert === null ? [] : [alert]);
+      expect((await commands(page)).filter((c: string) => c === "get_accounts")).toHaveLength(alert === null ? 2 : 1);
+    });
+
+    it("shows the core's refusal and is ready again at once", async () => {
+      const page = await accountTab({ start_ms_login: { error: "A login is already in progress." } });
+      await page.waitForSelector(".account-reconnect");
+      await page.click(".account-reconnect");
+      await page.waitForFunction(() => !(document.querySelector(".ms-signin-button") as HTMLButtonElement).disabled);
+      expect(await busy(page)).toEqual(idle);
+      expect(await alerts(page)).toEqual(["Could not start login: A login is already in progress."]);
+      expect(await callsOf(page, "set_active_account")).toEqual([]);
+    });
+
+    it("stops listening when the tab is left during a sign-in that never reports", async () => {
+      const page = await accountTab();
+      await page.waitForFunction(() => (window as any).__fake.listenerCount() === 2);
+      await page.click(".ms-signin-button");
+      await showTab(page, "minecraft");
+      expect(await page.evaluate(() => (window as any).__fake.listenerCount())).toBe(0);
+      await page.evaluate(() => (window as any).__fake.emit("login-error", "Login window was closed."));
+      await showTab(page, "account");
+      await page.waitForFunction(() => (window as any).__fake.listenerCount() === 2);
+      expect(await alerts(page)).toEqual([]);
+      expect(await busy(page)).toEqual(idle);
+    });
+  });
+});
