@@ -36,8 +36,8 @@ export const SENTRY_DSN: string = (import.meta.env.VITE_SENTRY_DSN ?? "").trim()
 /** Modrinth's public web API (project and team details). */
 export const MODRINTH_API_URL: string = outsideAddress(import.meta.env.VITE_MODRINTH_API_URL, "https://api.modrinth.com", "/modrinth");
 
-/** Public Minecraft avatar service: "/avatar/<name>". */
-export const AVATAR_URL: string = outsideAddress(import.meta.env.VITE_AVATAR_URL, "https://mc-heads.net", "/avatars");
+/** Avatar service: a player's face at /avatar/<name>, the default one at /avatar/steve. */
+export const AVATAR_SERVICE_URL: string = outsideAddress(import.meta.env.VITE_AVATAR_SERVICE_URL, "https://mc-heads.net", "/avatars");
 
-/** The game server the launch joins, as shown to the player (a build setting, not an address the page asks). */
+/** The game server the launch joins (a build setting, not an address the page asks). */
 export const GAME_SERVER_ADDRESS: string = (import.meta.env.VITE_GAME_SERVER_ADDRESS || "play.hollowfen.net").trim();

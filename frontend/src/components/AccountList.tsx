@@ -4,11 +4,11 @@
 
 import { For, Show } from "solid-js";
 import type { AccountInfo } from "../api/accounts";
-import { AVATAR_URL } from "../config";
+import { AVATAR_SERVICE_URL } from "../config";
 import "./AccountList.css";
 
 /** The avatar service's face of an account; offline accounts get the default face. */
-export function avatarUrl(account: Pick<AccountInfo, "name" | "type">, base = AVATAR_URL): string {
+export function avatarUrl(account: Pick<AccountInfo, "name" | "type">, base = AVATAR_SERVICE_URL): string {
   const who = account.type === "offline" ? "steve" : encodeURIComponent(account.name);
   return `${base}/avatar/${who}`;
 }

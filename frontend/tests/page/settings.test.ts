@@ -265,7 +265,7 @@ describe("account tab", () => {
     expect(await rows.nth(0).locator(".account-selected").textContent()).toBe("Seleccionada");
     expect(await rows.nth(1).locator(".account-selected").count()).toBe(0);
     expect(await page.locator(".account-reconnect").count()).toBe(1);
-    const avatars = await page.locator(".account-avatar").evaluateAll((imgs) => imgs.map((i) => new URL((i as HTMLImageElement).src).pathname));
+    const avatars = await page.locator(".account-avatar").evaluateAll((imgs) => imgs.map((i) => /\/avatar\/.*$/.exec((i as HTMLImageElement).src)?.[0]));
     expect(avatars).toEqual(["/avatar/Alex", "/avatar/steve"]);
     await screenshot(page, "settings-account");
 

@@ -29,16 +29,14 @@ afterEach(async () => {
   expect(h.outside, "requests to outside hosts").toEqual([]);
 });
 
-const control = async (path: string, body?: unknown) => {
-  const res = await fetch(world.url + path, body === undefined ? {} : { method: "POST", body: JSON.stringify(body) });
-  return res.json();
-};
-const setState = (state: Record<string, unknown>) => control("/_control/state", state);
-const script = (faults: unknown) => control("/_control/script", faults);
+const setState = (state: Record<string, unknown>) => world.setState(state);
+const script = (faults: object) => world.script(faults);
+/** Paths asked under a prefix, oldest first. */
 const requested = async (prefix: string): Promise<string[]> =>
-  ((await control("/_control/log")) as { path: string; query: string }[])
-    .filter((r) => r.path.startsWith(prefix))
-    .map((r) => r.path + (r.query ? `?${r.query}` : ""));
+  (await world.requests()).filter((r) => r.path.startsWith(prefix)).map((r) => r.path);
+/** The ids the description was asked for, as the server read them. */
+const infoIds = async () =>
+  (await world.requests()).filter((r) => r.path === "/server/api/modpack/info").map((r) => r.query.id);
 
 const cdn = (project: string) => `{base}/modrinth/data/${project}/versions/1.0/${project}.jar`;
 const entry = (id: string, fields: Record<string, unknown>) => ({
@@ -133,7 +131,7 @@ describe("modpack chooser", () => {
     // Server text is shown as text.
     expect(await page.locator('.pack-card[data-pack-id="brisa"] .pack-desc').textContent()).toBe("Temporada nueva <b>con</b> mods.");
     expect(await storedText(page, "selectedModpackId")).toBeNull();
-    expect(await requested("/server/api/modpack/info")).toEqual(["/server/api/modpack/info?id=brisa"]);
+    expect(await infoIds()).toEqual([["brisa"]]);
 
     await page.click('.pack-card[data-pack-id="alba"]');
     await page.waitForSelector('.optional-entry[data-entry-id="iris"]');
@@ -145,7 +143,7 @@ describe("modpack chooser", () => {
     const page = await openTab("mods", { selectedModpackId: "vieja & rara" });
     await page.waitForSelector('.optional-entry[data-entry-id="v1"]');
     expect((await cards(page)).some((c) => c.active)).toBe(false);
-    expect(await requested("/server/api/modpack/info")).toEqual(["/server/api/modpack/info?id=vieja%20%26%20rara"]);
+    expect(await infoIds()).toEqual([["vieja & rara"]]);
   });
 });
 

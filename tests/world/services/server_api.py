@@ -25,7 +25,7 @@ file, a kept player file and the Fabric loader pin. Tests change it through
 import copy
 import urllib.parse
 
-from services import _pictures
+from services import _pack_pictures as pictures
 from worldlib import bytes_response, json_response
 
 PREFIX = "/server"
@@ -109,29 +109,43 @@ def description(req, world):
     return {"modpack": pack, "mods": with_base(default_mods() if mods is None else mods, req)}
 
 
+def public(resp):
+    """The page reads these answers from its own origin, without cookies."""
+    resp.headers.append(("Access-Control-Allow-Origin", "*"))
+    return resp
+
+
+def modpack_list(req, world):
+    if world.state.get("modpack_list") is not None:
+        return json_response({"modpacks": world.state["modpack_list"]})
+    pack = description(req, world)["modpack"]
+    keys = ("id", "name", "title", "description", "javaVersion", "isDefault")
+    extra = tuple(k for k in ("isNew", "isnew", "thumbnail") if pack and k in pack)
+    return json_response({"modpacks": [{k: pack.get(k) for k in keys + extra}] if pack else []})
+
+
+def modpack_info(req, world):
+    wanted = req.query.get("id", [None])[0]
+    catalog = world.state.get("modpack_catalog") or {}
+    if wanted in catalog:
+        return json_response({"modpack": {"id": wanted}, "mods": with_base(catalog[wanted], req)})
+    body = description(req, world)
+    if wanted is not None and body["modpack"] and wanted != body["modpack"]["id"]:
+        return json_response({"modpack": None, "mods": []})
+    return json_response(body)
+
+
 def handle(req, world):
     if req.method != "GET":
         return None
     if req.path == "/api/modpack/list":
-        if world.state.get("modpack_list") is not None:
-            return json_response({"modpacks": world.state["modpack_list"]})
-        pack = description(req, world)["modpack"]
-        keys = ("id", "name", "title", "description", "javaVersion", "isDefault")
-        extra = [k for k in ("isNew", "isnew", "thumbnail") if pack and k in pack]
-        return json_response({"modpacks": [{k: pack.get(k) for k in keys + tuple(extra)}] if pack else []})
+        return public(modpack_list(req, world))
+    if req.path == "/api/modpack/info":
+        return public(modpack_info(req, world))
     thumbnail = "/api/modpack/thumbnail/"
     if req.path.startswith(thumbnail) and len(req.path) > len(thumbnail):
         seed = urllib.parse.unquote(req.path[len(thumbnail):])
-        return bytes_response(_pictures.png("pack:" + seed), content_type="image/png")
-    if req.path == "/api/modpack/info":
-        wanted = req.query.get("id", [None])[0]
-        catalog = world.state.get("modpack_catalog") or {}
-        if wanted in catalog:
-            return json_response({"modpack": {"id": wanted}, "mods": with_base(catalog[wanted], req)})
-        body = description(req, world)
-        if wanted is not None and body["modpack"] and wanted != body["modpack"]["id"]:
-            return json_response({"modpack": None, "mods": []})
-        return json_response(body)
+        return bytes_response(pictures.png("pack:" + seed), content_type="image/png")
     prefix = "/api/modpack/files/"
     if req.path.startswith(prefix):
         path = urllib.parse.unquote(req.path[len(prefix):])
