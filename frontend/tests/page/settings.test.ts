@@ -4,16 +4,21 @@ import { fileURLToPath } from "node:url";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { settledScreen, startHarness, type FakeResponses, type Harness } from "./harness";
+import { startWorld, type World } from "./world";
 
 const ARTIFACTS = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "build", "test-artifacts");
 
 let h: Harness;
+let world: World;
 beforeAll(async () => {
+  // The world only serves pictures here (avatars); these tabs ask the core alone.
+  world = await startWorld();
   h = await startHarness();
   mkdirSync(ARTIFACTS, { recursive: true });
 });
 afterAll(async () => {
   await h?.stop();
+  await world?.stop();
 });
 afterEach(async () => {
   await h.closePages();
