@@ -54,3 +54,6 @@ export const CREATOR_TWO_NAME: string = import.meta.env.VITE_CREATOR_TWO_NAME ||
 export const CREATOR_TWO_URL = outsideAddress(import.meta.env.VITE_CREATOR_TWO_URL, "https://www.youtube.com/@tallo", "/site/creator-two");
 /** The looping video of the alternate logo in golden mode. */
 export const LOGO_VIDEO_URL = outsideAddress(import.meta.env.VITE_LOGO_VIDEO_URL, "https://hollowfen.net/media/logo.mp4", "/media/logo.mp4");
+
+/** Modrinth's public web API (project and team details). */
+export const MODRINTH_API_URL: string = outsideAddress(import.meta.env.VITE_MODRINTH_API_URL, "https://api.modrinth.com", "/modrinth");

@@ -5,6 +5,7 @@ interface ImportMetaEnv {
   readonly VITE_API_BASE?: string;
   /** Crash-report DSN of the page; empty switches reporting off. */
   readonly VITE_SENTRY_DSN?: string;
+  readonly VITE_GAME_SERVER_ADDRESS?: string;
   /** Development builds: the stand-in world's address; every outside service is found under it. */
   readonly VITE_WORLD_BASE?: string;
   /** The game server whose player count the main page shows. */

@@ -29,6 +29,8 @@ export interface AdminModpackEntry extends ModpackListEntry {
 
 export interface ModInfo {
   id: string;
+  /** Shown when there are no Modrinth details. */
+  name?: string | null;
   filename: string;
   downloadUrl?: string | null;
   filePath?: string | null;

@@ -4,6 +4,7 @@
     GET  /api/modpack/list      the modpack list
     GET  /api/modpack/info      the modpack description (?id= picks a pack)
     GET  /api/modpack/files/P   the file at path P (percent-decoded)
+    GET  /api/modpack/thumbnail/ID  a small PNG made from the pack id
 
 One small modpack by default: required and optional mods (server-hosted and
 Modrinth-hosted), a disabled mod, a resource pack, a shader pack, a config
@@ -15,11 +16,16 @@ file, a kept player file and the Fabric loader pin. Tests change it through
                      downloadUrl becomes WORLD_URL
     "modpack_files": {path: text} served in place of the default contents
     "modpack_none":  true answers {"modpack": null, "mods": []}
+    "modpack_list":  a list of entries served as the modpack list instead of
+                     the one pack's entry
+    "modpack_catalog": {pack id: mods list} descriptions of further packs
+                     ("{base}" as in modpack_mods)
 """
 
 import copy
 import urllib.parse
 
+from services import _pack_pictures as pictures
 from worldlib import bytes_response, json_response
 
 PREFIX = "/server"
@@ -61,14 +67,14 @@ def mod(id, filename, target, source="server", enabled=True, optional=False, typ
 def default_mods():
     modrinth = "{base}/modrinth/data"
     return [
-        mod("m-core", "core-lib.jar", "mods", file_path="mods/core-lib.jar"),
-        mod("m-sodium", "sodium.jar", "mods", source="modrinth",
+        mod("m-core", "core-lib.jar", "mods", type="mod", file_path="mods/core-lib.jar"),
+        mod("m-sodium", "sodium.jar", "mods", source="modrinth", type="mod",
             download_url=modrinth + "/AANobbMI/versions/1.0/sodium.jar"),
-        mod("m-minimap", "Mini Map+1.jar", "mods", optional=True,
+        mod("m-minimap", "Mini Map+1.jar", "mods", optional=True, type="mod",
             file_path="mods\\Mini Map+1.jar"),
-        mod("m-shaders", "iris.jar", "mods", source="modrinth", optional=True,
+        mod("m-shaders", "iris.jar", "mods", source="modrinth", optional=True, type="mod",
             download_url=modrinth + "/YL57xq9U/versions/1.0/iris.jar"),
-        mod("m-old", "old-mod.jar", "mods", enabled=False, file_path="mods/old-mod.jar"),
+        mod("m-old", "old-mod.jar", "mods", enabled=False, type="mod", file_path="mods/old-mod.jar"),
         mod("r-faithful", "Faithful.zip", "", type="resourcepack",
             file_path="resourcepacks/Faithful.zip"),
         mod("s-bsl", "BSL.zip", "", type="shaderpack", file_path="shaderpacks/BSL.zip"),
@@ -86,32 +92,60 @@ def default_contents(path):
     return f"server file {path}\n"
 
 
+def with_base(mods, req):
+    mods = copy.deepcopy(mods)
+    for m in mods:
+        if isinstance(m.get("downloadUrl"), str):
+            m["downloadUrl"] = m["downloadUrl"].replace("{base}", req.url_base)
+    return mods
+
+
 def description(req, world):
     if world.state.get("modpack_none"):
         return {"modpack": None, "mods": []}
     pack = copy.deepcopy(DEFAULT_MODPACK)
     pack.update(world.state.get("modpack") or {})
     mods = world.state.get("modpack_mods")
-    mods = copy.deepcopy(default_mods() if mods is None else mods)
-    for m in mods:
-        if isinstance(m.get("downloadUrl"), str):
-            m["downloadUrl"] = m["downloadUrl"].replace("{base}", req.url_base)
-    return {"modpack": pack, "mods": mods}
+    return {"modpack": pack, "mods": with_base(default_mods() if mods is None else mods, req)}
+
+
+def public(resp):
+    """The page reads these answers from its own origin, without cookies."""
+    resp.headers.append(("Access-Control-Allow-Origin", "*"))
+    return resp
+
+
+def modpack_list(req, world):
+    if world.state.get("modpack_list") is not None:
+        return json_response({"modpacks": world.state["modpack_list"]})
+    pack = description(req, world)["modpack"]
+    keys = ("id", "name", "title", "description", "javaVersion", "isDefault")
+    extra = tuple(k for k in ("isNew", "isnew", "thumbnail") if pack and k in pack)
+    return json_response({"modpacks": [{k: pack.get(k) for k in keys + extra}] if pack else []})
+
+
+def modpack_info(req, world):
+    wanted = req.query.get("id", [None])[0]
+    catalog = world.state.get("modpack_catalog") or {}
+    if wanted in catalog:
+        return json_response({"modpack": {"id": wanted}, "mods": with_base(catalog[wanted], req)})
+    body = description(req, world)
+    if wanted is not None and body["modpack"] and wanted != body["modpack"]["id"]:
+        return json_response({"modpack": None, "mods": []})
+    return json_response(body)
 
 
 def handle(req, world):
     if req.method != "GET":
         return None
     if req.path == "/api/modpack/list":
-        pack = description(req, world)["modpack"]
-        keys = ("id", "name", "title", "description", "javaVersion", "isDefault")
-        return json_response({"modpacks": [{k: pack.get(k) for k in keys}] if pack else []})
+        return public(modpack_list(req, world))
     if req.path == "/api/modpack/info":
-        wanted = req.query.get("id", [None])[0]
-        body = description(req, world)
-        if wanted is not None and body["modpack"] and wanted != body["modpack"]["id"]:
-            return json_response({"modpack": None, "mods": []})
-        return json_response(body)
+        return public(modpack_info(req, world))
+    thumbnail = "/api/modpack/thumbnail/"
+    if req.path.startswith(thumbnail) and len(req.path) > len(thumbnail):
+        seed = urllib.parse.unquote(req.path[len(thumbnail):])
+        return bytes_response(pictures.png("pack:" + seed), content_type="image/png")
     prefix = "/api/modpack/files/"
     if req.path.startswith(prefix):
         path = urllib.parse.unquote(req.path[len(prefix):])
