@@ -10,10 +10,14 @@ so the whole launch can run here. World state:
     "corretto_missing":  versions answered 404 (like a version not offered)
     "corretto_flat":     true puts every file at the archive's top level
     "corretto_extra":    {entry name: text} added to the archive as is
+    "corretto_args_file": a path where javaw.exe writes the arguments it was
+                         given, one a line, before it runs Java (tests read
+                         the launch's command line there; nothing prints it)
 """
 
 import io
 import re
+import shlex
 import shutil
 import zipfile
 
@@ -24,9 +28,10 @@ PREFIX = "/corretto"
 PATH = re.compile(r"^/downloads/latest/amazon-corretto-([^/]+)-x64-windows-jdk\.zip$")
 
 
-def java_script():
+def java_script(args_file=None):
     java = shutil.which("java") or "java"
-    return f'#!/bin/sh\nexec "{java}" "$@"\n'
+    record = f"printf '%s\\n' \"$@\" > {shlex.quote(args_file)}\n" if args_file else ""
+    return f'#!/bin/sh\n{record}exec "{java}" "$@"\n'
 
 
 def archive(world, version):
@@ -39,7 +44,7 @@ def archive(world, version):
         exe = zipfile.ZipInfo(top + "bin/javaw.exe")
         exe.external_attr = (0o100755 << 16)
         exe.create_system = 3
-        z.writestr(exe, java_script(), zipfile.ZIP_DEFLATED)
+        z.writestr(exe, java_script(world.state.get("corretto_args_file")), zipfile.ZIP_DEFLATED)
         z.writestr(top + "release", f'JAVA_VERSION="{version}"\n')
         z.writestr(top + "lib/modules.txt", "stand-in runtime\n" * 200)
         for name, text in (world.state.get("corretto_extra") or {}).items():
