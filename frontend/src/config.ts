@@ -41,3 +41,12 @@ export const AVATAR_SERVICE_URL: string = outsideAddress(import.meta.env.VITE_AV
 
 /** The game server the launch joins (a build setting, not an address the page asks). */
 export const GAME_SERVER_ADDRESS: string = (import.meta.env.VITE_GAME_SERVER_ADDRESS || "play.hollowfen.net").trim();
+
+/** Image proxy: textures of the Minecraft texture host, at its root path with ?url=. */
+export const IMAGE_PROXY_URL = outsideAddress(import.meta.env.VITE_IMAGE_PROXY_URL, "https://wsrv.nl", "/imgproxy");
+
+/** Host name of Minecraft's texture host; its textures are loaded through the image proxy. */
+export const TEXTURE_HOST: string = (import.meta.env.VITE_TEXTURE_HOST || "textures.minecraft.net").trim();
+
+/** Mojang-profile mirror: a player's skin model and worn cape at /mojang/v2/user/<uuid>. */
+export const PROFILE_MIRROR_URL = outsideAddress(import.meta.env.VITE_PROFILE_MIRROR_URL, "https://api.ashcon.app", "/profile-mirror");
