@@ -29,6 +29,8 @@ export interface OpenOptions {
   /** Local storage at the first load (not re-applied on reloads). */
   storage?: Record<string, string>;
   responses?: FakeResponses;
+  /** Scripts run before any page script, after the fake core is in place. */
+  initScripts?: string[];
 }
 
 export interface Harness {
@@ -101,6 +103,7 @@ export async function startHarness(): Promise<Harness> {
         }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ["class"] });
       }, options.responses ?? {});
       await page.addInitScript(FAKE_CORE);
+      for (const script of options.initScripts ?? []) await page.addInitScript(script);
       await page.goto(server.url + (options.path ?? "/"));
       await page.waitForSelector(".app-container > *");
       return page;
