@@ -42,14 +42,19 @@ export interface Harness {
   stop(): Promise<void>;
 }
 
-export async function startHarness(): Promise<Harness> {
+export interface HarnessOptions {
+  /** Chromium flags beyond the usual ones (software WebGL, for instance). */
+  extraArgs?: string[];
+}
+
+export async function startHarness(options: HarnessOptions = {}): Promise<Harness> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error("dist/index.html missing: run npm run build");
   const server = await startStaticServer(DIST);
   // launch() gives every run a fresh temporary profile of its own.
   const browser: Browser = await chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
-    args: CHROMIUM_ARGS,
+    args: [...CHROMIUM_ARGS, ...(options.extraArgs ?? [])],
   });
   // One context for the run (a new one costs seconds); each test gets its own
   // page, whose first load starts from empty local storage.
