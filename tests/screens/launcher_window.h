@@ -11,7 +11,6 @@
 //
 // One per test process (ctest runs each test in a process of its own).
 #include <gtest/gtest.h>
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -26,6 +25,9 @@
 #include "shell/launcher.h"
 #include "shell/run.h"
 #include "support/world.h"
+
+// From gdk/gdkx.h, whose Xlib macros (Status) clash with the core's names.
+extern "C" gboolean gdk_x11_screen_supports_net_wm_hint(GdkScreen* screen, GdkAtom property);
 
 namespace vt::test {
 

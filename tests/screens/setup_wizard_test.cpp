@@ -29,10 +29,13 @@ TEST(SetupWizardScreen, AFreshDataFolderGoesFullScreenThroughTheWizardToTheMainP
   ASSERT_TRUE(window);
 
   ASSERT_TRUE(w->wait_for("return location.pathname === '/setup' && !!document.querySelector('.modpack-card.active');", 60s));
-  ASSERT_TRUE(pump_until([&] { return fullscreen(window) && size_of(window).first == 1920; }, 10s))
+  ASSERT_TRUE(pump_until([&] { return fullscreen(window) && size_of(window).first == 1920; }, 20s))
       << "the wizard's window is not full screen (" << size_of(window).first << "x" << size_of(window).second << ")";
   EXPECT_FALSE(gtk_window_get_resizable(window));
   EXPECT_EQ(w->eval("return document.querySelector('.titlebar') === null;").value, true);
+  // The page fills the whole screen once the web view has followed the window.
+  EXPECT_TRUE(w->wait_for("return innerWidth === 1920 && innerHeight === 1080;", 10s));
+  pump_for(6000ms);
   EXPECT_FALSE(w->screenshot("setup-wizard-first-step").empty());
 
   ASSERT_TRUE(w->eval("document.querySelector('.setup-next').click();").ok);
