@@ -1,57 +1,17 @@
-import { mkdirSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { settledScreen, startHarness, type FakeResponses, type Harness } from "./harness";
+import { settledScreen, type FakeResponses } from "./harness";
+import { callsOf, openSettings as open, screenshot, showTab, stored, useSettingsPage } from "./settingsSetup";
 
-const ARTIFACTS = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "build", "test-artifacts");
-
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness();
-  mkdirSync(ARTIFACTS, { recursive: true });
-});
-afterAll(async () => {
-  await h?.stop();
-});
-afterEach(async () => {
-  await h.closePages();
-  expect(h.outside, "requests to outside hosts").toEqual([]);
-});
+// The world only serves pictures here (avatars); these tabs ask the core alone.
+const ctx = useSettingsPage();
+const openSettings = (options: Parameters<typeof open>[1] = {}) => open(ctx.h, options);
 
 const G1 =
   "-XX:+UnlockExperimentalVMOptions -XX:+UseG1GC -XX:G1NewSizePercent=20 -XX:G1ReservePercent=20 -XX:MaxGCPauseMillis=50 -XX:G1HeapRegionSize=32M";
 
-async function openSettings(options: { storage?: Record<string, string>; responses?: FakeResponses } = {}) {
-  const page = await h.open({
-    path: "/settings",
-    storage: { vt_setup_done: "true", ...options.storage },
-    responses: { get_accounts: { ok: [] }, get_sys_info: { ok: 16384 }, ...options.responses },
-  });
-  await settledScreen(page);
-  return page;
-}
-
-async function showTab(page: Page, id: string) {
-  await page.click(`.settings-tab-button[data-tab-id="${id}"]`);
-  await page.waitForSelector(`.settings-tab[data-tab="${id}"]`);
-}
-
-const stored = (page: Page, key: string) =>
-  page.evaluate((k) => {
-    const v = localStorage.getItem(k);
-    return v === null ? null : JSON.parse(v);
-  }, key);
-
 /** Clicks the switch named `label`. */
 const flip = (page: Page, label: string) => page.click(`label.toggle-switch:has([aria-label="${label}"])`);
-
-const callsOf = (page: Page, cmd: string) =>
-  page.evaluate(
-    (c) => (window as any).__fake.calls.filter((x: { cmd: string }) => x.cmd === c).map((x: { args: unknown }) => x.args),
-    cmd,
-  );
 
 /** Sets a slider or field the way a drag or paste does: one input event. */
 const inputValue = (page: Page, selector: string, value: string) =>
@@ -63,11 +23,6 @@ const inputValue = (page: Page, selector: string, value: string) =>
     },
     value,
   );
-
-async function screenshot(page: Page, name: string) {
-  await page.waitForTimeout(300); // the panel's fade-in
-  await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
-}
 
 describe("frame", () => {
   it("opens on the Minecraft tab every time, with the tabs in order, and goes back home", async () => {

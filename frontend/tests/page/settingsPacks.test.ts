@@ -1,42 +1,19 @@
 // The Mods and Resource Packs tabs against the stand-in world: the server's
 // list, descriptions and thumbnails, and the Modrinth stand-in.
-import { mkdirSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { settledScreen, startHarness, type FakeResponses, type Harness } from "./harness";
-import { startWorld, type World } from "./world";
+import type { FakeResponses } from "./harness";
+import { openSettings, screenshot, showTab, stored, useSettingsPage } from "./settingsSetup";
 
-const ARTIFACTS = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "build", "test-artifacts");
-
-let h: Harness;
-let world: World;
-beforeAll(async () => {
-  world = await startWorld();
-  h = await startHarness();
-  mkdirSync(ARTIFACTS, { recursive: true });
-});
-afterAll(async () => {
-  await h?.stop();
-  await world?.stop();
-});
-beforeEach(async () => {
-  await world.reset();
-});
-afterEach(async () => {
-  await h.closePages();
-  expect(h.outside, "requests to outside hosts").toEqual([]);
-});
-
-const setState = (state: Record<string, unknown>) => world.setState(state);
-const script = (faults: object) => world.script(faults);
+const ctx = useSettingsPage();
+const setState = (state: Record<string, unknown>) => ctx.world.setState(state);
+const script = (faults: object) => ctx.world.script(faults);
 /** Paths asked under a prefix, oldest first. */
 const requested = async (prefix: string): Promise<string[]> =>
-  (await world.requests()).filter((r) => r.path.startsWith(prefix)).map((r) => r.path);
+  (await ctx.world.requests()).filter((r) => r.path.startsWith(prefix)).map((r) => r.path);
 /** The ids the description was asked for, as the server read them. */
 const infoIds = async () =>
-  (await world.requests()).filter((r) => r.path === "/server/api/modpack/info").map((r) => r.query.id);
+  (await ctx.world.requests()).filter((r) => r.path === "/server/api/modpack/info").map((r) => r.query.id);
 
 const cdn = (project: string) => `{base}/modrinth/data/${project}/versions/1.0/${project}.jar`;
 const entry = (id: string, fields: Record<string, unknown>) => ({
@@ -75,24 +52,12 @@ const CATALOG = {
 };
 
 async function openTab(tab: "mods" | "resourcepacks", storage: Record<string, string> = {}, responses: FakeResponses = {}) {
-  const page = await h.open({
-    path: "/settings",
-    storage: { vt_setup_done: "true", ...storage },
-    responses: { get_sys_info: { ok: 16384 }, open_mods_folder: { ok: null }, ...responses },
-  });
-  await settledScreen(page);
-  await page.click(`.settings-tab-button[data-tab-id="${tab}"]`);
-  await page.waitForSelector(`.settings-tab[data-tab="${tab}"]`);
+  const page = await openSettings(ctx.h, { storage, responses: { open_mods_folder: { ok: null }, ...responses } });
+  await showTab(page, tab);
   return page;
 }
 
-const stored = (page: Page, key: string) =>
-  page.evaluate((k) => {
-    const v = localStorage.getItem(k);
-    return v === null ? null : JSON.parse(v);
-  }, key);
 const storedText = (page: Page, key: string) => page.evaluate((k) => localStorage.getItem(k), key);
-
 const waitForEntries = (page: Page) => page.waitForSelector(".optional-entry, .entries-empty");
 const flip = (page: Page, id: string) => page.click(`.optional-entry[data-entry-id="${id}"] label.toggle-switch`);
 const cards = (page: Page) =>
@@ -107,11 +72,6 @@ const cards = (page: Page) =>
       meta: el.querySelector(".pack-meta")!.textContent,
     })),
   );
-
-async function screenshot(page: Page, name: string) {
-  await page.waitForTimeout(300);
-  await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
-}
 
 describe("modpack chooser", () => {
   it("shows the list with its marks and preselects the default without storing it", async () => {

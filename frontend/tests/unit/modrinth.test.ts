@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createModrinthDetailsSource, modrinthProjectId, UNKNOWN_AUTHOR } from "../../src/api/modrinth";
+import { MODRINTH_API_URL } from "../../src/config";
 import { createLimiter } from "../../src/core/limiter";
 import { deferred, installFetch, json, settle } from "./fakeFetch";
 
@@ -52,8 +53,8 @@ describe("details", () => {
     const log = installFetch((url) => (url.includes("/v2/team/") ? json([]) : json({ title: "t", team: "a/b c" })));
     await createModrinthDetailsSource().get("p?x=1#y", always);
     expect(log.urls).toEqual([
-      "https://api.modrinth.com/v2/project/p%3Fx%3D1%23y",
-      "https://api.modrinth.com/v2/team/a%2Fb%20c/members",
+      `${MODRINTH_API_URL}/v2/project/p%3Fx%3D1%23y`,
+      `${MODRINTH_API_URL}/v2/team/a%2Fb%20c/members`,
     ]);
   });
 

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createModrinthDetailsSource } from "../../src/api/modrinth";
+import { API_BASE, MODRINTH_API_URL } from "../../src/config";
 import type { ModInfo } from "../../src/api/server";
 import { createScope, type Scope } from "../../src/core/scope";
 import { KEYS } from "../../src/core/storage";
@@ -7,8 +8,8 @@ import { createPackContents } from "../../src/screens/settings/packContents";
 import { installStorage, installWindow, type MemoryStorage } from "./fakes";
 import { deferred, installFetch, json, settle, type FetchLog } from "./fakeFetch";
 
-const API = "https://api.hollowfen.net";
-const MODRINTH = "https://api.modrinth.com";
+const API = API_BASE;
+const MODRINTH = MODRINTH_API_URL;
 
 let storage: MemoryStorage;
 let scope: Scope;
