@@ -21,8 +21,10 @@ export default defineConfig({
   build: {
     outDir: "dist",
     target: "es2022",
-    // One script and one style sheet; images stay files of their own.
+    // The start script and one style sheet; the 3D skin viewer is a chunk of
+    // its own, loaded by the skin selector. Images stay files of their own.
     assetsInlineLimit: 0,
+    chunkSizeWarningLimit: 600,
     modulePreload: { polyfill: false },
   },
   server: { port: 1420, strictPort: true },

@@ -57,3 +57,9 @@ export const LOGO_VIDEO_URL = outsideAddress(import.meta.env.VITE_LOGO_VIDEO_URL
 
 /** Modrinth's public web API (project and team details). */
 export const MODRINTH_API_URL: string = outsideAddress(import.meta.env.VITE_MODRINTH_API_URL, "https://api.modrinth.com", "/modrinth");
+
+/** Host name of Minecraft's texture host; its textures are loaded through the image proxy. */
+export const TEXTURE_HOST: string = (import.meta.env.VITE_TEXTURE_HOST || "textures.minecraft.net").trim();
+
+/** Mojang-profile mirror: a player's skin model and worn cape at /mojang/v2/user/<uuid>. */
+export const PROFILE_MIRROR_URL = outsideAddress(import.meta.env.VITE_PROFILE_MIRROR_URL, "https://api.ashcon.app", "/profile-mirror");

@@ -6,6 +6,8 @@ interface ImportMetaEnv {
   /** Crash-report DSN of the page; empty switches reporting off. */
   readonly VITE_SENTRY_DSN?: string;
   readonly VITE_GAME_SERVER_ADDRESS?: string;
+  /** Host name of Minecraft's texture host (textures through the image proxy). */
+  readonly VITE_TEXTURE_HOST?: string;
   /** Development builds: the stand-in world's address; every outside service is found under it. */
   readonly VITE_WORLD_BASE?: string;
   /** The game server whose player count the main page shows. */

@@ -26,6 +26,9 @@
 #include "shell/run.h"
 #include "support/world.h"
 
+// From gdk/gdkx.h, whose Xlib macros (Status) clash with the core's names.
+extern "C" gboolean gdk_x11_screen_supports_net_wm_hint(GdkScreen* screen, GdkAtom property);
+
 namespace vt::test {
 
 class LauncherWindow {
@@ -35,6 +38,9 @@ class LauncherWindow {
     bool setup_done = true;
     // Local storage of the page at its first load.
     std::map<std::string, std::string> storage;
+    // Runs a window manager (openbox) on the private display, for tests of
+    // full screen, sizes and positions, which only a window manager carries out.
+    bool window_manager = false;
   };
 
   // Fails the calling test (and answers null) when any step does not work.
@@ -147,6 +153,7 @@ class LauncherWindow {
       ADD_FAILURE() << "gtk_init failed";
       return false;
     }
+    if (options.window_manager && !start_window_manager()) return false;
     context_ = shell::build_context_on_thread(shell::build_app_context, std::cerr);
     if (!context_) {
       ADD_FAILURE() << "the application context could not be built";
@@ -169,6 +176,21 @@ class LauncherWindow {
     return true;
   }
 
+  bool start_window_manager() {
+    wm_ = std::make_unique<Child>(spawn_tied([] {
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    }));
+    GdkScreen* screen = gdk_screen_get_default();
+    bool running = wm_->started() && pump_until(
+                                         [&] {
+                                           return gdk_x11_screen_supports_net_wm_hint(
+                                               screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
+                                         },
+                                         std::chrono::seconds(10));
+    if (!running) ADD_FAILURE() << "the window manager (openbox) did not start";
+    return running;
+  }
+
   void seed_storage(const Options& options) {
     json items = json::object();
     for (const auto& [k, v] : options.storage) items[k] = v;
@@ -185,6 +207,7 @@ class LauncherWindow {
   }
 
   std::filesystem::path home_;
+  std::unique_ptr<Child> wm_;
   std::unique_ptr<World> world_;
   std::optional<shell::AppContext> context_;
   shell::Launcher launcher_{};

@@ -31,6 +31,8 @@ export interface OpenOptions {
   responses?: FakeResponses;
   /** A script run before the page's own, at every load (after the fake core). */
   init?: string;
+  /** Scripts run before any page script, after the fake core is in place. */
+  initScripts?: string[];
 }
 
 export interface Harness {
@@ -42,14 +44,19 @@ export interface Harness {
   stop(): Promise<void>;
 }
 
-export async function startHarness(): Promise<Harness> {
+export interface HarnessOptions {
+  /** Chromium flags beyond the usual ones (software WebGL, for instance). */
+  extraArgs?: string[];
+}
+
+export async function startHarness(options: HarnessOptions = {}): Promise<Harness> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error("dist/index.html missing: run npm run build");
   const server = await startStaticServer(DIST);
   // launch() gives every run a fresh temporary profile of its own.
   const browser: Browser = await chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
-    args: CHROMIUM_ARGS,
+    args: [...CHROMIUM_ARGS, ...(options.extraArgs ?? [])],
   });
   // One context for the run (a new one costs seconds); each test gets its own
   // page, whose first load starts from empty local storage.
@@ -104,6 +111,7 @@ export async function startHarness(): Promise<Harness> {
       }, options.responses ?? {});
       await page.addInitScript(FAKE_CORE);
       if (options.init) await page.addInitScript(options.init);
+      for (const script of options.initScripts ?? []) await page.addInitScript(script);
       await page.goto(server.url + (options.path ?? "/"));
       await page.waitForSelector(".app-container > *");
       return page;

@@ -1,0 +1,63 @@
+// The real 3D viewer in Chromium with software WebGL: the skin selector's
+// model is drawn (the canvas is not blank) from the stand-in world's skin.
+import { mkdirSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll, expect, it } from "vitest";
+import { startHarness, type Harness } from "./harness";
+import { startWorld, type World } from "./world";
+
+const ARTIFACTS = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "build", "test-artifacts");
+
+let h: Harness;
+let world: World;
+beforeAll(async () => {
+  world = await startWorld();
+  h = await startHarness({ extraArgs: ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist"] });
+  mkdirSync(ARTIFACTS, { recursive: true });
+});
+afterAll(async () => {
+  await h?.stop();
+  await world?.stop();
+});
+
+const ACCOUNT = {
+  uuid: "u-ana", name: "Ana", type: "microsoft", skinUrl: null, skinModel: null, capeUrl: null,
+  capes: [], activeCapeId: null, isActive: true,
+};
+
+it("draws the player model with the account's skin", async () => {
+  const page = await h.open({
+    path: "/skin-selector",
+    storage: { vt_setup_done: "true" },
+    responses: { get_accounts: { ok: [ACCOUNT] } },
+  });
+  await page.waitForSelector(".skin-canvas", { state: "visible" });
+  // Counts the canvas pixels that are not fully transparent once the skin has arrived.
+  const drawn = () =>
+    page.evaluate(() => {
+      const source = document.querySelector<HTMLCanvasElement>(".skin-canvas")!;
+      const copy = document.createElement("canvas");
+      copy.width = source.width;
+      copy.height = source.height;
+      const ctx = copy.getContext("2d")!;
+      ctx.drawImage(source, 0, 0);
+      const { data } = ctx.getImageData(0, 0, copy.width, copy.height);
+      const colours = new Set<number>();
+      let shown = 0;
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i + 3] === 0) continue;
+        shown++;
+        colours.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+      }
+      return { shown, colours: colours.size, webgl: !!source.getContext("webgl2") || !!source.getContext("webgl") };
+    });
+  await expect.poll(async () => (await drawn()).colours, { timeout: 20_000 }).toBeGreaterThan(8);
+  const result = await drawn();
+  expect(result.shown).toBeGreaterThan(2000);
+  expect(h.outside).toEqual([]);
+  const requests = (await world.requests()).map((r) => r.path);
+  expect(requests).toContain("/avatars/skin/Ana");
+  await page.waitForTimeout(500);
+  await page.screenshot({ path: join(ARTIFACTS, "skin-selector.png") });
+});
