@@ -128,6 +128,8 @@ TEST_F(UpdaterPluginTest, ABadSignatureAnswersItsErrorAndStartsNothing) {
   EXPECT_TRUE(rec.starts.empty());
   EXPECT_TRUE(rec.exits.empty());
   EXPECT_EQ(rec.channel.back()["message"]["end"], true);
+  for (const auto& m : rec.channel)
+    EXPECT_NE(m["message"].value("message", json::object()).value("event", ""), "Finished");
 }
 
 TEST_F(UpdaterPluginTest, DownloadArgumentsAreChecked) {

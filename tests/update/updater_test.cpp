@@ -33,10 +33,11 @@ class UpdaterTest : public ::testing::Test {
     if (!release) return release.take_error();
     if (!*release) return err("no update offered");
     std::vector<json> seen;
-    auto bytes = u.download(**release, [&](const json& m) { seen.push_back(m); });
+    auto sink = [&](const json& m) { seen.push_back(m); };
+    auto bytes = u.download(**release, sink);
+    Status installed = bytes ? u.install(**release, *bytes, sink) : bytes.take_error();
     if (progress) *progress = seen;
-    if (!bytes) return bytes.take_error();
-    return u.install(**release, *bytes);
+    return installed;
   }
 
   void TearDown() override {
@@ -185,6 +186,8 @@ TEST_F(UpdaterTest, NothingStartsUnlessTheWholeUpdateChecksOut) {
     Status r = update(updater(s), &progress);
     EXPECT_FALSE(r.ok()) << c.name;
     EXPECT_TRUE(started.empty()) << c.name;
+    // The page is never told of a restart.
+    for (const auto& m : progress) EXPECT_NE(m["event"], "Finished") << c.name;
   }
 }
 

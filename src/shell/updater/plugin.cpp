@@ -105,13 +105,24 @@ void register_updater_operations(Dispatcher& d, update::UpdaterSettings settings
                          reply = std::move(reply)] {
       const UpdaterHooks& h = *shared_hooks;
       std::int64_t index = 0;
-      auto bytes = updater->download(release, [&](const json& message) {
-        h.send(label, ch, {{"index", index++}, {"message", message}});
+      bool closed = false;
+      auto send = [&](const json& message) { h.send(label, ch, {{"index", index++}, {"message", message}}); };
+      // The end notice closes the channel once nothing more goes on it.
+      auto close = [&] {
+        if (!closed) h.send(label, ch, {{"index", index}, {"end", true}});
+        closed = true;
+      };
+      auto bytes = updater->download(release, send);
+      if (!bytes) {
+        close();
+        return reply(bytes.take_error());
+      }
+      Status installed = updater->install(release, *bytes, [&](const json& message) {
+        send(message);
+        close();
       });
-      // Nothing more goes on the channel: the end notice closes it.
-      h.send(label, ch, {{"index", index}, {"end", true}});
-      if (!bytes) return reply(bytes.take_error());
-      if (Status installed = updater->install(release, *bytes); !installed) return reply(installed.take_error());
+      close();
+      if (!installed) return reply(installed.take_error());
       // The installer runs now; the launcher ends without answering.
       h.exit(0);
     });

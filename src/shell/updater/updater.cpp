@@ -171,12 +171,12 @@ Result<std::string> Updater::download(const Release& release, const ProgressSink
     return err("Download request failed with status: " + http::status_text(answer->status));
   if (too_large) return err("the update is larger than " + std::to_string(cap >> 20) + " MiB");
   if (answer->body_error) return err(*answer->body_error);
-  progress({{"event", "Finished"}});
   return body;
 }
 
-Status Updater::install(const Release& release, std::string_view bytes) const {
+Status Updater::install(const Release& release, std::string_view bytes, const ProgressSink& progress) const {
   VT_TRY(verify_minisign(bytes, release.signature, settings_.public_key));
+  if (progress) progress({{"event", "Finished"}});
   auto payload = recognise_payload(bytes);
   if (!payload) return payload.take_error();
 

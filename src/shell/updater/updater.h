@@ -35,8 +35,9 @@ struct UpdaterSettings {
 // https, or plain http to this machine only (the local stand-in services).
 bool is_allowed_update_address(std::string_view url);
 
-// One progress message of a download: {"event":"Started","data":{"contentLength":N|null}},
-// {"event":"Progress","data":{"chunkLength":N}}, {"event":"Finished"}.
+// One progress message of an update: {"event":"Started","data":{"contentLength":N|null}},
+// {"event":"Progress","data":{"chunkLength":N}}, then {"event":"Finished"} once
+// the whole download verified.
 using ProgressSink = std::function<void(const json& message)>;
 
 using InstallerStarter = std::function<Status(const std::filesystem::path& program, const std::vector<std::string>& args)>;
@@ -48,13 +49,15 @@ class Updater {
   // The release to install, or none when no update is due.
   Result<std::optional<Release>> check() const;
 
-  // The whole download, with its progress; the announced size and the
-  // received bytes are held to max_download_bytes.
+  // The whole download, with its start and chunk messages; the announced
+  // size and the received bytes are held to max_download_bytes.
   Result<std::string> download(const Release& release, const ProgressSink& progress) const;
 
-  // Checks the signature, then unpacks and starts the installer from a new
-  // private temporary folder. Nothing starts when any check fails.
-  Status install(const Release& release, std::string_view bytes) const;
+  // Checks the signature and only then sends the end message, so the page
+  // never reports a restart for an update that is refused; then unpacks and
+  // starts the installer from a new private temporary folder. Nothing starts
+  // when any check fails.
+  Status install(const Release& release, std::string_view bytes, const ProgressSink& progress = {}) const;
 
   const UpdaterSettings& settings() const { return settings_; }
 
