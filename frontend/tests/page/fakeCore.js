@@ -1,17 +1,21 @@
 // Scripted stand-in for the shell's injected object (added before any page
-// script). window.__FAKE_CORE_SETUP__ = { responses: { cmd: {ok} | {error} } }.
+// script). window.__FAKE_CORE_SETUP__ = { responses: { cmd: {ok} | {error} | {pending: true} } }.
+// A pending call waits for window.__fake.settle(cmd, {ok} | {error}); channel
+// messages are sent with window.__fake.send(channelId, message).
 (() => {
   const setup = window.__FAKE_CORE_SETUP__ || {};
   const responses = setup.responses || {};
   const calls = [];
   const listeners = new Map();
   const channels = new Map();
+  const pending = new Map();
   let nextId = 1;
 
   const core = {
     invoke(cmd, args) {
       calls.push({ cmd, args: JSON.parse(JSON.stringify(args ?? {})) });
       const r = responses[cmd];
+      if (r && r.pending) return new Promise((resolve, reject) => pending.set(cmd, { resolve, reject }));
       if (r && "error" in r) return Promise.reject(r.error);
       if (r && "ok" in r) return Promise.resolve(r.ok);
       if (cmd.startsWith("plugin:")) return Promise.resolve(null);
@@ -40,6 +44,18 @@
       for (const l of listeners.values()) if (l.event === event) l.handler(payload);
     },
     listenerCount: () => listeners.size,
+    send(id, message) {
+      const handler = channels.get(id);
+      if (handler) handler(message);
+    },
+    settle(cmd, outcome) {
+      const p = pending.get(cmd);
+      if (!p) return false;
+      pending.delete(cmd);
+      if ("error" in outcome) p.reject(outcome.error);
+      else p.resolve(outcome.ok);
+      return true;
+    },
   };
 
   // The shell's drag-region handling: a primary press on a marked element

@@ -21,7 +21,7 @@ const CHROMIUM_ARGS = [
   "--disable-sync",
 ];
 
-export type FakeResponses = Record<string, { ok: unknown } | { error: string }>;
+export type FakeResponses = Record<string, { ok: unknown } | { error: string } | { pending: true }>;
 
 export interface OpenOptions {
   path?: string;
@@ -39,9 +39,10 @@ export interface Harness {
   stop(): Promise<void>;
 }
 
-export async function startHarness(): Promise<Harness> {
-  if (!existsSync(join(DIST, "index.html"))) throw new Error("dist/index.html missing: run npm run build");
-  const server = await startStaticServer(DIST);
+/** `dist`: another build to serve (a test-only page), the page's own by default. */
+export async function startHarness(dist: string = DIST): Promise<Harness> {
+  if (!existsSync(join(dist, "index.html"))) throw new Error(`${dist}/index.html missing: run npm run build`);
+  const server = await startStaticServer(dist);
   // launch() gives every run a fresh temporary profile of its own.
   const browser: Browser = await chromium.launch({
     executablePath: CHROMIUM,
