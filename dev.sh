@@ -84,6 +84,8 @@ start_world() {
   export VANTORINE_FABRIC_META_URL="$WORLD_URL/fabric/meta"
   export VANTORINE_FABRIC_MAVEN_URL="$WORLD_URL/fabric/maven"
   export VANTORINE_CORRETTO_URL="$WORLD_URL/corretto"
+  # The update feed is on the server's web API, as for the page.
+  export VANTORINE_SERVER_API_URL="$WORLD_URL/server"
   log "stand-in world at $WORLD_URL"
 }
 

@@ -1,9 +1,17 @@
 /// <reference types="vitest/config" />
+import { readFileSync } from "node:fs";
 import { defineConfig } from "vite";
 import solid from "vite-plugin-solid";
 
+// The server's host, one build setting for the core and the page:
+// VT_API_HOST, else the default in config/server_host.
+const apiHost =
+  process.env.VT_API_HOST?.trim() ||
+  readFileSync(new URL("../config/server_host", import.meta.url), "utf8").trim();
+
 export default defineConfig({
   plugins: [solid()],
+  define: { __VT_API_HOST__: JSON.stringify(apiHost) },
   // Root paths: the shell serves the build from the root of its own origin.
   base: "/",
   build: {
