@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fstream>
 
 #include "core/events.h"
 #include "core/runtime.h"
@@ -161,6 +162,14 @@ TEST(UpdaterSettings, TheFeedFollowsTheServerApiSetting) {
   EXPECT_EQ(rebase_endpoint("https://api.hollowfen.network/x", "https://api.hollowfen.net", "http://h"),
             "https://api.hollowfen.network/x");
 
+  {
+    // By default the feed is on the server host that the page's build names too.
+    vt::testing::ScopedEnv unset("VANTORINE_SERVER_API_URL", std::nullopt);
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/config/server_host");
+    std::string host;
+    std::getline(in, host);
+    EXPECT_EQ(updater_settings(context().config).endpoint.rfind("https://" + host + "/api/update?", 0), 0u);
+  }
   vt::testing::ScopedEnv env("VANTORINE_SERVER_API_URL", "http://127.0.0.1:9/server/");
   auto s = updater_settings(context().config);
   EXPECT_EQ(s.endpoint, "http://127.0.0.1:9/server/api/update?version={{current_version}}&target={{target}}&arch={{arch}}");
