@@ -46,9 +46,12 @@ const finished = { event: "Finished" };
 
 type Step = { send: unknown } | { settle: { ok: unknown } | { error: string } };
 
-async function open(part: "banner" | "check", responses: FakeResponses): Promise<Page> {
-  return h.open({ path: `/?part=${part}`, responses });
+async function open(part: "banner" | "check", responses: FakeResponses, query = ""): Promise<Page> {
+  return h.open({ path: `/?part=${part}${query}`, responses });
 }
+
+const ARTIFACTS = join(here, "..", "..", "..", "build", "test-artifacts");
+const shot = (page: Page, name: string) => page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
 
 const consoleErrors = (page: Page) => page.evaluate(() => ((window as any).__consoleErrors as string[]).join("\n"));
 
@@ -88,6 +91,15 @@ describe("update banner", () => {
       expect(await consoleErrors(page)).toContain("Failed to check for launcher updates in background");
   });
 
+  it("checks only once the main page says it is ready", async () => {
+    const page = await open("banner", { [CHECK]: { ok: UPDATE } }, "&ready=later");
+    await page.waitForTimeout(300);
+    expect(await fakeCalls(page)).not.toContain(CHECK);
+    await page.evaluate(() => (window as any).__ready());
+    await page.waitForSelector(".update-banner");
+    expect((await fakeCalls(page)).filter((c) => c === CHECK)).toHaveLength(1);
+  });
+
   it("offers the update and shows each step of a download with a length", async () => {
     const page = await open("banner", { [CHECK]: { ok: UPDATE }, [DOWNLOAD]: { pending: true }, [RESTART]: REFUSED });
     await page.waitForSelector(".update-banner");
@@ -112,6 +124,7 @@ describe("update banner", () => {
       "Reiniciando...",
     ]);
     expect(await button.isDisabled()).toBe(true);
+    await shot(page, "update-banner-restarting");
     // The installer would have ended the launcher; the restart request that follows is refused.
     await play(page, [{ settle: { ok: null } }]);
     await page.waitForFunction(() => document.querySelector(".update-banner-button")?.textContent === "Error al actualizar.");
@@ -129,6 +142,7 @@ describe("update banner", () => {
       { settle: { error: "the update was signed with another key" } },
     ]);
     expect(texts).toEqual(["Iniciando...", "Descargando...", "Descargando...", "Descargando...", "Error al actualizar."]);
+    await shot(page, "update-banner-failed");
     expect(await fakeCalls(page)).not.toContain(RESTART);
   });
 
