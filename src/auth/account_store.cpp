@@ -1,11 +1,11 @@
 #include "auth/account_store.h"
 
-#include <ctime>
 #include <iostream>
 #include <map>
 #include <memory>
 
 #include "core/app_dirs.h"
+#include "core/kept_aside.h"
 #include "platform/atomic_file.h"
 #include "platform/token_protect.h"
 
@@ -17,23 +17,6 @@ namespace fs = std::filesystem;
 constexpr const char* kAccountsKey = "accounts";
 constexpr const char* kActiveKey = "active_account";
 
-// A stored file we cannot use is never overwritten: it is moved (or, when
-// only its list is unreadable, copied) to accounts.json.bad-<t>.
-void keep_aside(const fs::path& path, bool move) {
-  std::string base = path.filename().string() + ".bad-" + std::to_string(std::time(nullptr));
-  fs::path aside = path.parent_path() / base;
-  for (int n = 2; fs::exists(aside) && n < 100; ++n) aside = path.parent_path() / (base + "-" + std::to_string(n));
-  std::error_code ec;
-  if (move)
-    fs::rename(path, aside, ec);
-  else
-    fs::copy_file(path, aside, fs::copy_options::none, ec);
-  if (ec)
-    std::cerr << "Could not keep unreadable " << path.string() << " aside: " << ec.message() << std::endl;
-  else
-    std::cerr << "Unreadable " << path.string() << " kept as " << aside.string() << std::endl;
-}
-
 bool accounts_readable(const json& content) {
   auto it = content.find(kAccountsKey);
   if (it == content.end()) return true;
@@ -43,32 +26,44 @@ bool accounts_readable(const json& content) {
   return true;
 }
 
-// The key-value store kept as one JSON file: read at opening, then held in
-// memory; each write puts the whole content in place.
+// The key-value store kept as one JSON file, held in memory and read again
+// whenever the file changed since it was last read or written (another
+// launcher process wrote it); each write puts the whole content in place.
 class StoreFile {
  public:
-  explicit StoreFile(fs::path path) : path_(std::move(path)) { read(); }
+  explicit StoreFile(fs::path path) : path_(std::move(path)) {}
 
-  std::optional<json> get(const std::string& key) const {
+  std::optional<json> get(const std::string& key) {
     std::lock_guard lock(mu_);
+    sync();
     auto it = content_.find(key);
     if (it == content_.end()) return std::nullopt;
     return *it;
   }
 
   // Sets the key and writes the whole store; writes are serialised so an
-  // older content never lands over a newer one.
-  void set_and_write(const std::string& key, json value) {
+  // older content never lands over a newer one. When the write fails the
+  // content goes back to what the file holds and the failure is answered.
+  Status set_and_write(const std::string& key, json value) {
     std::lock_guard lock(mu_);
+    sync();
     // The unreadable list is about to be replaced: keep the file first (not
     // at opening, so a file nobody changes is not copied at every start).
     if (key == kAccountsKey && copy_before_save_) {
       copy_before_save_ = false;
       keep_aside(path_, false);
     }
+    json before = content_;
     content_[key] = std::move(value);
-    auto written = write_file_atomic(path_, dump_pretty(at_rest()));
-    if (!written) std::cerr << "Failed to save accounts: " << written.error() << std::endl;
+    std::string text = dump_pretty(at_rest());
+    auto written = write_file_atomic(path_, text);
+    if (!written) {
+      content_ = std::move(before);
+      return err("Failed to save accounts: " + written.error());
+    }
+    on_disk_ = std::move(text);
+    read_failed_ = false;
+    return {};
   }
 
   // Opened at the first token that needs it, so reading a file without
@@ -111,15 +106,33 @@ class StoreFile {
     return out;
   }
 
-  void read() {
-    content_ = json::object();
+  // Reads the file again when its bytes differ from the ones last read or
+  // written; unchanged bytes keep the memory copy (it may hold tokens that
+  // could not be protected, left out of the file).
+  void sync() {
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(path_, ec))) return;
+    if (!fs::exists(fs::symlink_status(path_, ec))) {
+      if (loaded_ && !on_disk_ && !read_failed_) return;
+      loaded_ = true;
+      content_ = json::object();
+      on_disk_.reset();
+      read_failed_ = copy_before_save_ = false;
+      return;
+    }
     auto text = read_file(path_);
+    // Bytes seen before, usable or not, were handled then (a file kept
+    // aside once is not copied again at every read).
+    if (loaded_ && (text ? on_disk_ == *text : read_failed_)) return;
+    loaded_ = true;
+    content_ = json::object();
+    copy_before_save_ = false;
+    read_failed_ = !text;
+    on_disk_.reset();
     if (!text) {
       keep_aside(path_, true);
       return;
     }
+    on_disk_ = text.value();
     auto parsed = parse_json(*text);
     if (!parsed || !parsed->is_object()) {
       keep_aside(path_, true);
@@ -130,8 +143,11 @@ class StoreFile {
   }
 
   fs::path path_;
-  mutable std::mutex mu_;
+  std::mutex mu_;
   json content_;
+  std::optional<std::string> on_disk_;  // the file's bytes as last read or written
+  bool loaded_ = false;
+  bool read_failed_ = false;
   bool copy_before_save_ = false;
   std::mutex protector_mu_;
   std::optional<platform::TokenProtector> protector_;
@@ -183,8 +199,25 @@ Result<fs::path> accounts_store_path() {
   return *dir / "accounts.json";
 }
 
-std::mutex& account_lock() {
-  static std::mutex lock;
+void AccountLock::lock() {
+  mu_.lock();
+  // Without a folder path there is no store either: every operation fails.
+  if (auto path = accounts_store_path()) {
+    fs::path lock_path = *path;
+    lock_path += ".lock";
+    // A lock that cannot be had (no folder can be made) leaves the writes
+    // failing anyway; reads still go on.
+    if (auto held = platform::AdvisoryLock::acquire(lock_path)) file_.emplace(std::move(held.value()));
+  }
+}
+
+void AccountLock::unlock() {
+  file_.reset();
+  mu_.unlock();
+}
+
+AccountLock& account_lock() {
+  static AccountLock lock;
   return lock;
 }
 
@@ -220,8 +253,7 @@ Status save_accounts(App& app, const std::vector<MinecraftAccount>& accounts) {
     }
     list.push_back(std::move(item));
   }
-  (*store)->set_and_write(kAccountsKey, std::move(list));
-  return {};
+  return (*store)->set_and_write(kAccountsKey, std::move(list));
 }
 
 Result<std::optional<std::string>> get_active_account_id(App& app) {
@@ -235,8 +267,7 @@ Result<std::optional<std::string>> get_active_account_id(App& app) {
 Status set_active_account_id(App& app, std::string_view uuid) {
   auto store = open_store(app);
   if (!store) return store.take_error();
-  (*store)->set_and_write(kActiveKey, json(std::string(uuid)));
-  return {};
+  return (*store)->set_and_write(kActiveKey, json(std::string(uuid)));
 }
 
 Result<std::optional<MinecraftAccount>> get_active_account(App& app) {

@@ -1,10 +1,10 @@
 #pragma once
 // The account store: accounts.json in the launcher's own folder, holding
 // `accounts` (the list, tokens protected) and `active_account` (a uuid).
-// The file is read once, at the first use in the process (per App); every
-// operation then works on that in-memory copy and each write replaces the
-// whole file atomically. Write failures are reported on standard error and
-// do not fail the operation; the change stays in memory for the next write.
+// The file is read at the first use (per App) and again whenever another
+// process changed it; each write replaces the whole file atomically. A
+// failed write fails its operation with "Failed to save accounts: …" and
+// the memory copy goes back to what the file holds.
 //
 // Every operation fails with "Failed to open store" when the launcher's
 // folder cannot be determined.
@@ -22,6 +22,7 @@
 #include "auth/account.h"
 #include "core/app.h"
 #include "core/result.h"
+#include "platform/advisory_lock.h"
 
 namespace vt {
 
@@ -30,13 +31,25 @@ inline constexpr std::string_view kStoreOpenFailed = "Failed to open store";
 // <roaming>/net.hollowfen.vantorine/.vantorine/accounts.json
 Result<std::filesystem::path> accounts_store_path();
 
-// The one process-wide lock of the account list and the active id.
-std::mutex& account_lock();
+// The lock of the account list and the active id: one per process, and
+// held across processes through accounts.json.lock beside the file.
+// BasicLockable, for std::lock_guard.
+class AccountLock {
+ public:
+  void lock();
+  void unlock();
+
+ private:
+  std::mutex mu_;
+  std::optional<platform::AdvisoryLock> file_;
+};
+AccountLock& account_lock();
 
 // The stored list in stored order, tokens plain. An absent or unreadable
 // list gives an empty list; a token that cannot be opened reads as none.
 Result<std::vector<MinecraftAccount>> load_accounts(App& app);
 // Stores the list as `accounts` (tokens protected) and writes the file.
+// A failed write answers "Failed to save accounts: …" and changes nothing.
 Status save_accounts(App& app, const std::vector<MinecraftAccount>& accounts);
 
 // The text under `active_account`, or none (absent or not a text).

@@ -1,8 +1,10 @@
 #include "core/log_follower.h"
 
+#include <asio/steady_timer.hpp>
 #include <fstream>
-#include <thread>
+#include <memory>
 
+#include "core/runtime.h"
 #include "core/utf8.h"
 #include "platform/process.h"
 
@@ -64,48 +66,69 @@ std::string LogLineSplitter::finish() {
   return std::string(trim_unicode_space(rest));
 }
 
-void game_log_follower(App& app, std::uint32_t pid, const std::filesystem::path& log_path,
-                       FollowerTiming timing) {
-  std::this_thread::sleep_for(timing.first_wait);
-  std::uint64_t offset = 0;
-  LogLineSplitter splitter;
-  for (;;) {
-    if (!platform::process_alive(pid)) {
+namespace {
+
+class Follower : public std::enable_shared_from_this<Follower> {
+ public:
+  Follower(App& app, std::uint32_t pid, std::filesystem::path log_path, FollowerTiming timing)
+      : app_(app), pid_(pid), log_path_(std::move(log_path)), timing_(timing), timer_(app.runtime().executor()) {}
+
+  void wait(std::chrono::milliseconds delay) {
+    timer_.expires_after(delay);
+    timer_.async_wait([self = shared_from_this()](const std::error_code& ec) {
+      if (ec) return;  // the runtime is going away
+      if (self->pass()) self->wait(self->timing_.pass_wait);
+    });
+  }
+
+ private:
+  // One look at the process and the log; false once the game is gone.
+  bool pass() {
+    if (!platform::process_alive(pid_)) {
       // The game's last line may lack its line feed: it was read, so send it.
-      if (auto last = splitter.finish(); !last.empty()) app.emit("game-log", last);
-      app.emit("game-exited", nullptr);
-      return;
+      if (auto last = splitter_.finish(); !last.empty()) app_.emit("game-log", last);
+      app_.emit("game-exited", nullptr);
+      return false;
     }
     std::error_code ec;
-    std::uint64_t size = std::filesystem::file_size(log_path, ec);
-    if (!ec) {
-      if (size < offset) {
-        // The game started its log anew; the old log's unfinished last line is complete now.
-        if (auto last = splitter.finish(); !last.empty()) app.emit("game-log", last);
-        offset = 0;
-      }
-      if (size > offset) {
-        std::ifstream in(log_path, std::ios::binary);
-        if (in) {
-          // Only the bytes up to the size measured: what the game appends
-          // meanwhile belongs to the next pass.
-          std::uint64_t want = std::min(size - offset, kMaxReadPerPass);
-          std::string chunk(static_cast<std::size_t>(want), '\0');
-          in.seekg(static_cast<std::streamoff>(offset));
-          in.read(chunk.data(), static_cast<std::streamsize>(want));
-          auto got = static_cast<std::uint64_t>(std::max<std::streamsize>(in.gcount(), 0));
-          chunk.resize(static_cast<std::size_t>(got));
-          for (const auto& line : splitter.feed(chunk)) app.emit("game-log", line);
-          offset += got;
-        }
-      }
+    std::uint64_t size = std::filesystem::file_size(log_path_, ec);
+    if (ec) return true;
+    if (size < offset_) {
+      // The game started its log anew; the old log's unfinished last line is complete now.
+      if (auto last = splitter_.finish(); !last.empty()) app_.emit("game-log", last);
+      offset_ = 0;
     }
-    std::this_thread::sleep_for(timing.pass_wait);
+    if (size > offset_) {
+      std::ifstream in(log_path_, std::ios::binary);
+      if (!in) return true;
+      // Only the bytes up to the size measured: what the game appends
+      // meanwhile belongs to the next pass.
+      std::uint64_t want = std::min(size - offset_, kMaxReadPerPass);
+      std::string chunk(static_cast<std::size_t>(want), '\0');
+      in.seekg(static_cast<std::streamoff>(offset_));
+      in.read(chunk.data(), static_cast<std::streamsize>(want));
+      auto got = static_cast<std::uint64_t>(std::max<std::streamsize>(in.gcount(), 0));
+      chunk.resize(static_cast<std::size_t>(got));
+      for (const auto& line : splitter_.feed(chunk)) app_.emit("game-log", line);
+      offset_ += got;
+    }
+    return true;
   }
-}
+
+  App& app_;
+  std::uint32_t pid_;
+  std::filesystem::path log_path_;
+  FollowerTiming timing_;
+  asio::steady_timer timer_;
+  std::uint64_t offset_ = 0;
+  LogLineSplitter splitter_;
+};
+
+}  // namespace
 
 void start_log_follower(App& app, std::uint32_t pid, std::filesystem::path log_path, FollowerTiming timing) {
-  app.runtime().spawn([&app, pid, path = std::move(log_path), timing] { game_log_follower(app, pid, path, timing); });
+  auto follower = std::make_shared<Follower>(app, pid, std::move(log_path), timing);
+  follower->wait(timing.first_wait);
 }
 
 }  // namespace vt

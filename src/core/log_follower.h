@@ -35,11 +35,8 @@ struct FollowerTiming {
   std::chrono::milliseconds pass_wait{500};
 };
 
-// Runs the follower on the calling thread until the process is gone.
-void game_log_follower(App& app, std::uint32_t pid, const std::filesystem::path& log_path,
-                       FollowerTiming timing = {});
-
-// Starts the follower as an independent task on the app's runtime.
+// Starts the follower as an independent task on the app's runtime: each
+// pass runs on a worker, the waits between passes are timers that hold none.
 void start_log_follower(App& app, std::uint32_t pid, std::filesystem::path log_path,
                         FollowerTiming timing = {});
 

@@ -7,6 +7,7 @@
 #include "core/data_root.h"
 #include "core/discord/presence.h"
 #include "core/json_read.h"
+#include "core/kept_aside.h"
 #include "platform/atomic_file.h"
 #include "platform/process.h"
 
@@ -35,11 +36,21 @@ Result<json> parse_object(std::string_view text) {
   return doc;
 }
 
+// The process the run state names is still the game: the same id and,
+// when recorded, the same start mark, so a reused id is not counted.
+bool still_the_game(const RunState& run, std::uint64_t now) {
+  if (!platform::process_alive(run.pid)) return false;
+  if (run.start_time) return platform::process_start_time(run.pid) == run.start_time;
+  return now <= run.last_heartbeat || now - run.last_heartbeat <= kUnmarkedHeartbeatLimit;
+}
+
 }  // namespace
 
 std::string run_state_text(const RunState& state) {
-  return "{\"pid\":" + std::to_string(state.pid) + ",\"last_heartbeat\":" + std::to_string(state.last_heartbeat) +
-         "}";
+  std::string text = "{\"pid\":" + std::to_string(state.pid) + ",\"last_heartbeat\":" +
+                     std::to_string(state.last_heartbeat);
+  if (state.start_time) text += ",\"start_time\":" + std::to_string(*state.start_time);
+  return text + "}";
 }
 
 std::string playtime_text(const Playtime& playtime) {
@@ -58,7 +69,13 @@ Result<RunState> parse_run_state(std::string_view text) {
   if (!pid) return pid.take_error();
   auto beat = required<std::uint64_t>(*doc, "last_heartbeat", read_u64);
   if (!beat) return beat.take_error();
-  return RunState{*pid, *beat};
+  RunState state{*pid, *beat, std::nullopt};
+  if (doc->contains("start_time")) {
+    auto started = required<std::uint64_t>(*doc, "start_time", read_u64);
+    if (!started) return started.take_error();
+    state.start_time = *started;
+  }
+  return state;
 }
 
 Result<Playtime> parse_playtime(std::string_view text) {
@@ -90,48 +107,58 @@ Status write_run_state(const RunState& state) {
   return write_file_atomic(run_state_path(*folder), run_state_text(state));
 }
 
-Status record_game_start(std::uint32_t pid) { return write_run_state(RunState{pid, unix_now()}); }
+Status record_game_start(std::uint32_t pid) {
+  return write_run_state(RunState{pid, unix_now(), platform::process_start_time(pid)});
+}
 
 Result<PlayState> refresh_play_state(App& app) {
   auto folder = default_data_folder();
   if (!folder) return folder.take_error();
   const auto run_file = run_state_path(*folder);
   const auto play_file = playtime_path(*folder);
-
-  // Held through the presence switch too, so overlapping polls switch it in
-  // the order they read the files.
-  std::lock_guard lock(files_lock());
-  std::error_code ec;
-
+  auto presence = app.state<DrpState>();
+  bool send = false;
   PlayState answer;
-  if (std::filesystem::exists(play_file, ec)) {
-    auto text = read_file(play_file);
-    if (text) {
-      if (auto stored = parse_playtime(*text)) answer.total_seconds = stored->total_seconds;
-    }
-  }
+  {
+    std::lock_guard lock(files_lock());
+    std::error_code ec;
 
-  if (std::filesystem::exists(run_file, ec)) {
-    auto text = read_file(run_file);
-    auto run = parse_run_state(text ? std::string_view(*text) : std::string_view());
-    if (!run || !platform::process_alive(run->pid)) {
-      std::filesystem::remove(run_file, ec);  // a failure is retried at the next poll
-    } else {
-      answer.is_running = true;
+    bool play_unusable = false;
+    if (std::filesystem::exists(play_file, ec)) {
+      auto text = read_file(play_file);
+      auto stored = text ? parse_playtime(*text) : Result<Playtime>(text.take_error());
+      if (stored)
+        answer.total_seconds = stored->total_seconds;
+      else
+        play_unusable = true;
+    }
+
+    if (std::filesystem::exists(run_file, ec)) {
+      auto text = read_file(run_file);
+      auto run = parse_run_state(text ? std::string_view(*text) : std::string_view());
       std::uint64_t now = unix_now();
-      // A clock turned back writes nothing until it passes the heartbeat.
-      if (now > run->last_heartbeat) {
-        (void)write_file_atomic(run_file, run_state_text({run->pid, now}));
-        std::uint64_t gap = now - run->last_heartbeat;
-        answer.total_seconds = gap > std::numeric_limits<std::uint64_t>::max() - answer.total_seconds
-                                   ? std::numeric_limits<std::uint64_t>::max()
-                                   : answer.total_seconds + gap;
-        (void)write_file_atomic(play_file, playtime_text({answer.total_seconds}));
+      if (!run || !still_the_game(*run, now)) {
+        std::filesystem::remove(run_file, ec);  // a failure is retried at the next poll
+      } else {
+        answer.is_running = true;
+        // A clock turned back writes nothing until it passes the heartbeat.
+        if (now > run->last_heartbeat) {
+          (void)write_file_atomic(run_file, run_state_text({run->pid, now, run->start_time}));
+          std::uint64_t gap = now - run->last_heartbeat;
+          answer.total_seconds = gap > std::numeric_limits<std::uint64_t>::max() - answer.total_seconds
+                                     ? std::numeric_limits<std::uint64_t>::max()
+                                     : answer.total_seconds + gap;
+          // A torn total of many hours must not be lost to a few seconds.
+          if (play_unusable) keep_aside(play_file, true);
+          (void)write_file_atomic(play_file, playtime_text({answer.total_seconds}));
+        }
       }
     }
-  }
 
-  if (auto presence = app.state<DrpState>()) switch_presence(*presence, answer.is_running);
+    // Switched in the order the polls read the files; only the send waits.
+    if (presence) send = switch_presence(*presence, answer.is_running);
+  }
+  if (send) app.runtime().spawn([presence] { send_pending_presence(*presence); });
   return answer;
 }
 

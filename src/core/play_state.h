@@ -19,7 +19,14 @@ namespace vt {
 struct RunState {
   std::uint32_t pid = 0;
   std::uint64_t last_heartbeat = 0;  // whole seconds since the Unix epoch
+  // The game process's start mark (platform::process_start_time); absent in
+  // files written before it was recorded.
+  std::optional<std::uint64_t> start_time;
 };
+
+// Without a start mark a live id is taken as the game only while its
+// heartbeat is at most this old.
+inline constexpr std::uint64_t kUnmarkedHeartbeatLimit = 60;
 
 struct Playtime {
   std::uint64_t total_seconds = 0;
@@ -30,7 +37,8 @@ struct PlayState {
   std::uint64_t total_seconds = 0;
 };
 
-// Compact JSON, keys in file order: {"pid":N,"last_heartbeat":N}.
+// Compact JSON, keys in file order: {"pid":N,"last_heartbeat":N} and, when
+// known, "start_time":N last.
 std::string run_state_text(const RunState& state);
 // {"total_seconds":N}
 std::string playtime_text(const Playtime& playtime);
@@ -46,14 +54,17 @@ std::filesystem::path playtime_path(const std::filesystem::path& data_folder);
 std::uint64_t unix_now();
 
 // For the launch once the game has started: run_state.json with the game's
-// pid and `started` as the first heartbeat, written atomically under the
-// same lock as the poll.
+// pid, its start mark and now as the first heartbeat, written atomically
+// under the same lock as the poll.
 Status write_run_state(const RunState& state);
 Status record_game_start(std::uint32_t pid);
 
 // The poll: fails only with "Failed to get APPDATA directory"; file errors
-// are passed over. Switches the presence (if registered) when the running
-// state changes.
+// are passed over. A live id counts as the game only when its start mark
+// matches (or, unmarked, while the heartbeat is recent). An unusable
+// playtime.json is kept aside before it is replaced. Switches the presence
+// (if registered) when the running state changes; the activity goes out on
+// the runtime afterwards, so a stalled Discord never holds the answer.
 Result<PlayState> refresh_play_state(App& app);
 
 }  // namespace vt

@@ -17,6 +17,8 @@ class Runtime {
   void spawn(std::function<void()> task);
   // Waits for every task started so far (tests and the invoke tool).
   void join();
+  // For timers: a wait on it holds no worker.
+  asio::thread_pool::executor_type executor() { return pool_.get_executor(); }
 
  private:
   asio::thread_pool pool_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@ namespace vt::platform {
 // True while a process with that id exists and has not ended; a zombie
 // (ended, not yet reaped) counts as gone.
 bool process_alive(std::uint32_t pid);
+
+// When the process started, as the system marks it (Linux: clock ticks
+// since boot; Windows: its creation time); only ever compared for
+// equality, so a reused id is told apart from the process it once named.
+// None when no such process exists.
+std::optional<std::uint64_t> process_start_time(std::uint32_t pid);
 
 // The id of this process.
 std::uint32_t current_process_id();

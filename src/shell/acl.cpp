@@ -64,21 +64,65 @@ std::vector<fs::path> scope_roots(const GrantList& grants, std::string_view iden
   return roots;
 }
 
-Result<fs::path> check_path_scope(std::string_view path, const std::vector<fs::path>& roots) {
+namespace {
+
+std::optional<fs::path> resolved(const fs::path& p) {
+  std::error_code ec;
+  fs::path out = fs::weakly_canonical(p, ec);
+  if (ec) return std::nullopt;
+  return out.lexically_normal();
+}
+
+// What the operation will touch: the target through every link, or for an
+// entry the resolved folder joined with the last name as it stands.
+std::optional<fs::path> acted_on(fs::path p, PathUse use) {
+  if (use == PathUse::read) return resolved(p);
+  while (p.has_relative_path() && p.filename().empty()) p = p.parent_path();  // "link/" names the link
+  fs::path name = p.filename();
+  if (!p.has_relative_path() || name == "." || name == "..") return resolved(p);
+  auto folder = resolved(p.parent_path());
+  if (!folder) return std::nullopt;
+  return *folder / name;
+}
+
+// As path_within, letters compared without case: on Windows the secrets
+// answer to every spelling of their names.
+bool within_any_case(const fs::path& path, const fs::path& root) {
+  auto lower = [](const fs::path& p) {
+    std::string s = p.lexically_normal().string();
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return fs::path(s);
+  };
+  return path_within(lower(path), lower(root));
+}
+
+}  // namespace
+
+Result<fs::path> check_path_scope(std::string_view path, const PathScope& scope, PathUse use) {
   auto refused = [&] { return err("forbidden path: " + std::string(path)); };
   fs::path p(path);
   if (path.empty() || !p.is_absolute()) return refused();
-  std::error_code ec;
-  // Links are followed so that a link inside a folder cannot lead out of it.
-  fs::path resolved = fs::weakly_canonical(p, ec);
-  if (ec) resolved = p;
-  resolved = resolved.lexically_normal();
-  for (const auto& root : roots) {
-    fs::path r = fs::weakly_canonical(root, ec);
-    if (ec) r = root;
-    if (path_within(resolved, r)) return resolved;
+  // A path that cannot be resolved (a link loop, an unreadable folder) is
+  // not let through as it stands: a link in it could lead anywhere.
+  auto target = acted_on(p, use);
+  if (!target) return refused();
+  for (const auto& secret : scope.secrets) {
+    fs::path s = resolved(secret).value_or(secret.lexically_normal());
+    if (within_any_case(*target, s) || (use == PathUse::tree && within_any_case(s, *target))) return refused();
+  }
+  for (const auto& root : scope.roots) {
+    auto r = resolved(root);
+    if (r && path_within(*target, *r)) return *target;
   }
   return refused();
+}
+
+Navigation main_window_navigation(std::string_view url, std::string_view own_origin, bool link_followed) {
+  if (!own_origin.empty() && origin_of(url) == own_origin) return Navigation::load;
+  std::string scheme(url.substr(0, url.find(':')));
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  bool web = url.find(':') != std::string_view::npos && (scheme == "http" || scheme == "https");
+  return web && link_followed ? Navigation::open_outside : Navigation::refuse;
 }
 
 bool glob_match(std::string_view pattern, std::string_view text) {

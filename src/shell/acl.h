@@ -32,10 +32,32 @@ bool path_within(const std::filesystem::path& path, const std::filesystem::path&
 // folder under the roaming folder, "$HOME" the user's home folder.
 std::vector<std::filesystem::path> scope_roots(const GrantList& grants, std::string_view identifier);
 
-// The normalised path when it is absolute and inside one of `roots`
-// (symbolic links of existing parts resolved first); else the area's error.
-Result<std::filesystem::path> check_path_scope(std::string_view path,
-                                               const std::vector<std::filesystem::path>& roots);
+// The file-system limit: paths must lie in one of `roots`; nothing in or
+// of `secrets` (the launcher's own folder: accounts, token key) is reached
+// whatever the roots say.
+struct PathScope {
+  std::vector<std::filesystem::path> roots;
+  std::vector<std::filesystem::path> secrets;
+};
+
+// How an operation uses its path, which decides what the check resolves.
+enum class PathUse {
+  read,   // through links: the link's target is checked and used
+  entry,  // the last link itself, never followed (lstat, write, create)
+  tree,   // the entry itself and all below it (remove, rename): a folder
+          // holding a secret is refused too
+};
+
+// The path the operation acts on when it is absolute, resolves and lies
+// inside the scope (links of the parts it resolves followed first, so a
+// link cannot lead out); else the area's error.
+Result<std::filesystem::path> check_path_scope(std::string_view path, const PathScope& scope,
+                                               PathUse use = PathUse::read);
+
+// What the main window does with a navigation: it shows only the
+// program's own page; a web link the player followed opens outside.
+enum class Navigation { load, refuse, open_outside };
+Navigation main_window_navigation(std::string_view url, std::string_view own_origin, bool link_followed);
 
 // '*' matches any run of characters, everything else itself.
 bool glob_match(std::string_view pattern, std::string_view text);

@@ -36,20 +36,28 @@ Result<BridgeMessage> parse_bridge_message(std::string_view text) {
   return m;
 }
 
-std::string js_value(const json& value) {
-  // A JSON text inside a string literal, escaped to ASCII: the page's
-  // parser reads it, nothing evaluates it.
-  std::string text = value.dump(-1, ' ', true, json::error_handler_t::replace);
+namespace {
+
+// A JSON text inside a string literal, escaped to ASCII: the page's parser
+// reads it, nothing evaluates it.
+template <class Json>
+std::string parsed_script(const Json& value) {
+  std::string text = value.dump(-1, ' ', true, Json::error_handler_t::replace);
   return "JSON.parse(" + json(text).dump(-1, ' ', true) + ")";
 }
 
-std::string reply_script(std::int64_t id, bool ok, const json& value) {
+}  // namespace
+
+std::string js_value(const json& value) { return parsed_script(value); }
+std::string js_value(const ordered_json& value) { return parsed_script(value); }
+
+std::string reply_script(std::int64_t id, bool ok, const ordered_json& value) {
   return "window.__VANTORINE__&&window.__VANTORINE__.__reply(" + std::to_string(id) + "," +
          (ok ? "true" : "false") + "," + js_value(value) + ")";
 }
 
 std::string event_script(const std::string& name, const json& payload) {
-  return "window.__VANTORINE__&&window.__VANTORINE__.__event(" + js_value(name) + "," + js_value(payload) + ")";
+  return "window.__VANTORINE__&&window.__VANTORINE__.__event(" + js_value(json(name)) + "," + js_value(payload) + ")";
 }
 
 std::string channel_script(std::int64_t channel, const json& message) {
@@ -84,7 +92,7 @@ bool Dispatcher::listens(const std::string& label, const std::string& event) con
 
 void Dispatcher::forget_window(const std::string& label) { listeners_.erase(label); }
 
-void Dispatcher::dispatch(const PageContext& page, const BridgeMessage& message, Reply reply) {
+void Dispatcher::dispatch(const PageContext& page, const BridgeMessage& message, PageReply reply) {
   if (message.kind == "listen") {
     run_operation(page, "plugin:event|listen", {{"event", message.event}, {"handler", message.id}},
                   std::move(reply));
@@ -96,7 +104,8 @@ void Dispatcher::dispatch(const PageContext& page, const BridgeMessage& message,
   }
 }
 
-void Dispatcher::run_operation(const PageContext& page, const std::string& cmd, const json& args, Reply reply) {
+void Dispatcher::run_operation(const PageContext& page, const std::string& cmd, const json& args,
+                               PageReply reply) {
   auto op = shell_operation(cmd);
   // A page from anywhere but the program's own origin reaches nothing.
   bool own_origin = std::find(grants_.origins.begin(), grants_.origins.end(), page.origin) != grants_.origins.end();
@@ -114,14 +123,14 @@ void Dispatcher::run_operation(const PageContext& page, const std::string& cmd, 
     if (*op == "event|listen") {
       std::int64_t id = args.value("handler", std::int64_t{0});
       set.insert({event, id});
-      return reply(json(id));
+      return reply(ordered_json(id));
     }
     set.erase({event, args.value("eventId", std::int64_t{0})});
-    return reply(json(nullptr));
+    return reply(ordered_json(nullptr));
   }
   auto it = ops_.find(*op);
   if (it == ops_.end()) return reply(err(not_found_text(cmd)));
-  it->second(page, args, std::move(reply));
+  it->second(page, args, [reply = std::move(reply)](Result<json> r) { reply(r); });
 }
 
 }  // namespace vt::shell

@@ -28,9 +28,11 @@ struct BridgeMessage {
 
 Result<BridgeMessage> parse_bridge_message(std::string_view text);
 
-// A JSON value as a script expression that only parses it.
+// A JSON value as a script expression that only parses it; an ordered
+// value keeps its key order.
 std::string js_value(const json& value);
-std::string reply_script(std::int64_t id, bool ok, const json& value);
+std::string js_value(const ordered_json& value);
+std::string reply_script(std::int64_t id, bool ok, const ordered_json& value);
 std::string event_script(const std::string& name, const json& payload);
 std::string channel_script(std::int64_t channel, const json& message);
 
@@ -46,6 +48,9 @@ struct PageContext {
 using Reply = std::function<void(Result<json>)>;
 // One shell operation; answers through `reply` exactly once, on any thread.
 using Operation = std::function<void(const PageContext&, const json& args, Reply reply)>;
+// The answer to one page message; a launcher command's keys keep the order
+// the command wrote them in.
+using PageReply = std::function<void(Result<ordered_json>)>;
 
 class Dispatcher {
  public:
@@ -56,14 +61,14 @@ class Dispatcher {
 
   // Handles one message of a page; `reply` is called once (possibly on
   // another thread, for launcher commands).
-  void dispatch(const PageContext& page, const BridgeMessage& message, Reply reply);
+  void dispatch(const PageContext& page, const BridgeMessage& message, PageReply reply);
 
   // Event listeners, per window label (main thread only).
   bool listens(const std::string& label, const std::string& event) const;
   void forget_window(const std::string& label);
 
  private:
-  void run_operation(const PageContext& page, const std::string& cmd, const json& args, Reply reply);
+  void run_operation(const PageContext& page, const std::string& cmd, const json& args, PageReply reply);
 
   App& app_;
   const GrantList& grants_;

@@ -6,6 +6,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "shell/acl.h"
 #include "shell/bridge.h"
 
 namespace vt::shell {
@@ -16,8 +17,8 @@ void register_plugins(Shell& shell);
 
 // Parts that need no window, also used by tests.
 void register_store_plugin(Dispatcher& d, std::filesystem::path folder);
-void register_opener_plugin(Dispatcher& d, const GrantList& grants, std::vector<std::filesystem::path> roots);
-void register_fs_plugin(Dispatcher& d, std::vector<std::filesystem::path> roots);
+void register_opener_plugin(Dispatcher& d, const GrantList& grants, PathScope scope);
+void register_fs_plugin(Dispatcher& d, PathScope scope);
 void register_shell_plugin(Dispatcher& d, const ApplicationConfig& config);
 void register_app_plugin(Dispatcher& d, const ApplicationConfig& config);
 

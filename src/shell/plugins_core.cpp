@@ -31,11 +31,11 @@ Result<bool> optional_bool(const json& args, const std::string& op, const char* 
   return v->value_or(false);
 }
 
-Result<fs::path> scoped_path(const json& args, const std::string& op, const char* key,
-                             const std::vector<fs::path>& roots) {
+Result<fs::path> scoped_path(const json& args, const std::string& op, const char* key, const PathScope& scope,
+                             PathUse use) {
   auto raw = string_arg(args, op, key);
   if (!raw) return raw.take_error();
-  return check_path_scope(*raw, roots);
+  return check_path_scope(*raw, scope, use);
 }
 
 Result<json> stat_json(const fs::path& p, bool follow) {
@@ -46,6 +46,13 @@ Result<json> stat_json(const fs::path& p, bool follow) {
               {"isDirectory", fs::is_directory(st)},
               {"isSymlink", fs::is_symlink(st)},
               {"size", 0}};
+  if (fs::is_symlink(st)) {
+    // The link's own size is the length of what it names; the library
+    // reads times only through links, so a link answers none.
+    auto named = fs::read_symlink(p, ec);
+    if (!ec) out["size"] = named.native().size();
+    return out;
+  }
   if (fs::is_regular_file(st)) out["size"] = fs::file_size(p, ec);
   auto mtime = fs::last_write_time(p, ec);
   if (!ec)
@@ -121,7 +128,7 @@ void register_store_plugin(Dispatcher& d, fs::path folder) {
         }));
 }
 
-void register_opener_plugin(Dispatcher& d, const GrantList& grants, std::vector<fs::path> roots) {
+void register_opener_plugin(Dispatcher& d, const GrantList& grants, PathScope scope) {
   d.add("opener|open_url", sync([&grants](const json& args) -> Result<json> {
           auto url = string_arg(args, "plugin:opener|open_url", "url");
           if (!url) return url.take_error();
@@ -129,8 +136,8 @@ void register_opener_plugin(Dispatcher& d, const GrantList& grants, std::vector<
           VT_TRY(platform::open_url(*url));
           return json(nullptr);
         }));
-  d.add("opener|reveal_item_in_dir", sync([roots](const json& args) -> Result<json> {
-          auto path = scoped_path(args, "plugin:opener|reveal_item_in_dir", "path", roots);
+  d.add("opener|reveal_item_in_dir", sync([scope](const json& args) -> Result<json> {
+          auto path = scoped_path(args, "plugin:opener|reveal_item_in_dir", "path", scope, PathUse::read);
           if (!path) return path.take_error();
           std::error_code ec;
           fs::path folder = fs::is_directory(*path, ec) ? *path : path->parent_path();
@@ -139,113 +146,125 @@ void register_opener_plugin(Dispatcher& d, const GrantList& grants, std::vector<
         }));
 }
 
-void register_fs_plugin(Dispatcher& d, std::vector<fs::path> roots) {
-  auto path_op = [roots](const char* name, auto body) {
+void register_fs_plugin(Dispatcher& d, PathScope scope) {
+  using Args = const json&;
+  using Op = const std::string&;
+  auto path_op = [&d, scope](const char* name, PathUse use, auto body) {
     std::string op = std::string("plugin:fs|") + name;
-    return sync([roots, op, body](const json& args) -> Result<json> {
-      auto p = scoped_path(args, op, "path", roots);
-      if (!p) return p.take_error();
-      return body(*p, args, op);
-    });
+    d.add(std::string("fs|") + name, sync([scope, op, use, body](const json& args) -> Result<json> {
+            auto p = scoped_path(args, op, "path", scope, use);
+            if (!p) return p.take_error();
+            return body(*p, args, op);
+          }));
   };
-  d.add("fs|exists", path_op("exists", [](const fs::path& p, const json&, const std::string&) -> Result<json> {
-          std::error_code ec;
-          return json(fs::exists(p, ec));
-        }));
-  d.add("fs|read_file", path_op("read_file", [](const fs::path& p, const json&, const std::string&) -> Result<json> {
-          auto bytes = read_file(p);
-          if (!bytes) return bytes.take_error();
-          json out = json::array();
-          for (unsigned char c : *bytes) out.push_back(c);
-          return out;
-        }));
-  d.add("fs|read_text_file", path_op("read_text_file", [](const fs::path& p, const json&,
-                                                          const std::string&) -> Result<json> {
-          auto bytes = read_file(p);
-          if (!bytes) return bytes.take_error();
-          return json(*bytes);
-        }));
-  d.add("fs|write_file", path_op("write_file", [](const fs::path& p, const json& a,
-                                                  const std::string& op) -> Result<json> {
-          auto data = bytes_arg(a, op);
-          if (!data) return data.take_error();
-          VT_TRY(write_file_atomic(p, *data));
-          return json(nullptr);
-        }));
-  d.add("fs|write_text_file", path_op("write_text_file", [](const fs::path& p, const json& a,
-                                                            const std::string& op) -> Result<json> {
-          auto data = string_arg(a, op, "data");
-          if (!data) return data.take_error();
-          VT_TRY(write_file_atomic(p, *data));
-          return json(nullptr);
-        }));
-  d.add("fs|mkdir", path_op("mkdir", [](const fs::path& p, const json& a, const std::string& op) -> Result<json> {
-          auto recursive = optional_bool(a, op, "recursive");
-          if (!recursive) return recursive.take_error();
-          std::error_code ec;
-          if (*recursive)
-            fs::create_directories(p, ec);
-          else
-            fs::create_directory(p, ec);
-          if (ec) return err("failed to create directory " + p.string() + ": " + ec.message());
-          return json(nullptr);
-        }));
-  d.add("fs|read_dir", path_op("read_dir", [](const fs::path& p, const json&, const std::string&) -> Result<json> {
-          std::error_code ec;
-          json out = json::array();
-          for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code e2;
-            out.push_back({{"name", it->path().filename().string()},
-                           {"isDirectory", it->is_directory(e2)},
-                           {"isFile", it->is_regular_file(e2)},
-                           {"isSymlink", it->is_symlink(e2)}});
-          }
-          if (ec) return err("failed to read directory " + p.string() + ": " + ec.message());
-          return out;
-        }));
-  d.add("fs|remove", path_op("remove", [](const fs::path& p, const json& a, const std::string& op) -> Result<json> {
-          auto recursive = optional_bool(a, op, "recursive");
-          if (!recursive) return recursive.take_error();
-          std::error_code ec;
-          if (*recursive)
-            fs::remove_all(p, ec);
-          else if (!fs::remove(p, ec) && !ec)
-            return err("failed to remove " + p.string() + ": no such file or directory");
-          if (ec) return err("failed to remove " + p.string() + ": " + ec.message());
-          return json(nullptr);
-        }));
-  d.add("fs|stat", path_op("stat", [](const fs::path& p, const json&, const std::string&) { return stat_json(p, true); }));
-  d.add("fs|lstat", path_op("lstat", [](const fs::path& p, const json&, const std::string&) { return stat_json(p, false); }));
-  d.add("fs|truncate", path_op("truncate", [](const fs::path& p, const json& a, const std::string& op) -> Result<json> {
-          auto len = take_optional_arg<std::uint64_t>(a, op, "len", read_u64);
-          if (!len) return len.take_error();
-          std::error_code ec;
-          fs::resize_file(p, len->value_or(0), ec);
-          if (ec) return err("failed to truncate " + p.string() + ": " + ec.message());
-          return json(nullptr);
-        }));
-  auto two_paths = [roots](const char* name, auto body) {
+  path_op("exists", PathUse::read, [](const fs::path& p, Args, Op) -> Result<json> {
+    std::error_code ec;
+    return json(fs::exists(p, ec));
+  });
+  path_op("read_file", PathUse::read, [](const fs::path& p, Args, Op) -> Result<json> {
+    auto bytes = read_file(p);
+    if (!bytes) return bytes.take_error();
+    json out = json::array();
+    for (unsigned char c : *bytes) out.push_back(c);
+    return out;
+  });
+  path_op("read_text_file", PathUse::read, [](const fs::path& p, Args, Op) -> Result<json> {
+    auto bytes = read_file(p);
+    if (!bytes) return bytes.take_error();
+    return json(*bytes);
+  });
+  // Written to a temporary file and renamed into place: a link there is
+  // replaced, not written through.
+  path_op("write_file", PathUse::entry, [](const fs::path& p, Args a, Op op) -> Result<json> {
+    auto data = bytes_arg(a, op);
+    if (!data) return data.take_error();
+    VT_TRY(write_file_atomic(p, *data));
+    return json(nullptr);
+  });
+  path_op("write_text_file", PathUse::entry, [](const fs::path& p, Args a, Op op) -> Result<json> {
+    auto data = string_arg(a, op, "data");
+    if (!data) return data.take_error();
+    VT_TRY(write_file_atomic(p, *data));
+    return json(nullptr);
+  });
+  path_op("mkdir", PathUse::entry, [](const fs::path& p, Args a, Op op) -> Result<json> {
+    auto recursive = optional_bool(a, op, "recursive");
+    if (!recursive) return recursive.take_error();
+    std::error_code ec;
+    if (*recursive)
+      fs::create_directories(p, ec);
+    else
+      fs::create_directory(p, ec);
+    if (ec) return err("failed to create directory " + p.string() + ": " + ec.message());
+    return json(nullptr);
+  });
+  path_op("read_dir", PathUse::read, [](const fs::path& p, Args, Op) -> Result<json> {
+    std::error_code ec;
+    json out = json::array();
+    for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code e2;
+      out.push_back({{"name", it->path().filename().string()},
+                     {"isDirectory", it->is_directory(e2)},
+                     {"isFile", it->is_regular_file(e2)},
+                     {"isSymlink", it->is_symlink(e2)}});
+    }
+    if (ec) return err("failed to read directory " + p.string() + ": " + ec.message());
+    return out;
+  });
+  // Neither removal follows a link: remove_all takes the link itself.
+  path_op("remove", PathUse::tree, [](const fs::path& p, Args a, Op op) -> Result<json> {
+    auto recursive = optional_bool(a, op, "recursive");
+    if (!recursive) return recursive.take_error();
+    std::error_code ec;
+    if (*recursive)
+      fs::remove_all(p, ec);
+    else if (!fs::remove(p, ec) && !ec)
+      return err("failed to remove " + p.string() + ": no such file or directory");
+    if (ec) return err("failed to remove " + p.string() + ": " + ec.message());
+    return json(nullptr);
+  });
+  path_op("stat", PathUse::read, [](const fs::path& p, Args, Op) { return stat_json(p, true); });
+  path_op("lstat", PathUse::entry, [](const fs::path& p, Args, Op) { return stat_json(p, false); });
+  path_op("truncate", PathUse::read, [](const fs::path& p, Args a, Op op) -> Result<json> {
+    auto len = take_optional_arg<std::uint64_t>(a, op, "len", read_u64);
+    if (!len) return len.take_error();
+    std::error_code ec;
+    fs::resize_file(p, len->value_or(0), ec);
+    if (ec) return err("failed to truncate " + p.string() + ": " + ec.message());
+    return json(nullptr);
+  });
+  auto two_paths = [&d, scope](const char* name, PathUse from_use, PathUse to_use, auto body) {
     std::string op = std::string("plugin:fs|") + name;
-    return sync([roots, op, body](const json& args) -> Result<json> {
-      auto from = scoped_path(args, op, "fromPath", roots);
-      if (!from) return from.take_error();
-      auto to = scoped_path(args, op, "toPath", roots);
-      if (!to) return to.take_error();
-      return body(*from, *to);
-    });
+    d.add(std::string("fs|") + name, sync([scope, op, from_use, to_use, body](const json& args) -> Result<json> {
+            auto from = scoped_path(args, op, "fromPath", scope, from_use);
+            if (!from) return from.take_error();
+            auto to = scoped_path(args, op, "toPath", scope, to_use);
+            if (!to) return to.take_error();
+            return body(*from, *to);
+          }));
   };
-  d.add("fs|rename", two_paths("rename", [](const fs::path& from, const fs::path& to) -> Result<json> {
-          std::error_code ec;
-          fs::rename(from, to, ec);
-          if (ec) return err("failed to rename " + from.string() + ": " + ec.message());
-          return json(nullptr);
-        }));
-  d.add("fs|copy_file", two_paths("copy_file", [](const fs::path& from, const fs::path& to) -> Result<json> {
-          std::error_code ec;
-          fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-          if (ec) return err("failed to copy " + from.string() + ": " + ec.message());
-          return json(nullptr);
-        }));
+  two_paths("rename", PathUse::tree, PathUse::tree, [](const fs::path& from, const fs::path& to) -> Result<json> {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) return err("failed to rename " + from.string() + ": " + ec.message());
+    return json(nullptr);
+  });
+  two_paths("copy_file", PathUse::read, PathUse::entry, [](const fs::path& from, const fs::path& to) -> Result<json> {
+    // Copied beside the target, then renamed over it: a link in the
+    // target's place is replaced, never written through.
+    fs::path part = to;
+    part += ".copy-part";
+    std::error_code ec;
+    fs::remove(part, ec);
+    fs::copy_file(from, part, ec);
+    if (!ec) fs::rename(part, to, ec);
+    if (ec) {
+      std::error_code ignored;
+      fs::remove(part, ignored);
+      return err("failed to copy " + from.string() + ": " + ec.message());
+    }
+    return json(nullptr);
+  });
 }
 
 void register_shell_plugin(Dispatcher& d, const ApplicationConfig& config) {

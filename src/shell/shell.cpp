@@ -7,6 +7,7 @@
 #include <future>
 #include <iostream>
 
+#include "platform/opener.h"
 #include "shell/acl.h"
 #include "shell/assets.h"
 
@@ -18,6 +19,8 @@ struct Shell::Window {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   bool bridge = false;
+  // Shows the program's own page only (the configured windows).
+  bool own_page_only = false;
   std::string key;
   std::function<bool(const std::string&)> on_navigation;
   std::function<void()> on_closed;
@@ -35,7 +38,7 @@ struct Shell::WindowOptions {
   std::string label, title, url;
   int width = 800, height = 600;
   bool resizable = true, center = false, decorations = true, bridge = false, fullscreen = false,
-       maximized = false, skip_taskbar = false, always_on_top = false;
+       maximized = false, skip_taskbar = false, always_on_top = false, own_page_only = false;
   std::function<bool(const std::string&)> on_navigation;
   std::function<void()> on_closed;
 };
@@ -70,6 +73,23 @@ std::string request_path(const char* uri) {
   if (path_start == std::string_view::npos) return "/";
   auto end = u.find_first_of("?#", path_start);
   return std::string(u.substr(path_start, end == std::string_view::npos ? u.npos : end - path_start));
+}
+
+// False when the window must not go to `uri`; a web link the player
+// followed is handed to the system's browser instead.
+bool keep_own_page(const std::string& uri, WebKitNavigationAction* action) {
+  bool followed = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  switch (main_window_navigation(uri, kOrigin, followed)) {
+    case Navigation::load:
+      return true;
+    case Navigation::open_outside:
+      if (auto opened = platform::open_url(uri); !opened)
+        std::cerr << "could not open " << uri << ": " << opened.error() << std::endl;
+      return false;
+    case Navigation::refuse:
+      return false;
+  }
+  return false;
 }
 
 void evaluate(WebKitWebView* view, const std::string& script) {
@@ -178,6 +198,7 @@ Status Shell::open_configured_windows() {
     o.always_on_top = spec.always_on_top;
     o.bridge = std::find(context_.grants.windows.begin(), context_.grants.windows.end(), spec.label) !=
                context_.grants.windows.end();
+    o.own_page_only = true;
     auto made = make_window(o);
     if (!made) return made.take_error();
   }
@@ -214,6 +235,7 @@ Result<Shell::Window*> Shell::make_window(const WindowOptions& o) {
   w->id = next_window_id_++;
   w->label = o.label;
   w->bridge = o.bridge;
+  w->own_page_only = o.own_page_only;
   w->on_navigation = o.on_navigation;
   w->on_closed = o.on_closed;
   w->shell = this;
@@ -262,11 +284,16 @@ Result<Shell::Window*> Shell::make_window(const WindowOptions& o) {
                        webkit_policy_decision_ignore(decision);
                        return TRUE;
                      }
-                     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !win->on_navigation) return FALSE;
+                     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
                      auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
                      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
                      WebKitURIRequest* req = webkit_navigation_action_get_request(action);
                      const char* uri = webkit_uri_request_get_uri(req);
+                     if (win->own_page_only && !keep_own_page(uri ? uri : "", action)) {
+                       webkit_policy_decision_ignore(decision);
+                       return TRUE;
+                     }
+                     if (!win->on_navigation) return FALSE;
                      if (!win->on_navigation(uri ? uri : "")) {
                        webkit_policy_decision_ignore(decision);
                        return TRUE;
@@ -403,18 +430,20 @@ void Shell::on_message(Window* window, const std::string& text) {
   PageContext page{window->label, origin_of(uri ? uri : "")};
   std::uint64_t window_id = window->id, generation = window->page_generation;
   std::int64_t id = message->id;
-  dispatcher_.dispatch(page, *message, [this, window_id, generation, id](Result<json> result) {
+  dispatcher_.dispatch(page, *message, [this, window_id, generation, id](Result<ordered_json> result) {
     run_on_main([this, window_id, generation, id, result = std::move(result)]() mutable {
       reply_to(window_id, generation, id, std::move(result));
     });
   });
 }
 
-void Shell::reply_to(std::uint64_t window_id, std::uint64_t generation, std::int64_t id, Result<json> result) {
+void Shell::reply_to(std::uint64_t window_id, std::uint64_t generation, std::int64_t id,
+                     Result<ordered_json> result) {
   auto it = windows_.find(window_id);
   if (it == windows_.end() || it->second->page_generation != generation) return;
   evaluate(it->second->view,
-           result.ok() ? reply_script(id, true, result.value()) : reply_script(id, false, json(result.error())));
+           result.ok() ? reply_script(id, true, result.value())
+                       : reply_script(id, false, ordered_json(result.error())));
 }
 
 void Shell::deliver_event(const std::string& event, const json& payload) {

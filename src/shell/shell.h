@@ -85,7 +85,7 @@ class Shell final : public WindowHost {
   Result<Window*> make_window(const WindowOptions& options);
   void window_destroyed(Window* window);
   void on_message(Window* window, const std::string& text);
-  void reply_to(std::uint64_t window_id, std::uint64_t generation, std::int64_t id, Result<json> result);
+  void reply_to(std::uint64_t window_id, std::uint64_t generation, std::int64_t id, Result<ordered_json> result);
   static void handle_scheme(void* request, void* user_data);
 
   const AppContext& context_;

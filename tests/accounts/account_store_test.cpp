@@ -209,7 +209,29 @@ TEST_F(AccountStoreTest, AProtectedValueThatCannotBeOpenedReadsAsAbsent) {
   }
 }
 
-TEST_F(AccountStoreTest, AFailedWriteIsReportedKeptInMemoryAndWrittenLater) {
+TEST_F(AccountStoreTest, TokensThatCannotBeProtectedAreLeftOutOfTheFile) {
+  // A key file of the wrong size: nothing can be protected or opened.
+  fs::create_directories(dir());
+  std::ofstream(dir() / "token.key") << "short";
+  MinecraftAccount a = account("u1", "Ana", "microsoft");
+  a.ms_refresh_token = "refresh-secret-5";
+  a.mc_access_token = "access-secret-5";
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(save_accounts(app(), {a}).ok());
+  std::string printed = ::testing::internal::GetCapturedStderr();
+  std::string raw = read_raw();
+  EXPECT_EQ(raw.find("secret-5"), std::string::npos) << raw;
+  EXPECT_FALSE(read_json()["accounts"][0].contains("ms_refresh_token"));
+  EXPECT_FALSE(read_json()["accounts"][0].contains("mc_access_token"));
+  EXPECT_EQ(printed.find("secret-5"), std::string::npos);
+  EXPECT_EQ(load(), std::vector<MinecraftAccount>{a}) << "kept in memory for a later write";
+  restart();
+  auto reread = load();
+  ASSERT_EQ(reread.size(), 1u);
+  EXPECT_EQ(reread[0].ms_refresh_token, std::nullopt);
+}
+
+TEST_F(AccountStoreTest, AFailedWriteIsAnsweredAndNotKeptInMemory) {
   // A file where the launcher's folder should be: no folder can be made.
   fs::create_directories(dir().parent_path().parent_path());
   std::ofstream(dir().parent_path()) << "x";
@@ -217,26 +239,32 @@ TEST_F(AccountStoreTest, AFailedWriteIsReportedKeptInMemoryAndWrittenLater) {
   a.ms_refresh_token = "refresh-secret-4";
 
   ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(save_accounts(app(), {a}).ok());
-  std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Failed to save accounts"), std::string::npos) << err;
-  EXPECT_EQ(err.find("refresh-secret-4"), std::string::npos);
-  EXPECT_EQ(load(), std::vector<MinecraftAccount>{a});
+  auto saved = save_accounts(app(), {a});
+  std::string printed = ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(saved.ok());
+  EXPECT_TRUE(saved.error().starts_with("Failed to save accounts: ")) << saved.error();
+  EXPECT_EQ(saved.error().find("refresh-secret-4"), std::string::npos);
+  EXPECT_EQ(printed.find("refresh-secret-4"), std::string::npos);
+  EXPECT_TRUE(load().empty());
+  EXPECT_FALSE(set_active_account_id(app(), "u1").ok());
+  EXPECT_EQ(active_id(), std::nullopt);
 
   fs::remove(dir().parent_path());
-  ASSERT_TRUE(set_active_account_id(app(), "u1").ok());
+  ASSERT_TRUE(set_active_account_id(app(), "u2").ok());
   restart();
-  EXPECT_EQ(load(), std::vector<MinecraftAccount>{a});
-  EXPECT_EQ(active_id(), "u1");
+  EXPECT_TRUE(load().empty()) << "the refused list never reaches the file";
+  EXPECT_EQ(active_id(), "u2");
 }
 
-TEST_F(AccountStoreTest, TheFileIsReadOnceAtFirstUse) {
+TEST_F(AccountStoreTest, AChangeAnotherProcessMadeIsSeenAtTheNextRead) {
   write_raw(with_accounts(kValid));
   EXPECT_EQ(load().size(), 1u);
   write_raw("{}");
-  EXPECT_EQ(load().size(), 1u);
-  restart();
   EXPECT_EQ(load().size(), 0u);
+  write_raw(with_accounts(kValid, R"(,"active_account":"u1")"));
+  EXPECT_EQ(active_id(), "u1");
+  fs::remove(file());
+  EXPECT_EQ(active_id(), std::nullopt);
 }
 
 TEST_F(AccountStoreTest, EveryOperationFailsWithoutARoamingFolder) {

@@ -68,6 +68,23 @@ TEST(CrashReport, SendsQueuedReportsBeforeClosing) {
   EXPECT_EQ(json::parse(lines[1])["length"], lines[2].size());
 }
 
+// An address with the older "public:secret@" form: only the public key
+// may leave the launcher.
+TEST(CrashReport, TheSecretPartOfTheAddressIsNeverSent) {
+  test::World world;
+  CrashReportSettings s = builtin_crash_report_settings();
+  s.dsn = "http://pub123:hidden-secret-9@" + world.url().substr(std::string("http://").size()) + "/2";
+  auto r = CrashReporter::start(s);
+  ASSERT_TRUE(r->enabled());
+  r->capture_message("hello");
+  r->close();
+  auto log = world.log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["path"], "/api/2/envelope/");
+  EXPECT_NE(log[0]["headers"]["x-sentry-auth"].get<std::string>().find("sentry_key=pub123,"), std::string::npos);
+  EXPECT_EQ(log[0].dump().find("hidden-secret-9"), std::string::npos) << "the request carries the secret";
+}
+
 TEST(CrashReport, CloseWaitsNoLongerThanItsTimeout) {
   test::World world;
   world.script({{"path", "/crash/api/2/envelope/"}, {"delay_ms", 5000}});

@@ -431,6 +431,47 @@ TEST_F(LaunchEndToEnd, UnusableModpackDescriptionsEndTheLaunchBeforeAnyInstall) 
   EXPECT_EQ(error.rfind("Failed to reach server: ", 0), 0u) << error;
 }
 
+// A folder where the launch reads a file is the reader's failure naming the
+// path, never an empty or absent file.
+TEST_F(LaunchEndToEnd, AFolderWhereTheLaunchReadsAFileEndsItWithTheReadFailure) {
+  world_->reset();
+  ASSERT_GE(run_invoke("add_offline_account", {{"name", "Steve"}}).index_of("ok"), 0);
+  struct Case {
+    const char* folder;           // made where the launch reads this file
+    std::vector<const char*> files;  // made beside it, so the launch gets that far
+    const char* error_prefix;
+  } cases[] = {
+      {"instance/fabric_version_dependant.txt", {}, "Read fabric version file: "},
+      {"assets/indexes/17.json", {}, "Read asset index: "},
+      {"versions/1.20.1.json", {"versions/1.20.1.jar"}, "Read version JSON: "},
+      {"versions/fabric-1.20.1-0.16.10.json", {}, "Read fabric JSON: "},
+      {"libraries/org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-windows.jar", {}, "Open native jar: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    world_->reset();
+    testing::TempDir custom;
+    fs::create_directories(custom / c.folder);
+    for (const char* f : c.files) {
+      fs::create_directories((custom / f).parent_path());
+      std::ofstream(custom / f) << "x";
+    }
+    // The modpack counts as in step, so its own pin entry is not fetched over the folder.
+    std::ofstream(custom / ("modpack_timestamp_" + kPack + ".txt")) << kUpdatedAt;
+    json args = launch_args(world_->url("/server"), false, false);
+    args["launcherSettings"]["gameDirectory"] = custom.path().string();
+    auto run = run_invoke("launch_minecraft", args);
+    if (run.index_of("error") < 0) {
+      ADD_FAILURE() << "no failure: " << json(run.payloads("launch-status")).dump();
+      continue;
+    }
+    const std::string error = run.lines[static_cast<std::size_t>(run.index_of("error"))]["error"];
+    EXPECT_EQ(error.rfind(c.error_prefix, 0), 0u) << error;
+    EXPECT_NE(error.find((custom / c.folder).string()), std::string::npos) << error;
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+  }
+}
+
 TEST_F(LaunchEndToEnd, AFileWhereADataFolderGoesEndsTheLaunchBeforeAnyStatus) {
   world_->reset();
   // The same name as the launch above, whichever runs first.

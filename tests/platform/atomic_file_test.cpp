@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <set>
 
 #include <thread>
 #include <vector>
@@ -42,6 +47,55 @@ TEST(AtomicFile, ErrorsNameThePath) {
   EXPECT_NE(missing.error().find("nope.json"), std::string::npos);
   std::filesystem::create_directories(dir / "isdir");
   EXPECT_FALSE(write_file_atomic(dir / "isdir", "x").ok());
+  // A folder is no empty file.
+  auto folder = read_file(dir / "isdir");
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error(), "Failed to read " + (dir / "isdir").string() + ": Is a directory");
+}
+
+// However the write fails, the folder holds what it held before: no
+// temporary file is left beside the launcher's files.
+TEST(AtomicFile, AFailedWriteLeavesNoTemporaryFile) {
+  struct Case {
+    const char* label;
+    void (*before)(const std::filesystem::path& target);
+    void (*after)();
+  };
+  static rlimit saved;
+  const Case cases[] = {
+      {"the name is taken by a folder",
+       [](const std::filesystem::path& target) {
+         std::filesystem::create_directories(target);
+         std::ofstream(target / "inside") << "x";
+       },
+       [] {}},
+      {"the disk is full",
+       [](const std::filesystem::path&) {
+         ::signal(SIGXFSZ, SIG_IGN);
+         ::getrlimit(RLIMIT_FSIZE, &saved);
+         rlimit none = saved;
+         none.rlim_cur = 0;
+         ::setrlimit(RLIMIT_FSIZE, &none);
+       },
+       [] { ::setrlimit(RLIMIT_FSIZE, &saved); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::TempDir dir;
+    std::ofstream(dir / "accounts.json.lock") << "";
+    auto target = dir / "accounts.json";
+    auto names = [&] {
+      std::set<std::string> out;
+      for (auto& e : std::filesystem::directory_iterator(dir.path())) out.insert(e.path().filename().string());
+      return out;
+    };
+    c.before(target);
+    auto before = names();
+    auto written = write_file_atomic(target, std::string(4096, 'a'));
+    c.after();
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(names(), before);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "core/log_follower.h"
 #include "platform/process.h"
 #include "session/session_support.h"
@@ -111,6 +113,21 @@ TEST_F(LogFollower, AGameAlreadyGoneOnlyReportsTheExit) {
   test::wait_until([&] { return !platform::process_alive(pid); }, 5s);
   start_log_follower(app, pid, log, kFast);
   EXPECT_EQ(events_until_exit(), Lines{});
+}
+
+// A game runs for hours: following it must leave the workers to commands.
+TEST_F(LogFollower, FollowingAGameHoldsNoWorker) {
+  auto pid = start_game("printf 'line\\n' >> \"$LOG\"; sleep 2");
+  // Two followers, as two launches start: as many as the runtime has workers.
+  for (int i = 0; i < 2; ++i) start_log_follower(app, pid, log, kFast);
+  std::promise<void> ran;
+  auto done = ran.get_future();
+  std::this_thread::sleep_for(300ms);
+  runtime.spawn([&] { ran.set_value(); });
+  EXPECT_EQ(done.wait_for(500ms), std::future_status::ready) << "a command waited for the followers";
+  EXPECT_TRUE(test::wait_until([&] { return sink.payloads_of("game-exited").size() == 2; }, 15s));
+  runtime.join();
+  EXPECT_EQ(sink.payloads_of("game-log").size(), 2u);
 }
 
 }  // namespace

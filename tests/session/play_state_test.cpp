@@ -65,8 +65,9 @@ class PlayStatePoll : public ::testing::Test {
     if (!answer) throw std::runtime_error(answer.error());
     return *answer;
   }
+  // As the launch writes it: with the process's start mark.
   void write_run(std::uint32_t pid, std::uint64_t heartbeat) {
-    test::spit(run_file, run_state_text({pid, heartbeat}));
+    test::spit(run_file, run_state_text({pid, heartbeat, platform::process_start_time(pid)}));
   }
   RunState stored_run() { return parse_run_state(test::slurp(run_file)).value(); }
   std::uint64_t stored_total() { return parse_playtime(test::slurp(play_file)).value().total_seconds; }
@@ -125,6 +126,7 @@ TEST_F(PlayStatePoll, UnusableRunStateIsRemovedAndPlayTimeUntouched) {
       R"({"pid":)" + pid + R"(,"last_heartbeat":-1})",
       R"({"pid":4294967296,"last_heartbeat":1})",
       R"({"pid":)" + pid + R"(,"last_heartbeat":1}garbage)",
+      R"({"pid":)" + pid + R"(,"last_heartbeat":1,"start_time":"1"})",
       R"({"pid":)" + std::to_string(dead_pid()) + R"(,"last_heartbeat":1})",
   };
   test::spit(play_file, R"({"total_seconds":5})");
@@ -152,7 +154,8 @@ TEST_F(PlayStatePoll, CountsPlayTimeWhileTheGameRunsAndStopsWhenItEnds) {
   EXPECT_EQ(first.total_seconds, 100 + (beat1.last_heartbeat - start));
   EXPECT_GE(first.total_seconds, 130u);
   EXPECT_EQ(test::slurp(run_file), R"({"pid":)" + std::to_string(game.pid()) + R"(,"last_heartbeat":)" +
-                                       std::to_string(beat1.last_heartbeat) + "}");
+                                       std::to_string(beat1.last_heartbeat) + R"(,"start_time":)" +
+                                       std::to_string(*platform::process_start_time(game.pid())) + "}");
   EXPECT_EQ(test::slurp(play_file), R"({"total_seconds":)" + std::to_string(first.total_seconds) + "}");
 
   std::this_thread::sleep_for(2100ms);
@@ -218,7 +221,62 @@ TEST_F(PlayStatePoll, GameStartRecordIsSeenByThePoll) {
   RunState run = stored_run();
   EXPECT_EQ(run.pid, game.pid());
   EXPECT_LE(unix_now() - run.last_heartbeat, 1u);
+  EXPECT_EQ(run.start_time, platform::process_start_time(game.pid()));
   EXPECT_TRUE(poll().is_running);
+}
+
+// A live id is the game only when it is the same process: another program
+// that got the id (or pid 1 from a stale file) never adds its time.
+TEST_F(PlayStatePoll, ALiveIdCountsOnlyWhileItIsTheSameProcess) {
+  Child other;
+  const std::uint64_t mark = *platform::process_start_time(other.pid());
+  struct Case {
+    const char* label;
+    std::uint32_t pid;
+    std::uint64_t age;  // seconds since the heartbeat
+    std::optional<std::uint64_t> start_time;
+    bool running;
+  };
+  const Case cases[] = {
+      {"pid 1, no mark, heartbeat 0", 1, unix_now(), std::nullopt, false},
+      {"another start mark", other.pid(), 5, mark + 1, false},
+      {"the same start mark, an old heartbeat", other.pid(), 600, mark, true},
+      {"no mark, heartbeat 59 s old", other.pid(), 59, std::nullopt, true},
+      {"no mark, heartbeat 61 s old", other.pid(), 61, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::spit(play_file, R"({"total_seconds":50})");
+    std::uint64_t beat = unix_now() - c.age;
+    test::spit(run_file, run_state_text({c.pid, beat, c.start_time}));
+    auto answer = poll();
+    EXPECT_EQ(answer.is_running, c.running);
+    if (c.running) {
+      EXPECT_EQ(stored_run().start_time, c.start_time) << "the heartbeat keeps the mark";
+      EXPECT_GE(answer.total_seconds, 50 + c.age);
+    } else {
+      EXPECT_EQ(answer.total_seconds, 50u);
+      EXPECT_FALSE(fs::exists(run_file));
+      EXPECT_EQ(test::slurp(play_file), R"({"total_seconds":50})");
+    }
+  }
+}
+
+TEST_F(PlayStatePoll, ATornTotalIsKeptAsideBeforeTheHeartbeatReplacesIt) {
+  Child game;
+  const std::string torn = R"({"total_seconds":3600)";
+  test::spit(play_file, torn);
+  write_run(game.pid(), unix_now() - 10);
+  auto answer = poll();
+  EXPECT_TRUE(answer.is_running);
+  EXPECT_GE(answer.total_seconds, 10u);
+  EXPECT_LT(answer.total_seconds, 3600u);
+  EXPECT_EQ(stored_total(), answer.total_seconds);
+
+  std::vector<std::string> kept;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().starts_with("playtime.json.bad-")) kept.push_back(test::slurp(e.path()));
+  EXPECT_EQ(kept, std::vector<std::string>{torn});
 }
 
 TEST_F(PlayStatePoll, UnknownRoamingFolderFailsAndChangesNothing) {
@@ -270,6 +328,31 @@ TEST_F(PlayStatePoll, PresenceSwitchesToPlayingAndBackOncePerChange) {
   EXPECT_FALSE(presence->modpack_text.has_value());
   poll();
   EXPECT_TRUE(settles_at(4));
+}
+
+// Discord stopped reading and its pipe is full: each send waits out its
+// time-out, but the polls' answers must not wait for it.
+TEST_F(PlayStatePoll, AStalledDiscordHoldsNoPoll) {
+  test::FakeDiscord peer(data.path() / "run", {.stop_reading_after_handshake = true});
+  std::ostringstream out;
+  auto presence = start_presence(out);
+  app.manage(presence);
+  for (int i = 0; i < 100000; ++i)
+    if (!presence->client->set_activity(discord::launcher_activity()).ok()) break;
+
+  auto timed_poll = [&] {
+    auto start = std::chrono::steady_clock::now();
+    auto answer = poll();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    return answer;
+  };
+  Child game;
+  write_run(game.pid(), unix_now());
+  EXPECT_TRUE(timed_poll().is_running);
+  EXPECT_TRUE(timed_poll().is_running);
+  game.end();
+  EXPECT_FALSE(timed_poll().is_running);
+  EXPECT_EQ(presence->mode, PresenceMode::Launcher);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "shell/acl.h"
 #include "shell/app_context.h"
@@ -108,15 +109,50 @@ TEST(PathScope, FollowsLinksAndRefusesRelativePaths) {
   fs::create_directories(base / "outside");
   std::ofstream(base / "outside" / "secret.txt") << "x";
   fs::create_directory_symlink(base / "outside", base / "home" / "link");
-  std::vector<fs::path> roots{base / "home"};
+  PathScope scope{{base / "home"}, {}};
 
-  EXPECT_TRUE(check_path_scope((base / "home" / "new.txt").string(), roots).ok());
-  EXPECT_FALSE(check_path_scope((base / "home" / "link" / "secret.txt").string(), roots).ok());
-  EXPECT_FALSE(check_path_scope((base / "home" / ".." / "outside" / "secret.txt").string(), roots).ok());
-  EXPECT_FALSE(check_path_scope("home/new.txt", roots).ok());
-  auto refused = check_path_scope("/etc/passwd", roots);
+  EXPECT_TRUE(check_path_scope((base / "home" / "new.txt").string(), scope).ok());
+  EXPECT_FALSE(check_path_scope((base / "home" / "link" / "secret.txt").string(), scope).ok());
+  EXPECT_FALSE(check_path_scope((base / "home" / ".." / "outside" / "secret.txt").string(), scope).ok());
+  EXPECT_FALSE(check_path_scope("home/new.txt", scope).ok());
+  auto refused = check_path_scope("/etc/passwd", scope);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "forbidden path: /etc/passwd");
+  fs::remove_all(base);
+}
+
+TEST(PathScope, AnEntryIsTheLastLinkItselfAndAnUnresolvablePathIsRefused) {
+  fs::path base = fs::temp_directory_path() / ("vt-entry-" + std::to_string(::getpid()));
+  fs::path home = base / "home";
+  fs::remove_all(base);
+  fs::create_directories(home);
+  fs::create_directories(base / "outside");
+  fs::create_directory_symlink(base / "outside", home / "out");
+  // Two links naming each other: nothing behind them resolves.
+  fs::create_symlink(home / "loop-b", home / "loop-a");
+  fs::create_symlink(home / "loop-a", home / "loop-b");
+  PathScope scope{{home}, {}};
+  struct Case {
+    fs::path path;
+    PathUse use;
+    std::optional<fs::path> acts_on;  // none: refused
+  } cases[] = {
+      {home / "out", PathUse::read, std::nullopt},
+      {home / "out", PathUse::entry, home / "out"},
+      {home / "out", PathUse::tree, home / "out"},
+      {home / "out/", PathUse::tree, home / "out"},
+      {home / "out" / "x.txt", PathUse::entry, std::nullopt},
+      {home / "out" / "..", PathUse::tree, std::nullopt},  // the folder above the target
+      {home / "loop-a", PathUse::read, std::nullopt},
+      {home / "loop-a" / "x.txt", PathUse::read, std::nullopt},
+      {home / "loop-a" / "x.txt", PathUse::entry, std::nullopt},
+      {home / "loop-a", PathUse::entry, home / "loop-a"},  // the link itself can go
+  };
+  for (const auto& c : cases) {
+    auto r = check_path_scope(c.path.string(), scope, c.use);
+    EXPECT_EQ(r.ok() ? std::optional<fs::path>(*r) : std::nullopt, c.acts_on)
+        << c.path << " use " << static_cast<int>(c.use) << (r.ok() ? "" : ": " + r.error());
+  }
   fs::remove_all(base);
 }
 
@@ -149,6 +185,30 @@ TEST(AddressLimits, OpenerPatternsAndShellPattern) {
     EXPECT_EQ(opener_url_allowed(g, c.url), c.opener) << c.url;
     EXPECT_EQ(shell_open_allowed(shell_pattern, c.url), c.shell) << c.url;
   }
+}
+
+TEST(AddressLimits, TheMainWindowLoadsOnlyItsOwnPage) {
+  struct Case {
+    const char* url;
+    bool link_followed;
+    Navigation outcome;
+  } cases[] = {
+      {"vantorine://localhost/", false, Navigation::load},
+      {"vantorine://localhost/settings?tab=1", true, Navigation::load},
+      {"https://hollowfen.net/tienda", true, Navigation::open_outside},
+      {"HTTP://hollowfen.net/", true, Navigation::open_outside},
+      {"https://hollowfen.net/tienda", false, Navigation::refuse},  // a script, a form, a redirect
+      {"vantorine://localhost.evil.example/", true, Navigation::refuse},
+      {"vantorine://user@localhost/", true, Navigation::refuse},
+      {"file:///etc/passwd", true, Navigation::refuse},
+      {"mailto:ana@example.org", true, Navigation::refuse},
+      {"about:blank", false, Navigation::refuse},
+      {"javascript:alert(1)", true, Navigation::refuse},
+      {"https", true, Navigation::refuse},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(main_window_navigation(c.url, "vantorine://localhost", c.link_followed), c.outcome)
+        << c.url << (c.link_followed ? " followed" : "");
 }
 
 TEST(AddressLimits, GlobMatch) {

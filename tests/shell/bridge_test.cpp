@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/events.h"
@@ -150,10 +151,19 @@ class PluginTest : public DispatcherTest {
     fs::remove_all(base);
     fs::create_directories(base / "home");
     fs::create_directories(base / "homeb");
-    register_fs_plugin(dispatcher, {base / "home"});
+    register_fs_plugin(dispatcher, {{base / "home"}, {secrets()}});
     register_store_plugin(dispatcher, base / "store");
   }
   void TearDown() override { fs::remove_all(base); }
+  // The launcher's own folder, inside the home folder as it is on a player's machine.
+  fs::path secrets() const { return base / "home" / "roaming" / "net.hollowfen.vantorine" / ".vantorine"; }
+  std::string in_home(const std::string& name) const { return (base / "home" / name).string(); }
+  static std::string text_of(const fs::path& p) {
+    std::ostringstream s;
+    s << std::ifstream(p).rdbuf();
+    return s.str();
+  }
+  static bool is_link(const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }
   fs::path base;
 };
 
@@ -177,6 +187,142 @@ TEST_F(PluginTest, FileSystemWorksInsideItsFoldersOnly) {
   EXPECT_EQ(missing.error(),
             "invalid args `path` for command `plugin:fs|read_text_file`: command plugin:fs|read_text_file missing "
             "required key path");
+}
+
+TEST_F(PluginTest, OperationsOnAPathActOnTheLinkNotItsTarget) {
+  fs::path home = base / "home";
+  fs::create_directories(home / "data");
+  fs::create_directories(base / "outside");
+  struct Case {
+    const char* what;
+    std::string cmd;
+    json args;
+    std::string outcome;  // "ok" or the error text
+    std::function<void()> check;
+  } cases[] = {
+      {"a link to a folder, removed with its contents", "plugin:fs|remove",
+       {{"path", in_home("dlink")}, {"recursive", true}}, "ok",
+       [&] {
+         EXPECT_FALSE(is_link(home / "dlink"));
+         EXPECT_EQ(text_of(home / "data" / "keep.txt"), "keep");
+       }},
+      {"the same, named with a final separator", "plugin:fs|remove",
+       {{"path", in_home("dlink") + "/"}, {"recursive", true}}, "ok",
+       [&] {
+         EXPECT_FALSE(is_link(home / "dlink"));
+         EXPECT_EQ(text_of(home / "data" / "keep.txt"), "keep");
+       }},
+      {"a link to a file, removed", "plugin:fs|remove", {{"path", in_home("flink")}}, "ok",
+       [&] {
+         EXPECT_FALSE(is_link(home / "flink"));
+         EXPECT_EQ(text_of(home / "f.txt"), "file");
+       }},
+      {"a link renamed", "plugin:fs|rename", {{"fromPath", in_home("flink")}, {"toPath", in_home("moved")}}, "ok",
+       [&] {
+         EXPECT_TRUE(is_link(home / "moved"));
+         EXPECT_EQ(text_of(home / "f.txt"), "file");
+       }},
+      {"a link that leads out, written", "plugin:fs|write_text_file",
+       {{"path", in_home("outlink")}, {"data", "nuevo"}}, "ok",
+       [&] {
+         EXPECT_FALSE(is_link(home / "outlink"));
+         EXPECT_EQ(text_of(home / "outlink"), "nuevo");
+         EXPECT_EQ(text_of(base / "outside" / "o.txt"), "outside");
+       }},
+      {"a file copied onto a link that leads out", "plugin:fs|copy_file",
+       {{"fromPath", in_home("f.txt")}, {"toPath", in_home("outlink")}}, "ok",
+       [&] {
+         EXPECT_FALSE(is_link(home / "outlink"));
+         EXPECT_EQ(text_of(home / "outlink"), "file");
+         EXPECT_EQ(text_of(base / "outside" / "o.txt"), "outside");
+       }},
+      {"a link that leads out, read", "plugin:fs|read_text_file", {{"path", in_home("outlink")}},
+       "forbidden path: " + in_home("outlink"), [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"dlink", "flink", "moved", "outlink"}) fs::remove(home / name);
+    std::ofstream(home / "data" / "keep.txt") << "keep";
+    std::ofstream(home / "f.txt") << "file";
+    std::ofstream(base / "outside" / "o.txt") << "outside";
+    fs::create_directory_symlink(home / "data", home / "dlink");
+    fs::create_symlink(home / "f.txt", home / "flink");
+    fs::create_symlink(base / "outside" / "o.txt", home / "outlink");
+    auto r = call(c.cmd, c.args);
+    EXPECT_EQ(r.ok() ? "ok" : r.error(), c.outcome);
+    c.check();
+  }
+
+  // lstat answers the link, stat its target.
+  auto link = call("plugin:fs|lstat", {{"path", in_home("flink")}});
+  ASSERT_TRUE(link.ok()) << link.error();
+  EXPECT_EQ((*link)["isSymlink"], true);
+  EXPECT_EQ((*link)["isFile"], false);
+  EXPECT_EQ((*link)["size"], (home / "f.txt").string().size());
+  auto target = call("plugin:fs|stat", {{"path", in_home("flink")}});
+  ASSERT_TRUE(target.ok()) << target.error();
+  EXPECT_EQ((*target)["isSymlink"], false);
+  EXPECT_EQ((*target)["isFile"], true);
+  EXPECT_EQ((*target)["size"], 4);
+}
+
+TEST_F(PluginTest, TheLauncherFolderIsOutOfReachWhateverThePath) {
+  fs::path home = base / "home", dir = secrets();
+  fs::create_directories(dir);
+  std::ofstream(dir / "accounts.json") << R"({"accounts":[]})";
+  std::ofstream(dir / "token.key") << "key";
+  std::ofstream(home / "mine.txt") << "mine";
+  fs::create_symlink(dir / "token.key", home / "keylink");
+  fs::create_directory_symlink(dir, home / "dirlink");
+  std::string accounts = (dir / "accounts.json").string(), key = (dir / "token.key").string(),
+              app = dir.parent_path().string();
+  struct Case {
+    std::string cmd;
+    json args;
+  } refused[] = {
+      {"plugin:fs|read_text_file", {{"path", accounts}}},
+      {"plugin:fs|read_file", {{"path", key}}},
+      {"plugin:fs|read_text_file", {{"path", in_home("keylink")}}},
+      {"plugin:fs|read_text_file", {{"path", in_home("dirlink") + "/accounts.json"}}},
+      {"plugin:fs|read_text_file", {{"path", dir.string() + "/../.vantorine/accounts.json"}}},
+      {"plugin:fs|read_text_file", {{"path", app + "/.VANTORINE/Accounts.json"}}},
+      {"plugin:fs|exists", {{"path", key}}},
+      {"plugin:fs|stat", {{"path", key}}},
+      {"plugin:fs|lstat", {{"path", key}}},
+      {"plugin:fs|read_dir", {{"path", dir.string()}}},
+      {"plugin:fs|read_dir", {{"path", in_home("dirlink")}}},
+      {"plugin:fs|write_text_file", {{"path", accounts}, {"data", "{}"}}},
+      {"plugin:fs|write_text_file", {{"path", in_home("dirlink") + "/accounts.json"}, {"data", "{}"}}},
+      {"plugin:fs|truncate", {{"path", accounts}}},
+      {"plugin:fs|mkdir", {{"path", dir.string() + "/sub"}}},
+      {"plugin:fs|copy_file", {{"fromPath", key}, {"toPath", in_home("copy")}}},
+      {"plugin:fs|copy_file", {{"fromPath", in_home("mine.txt")}, {"toPath", accounts}}},
+      {"plugin:fs|rename", {{"fromPath", accounts}, {"toPath", in_home("stolen.json")}}},
+      {"plugin:fs|rename", {{"fromPath", in_home("mine.txt")}, {"toPath", accounts}}},
+      // Moving or removing a folder that holds it would carry it along.
+      {"plugin:fs|rename", {{"fromPath", app}, {"toPath", in_home("app")}}},
+      {"plugin:fs|remove", {{"path", key}}},
+      {"plugin:fs|remove", {{"path", dir.string()}, {"recursive", true}}},
+      {"plugin:fs|remove", {{"path", (home / "roaming").string()}, {"recursive", true}}},
+      {"plugin:fs|remove", {{"path", home.string()}, {"recursive", true}}},
+  };
+  for (const auto& c : refused) {
+    auto r = call(c.cmd, c.args);
+    ASSERT_FALSE(r.ok()) << c.cmd << " " << c.args.dump();
+    EXPECT_EQ(r.error().rfind("forbidden path: ", 0), 0u) << c.cmd << " " << c.args.dump() << ": " << r.error();
+  }
+  EXPECT_EQ(text_of(dir / "accounts.json"), R"({"accounts":[]})");
+  EXPECT_EQ(text_of(dir / "token.key"), "key");
+  EXPECT_EQ(text_of(home / "mine.txt"), "mine");
+  EXPECT_FALSE(fs::exists(home / "copy"));
+
+  // Links to it are the page's own: they go, the folder stays.
+  EXPECT_TRUE(call("plugin:fs|remove", {{"path", in_home("keylink")}}).ok());
+  EXPECT_TRUE(call("plugin:fs|rename", {{"fromPath", in_home("dirlink")}, {"toPath", in_home("moved")}}).ok());
+  EXPECT_TRUE(is_link(home / "moved"));
+  EXPECT_EQ(text_of(dir / "token.key"), "key");
+  // The rest of the application's folder is not refused.
+  EXPECT_TRUE(call("plugin:fs|write_text_file", {{"path", app + "/notes.txt"}, {"data", "ok"}}).ok());
 }
 
 TEST(JsonStore, SavesWholeFilesAndReadsThemBack) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "children.h"
 #include "core/json.h"
 #include "shell/asset_table.h"
 
@@ -29,14 +30,15 @@ inline std::string start_private_display() {
   static std::string display = [] {
     int fds[2];
     if (pipe(fds) != 0) return std::string();
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    std::string fd = std::to_string(fds[1]);
+    // Terminated (its lock file removed) when this process dies.
+    pid_t pid = spawn_tied(
+        [&] {
+          close(fds[0]);
+          execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        },
+        SIGTERM);
     close(fds[1]);
     std::string number;
     char c;

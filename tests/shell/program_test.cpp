@@ -9,31 +9,14 @@
 
 #include "display.h"
 // Last: Xlib's macros clash with names above.
-#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+
+#include "x_windows.h"
 
 namespace vt::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The mapped top-level window with that title, or 0.
-Window find_window(Display* dpy, const std::string& title) {
-  Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
-  unsigned count = 0;
-  Window found = 0;
-  if (!XQueryTree(dpy, root, &root, &parent, &children, &count)) return 0;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    char* name = nullptr;
-    XWindowAttributes attrs;
-    if (XFetchName(dpy, children[i], &name) && name && title == name &&
-        XGetWindowAttributes(dpy, children[i], &attrs) && attrs.map_state == IsViewable)
-      found = children[i];
-    if (name) XFree(name);
-  }
-  if (children) XFree(children);
-  return found;
-}
 
 struct Picture {
   std::size_t colours = 0;
@@ -63,17 +46,6 @@ Picture look_at(int x, int y, int width, int height, const fs::path& png) {
   return out;
 }
 
-// Waits for the child to end; answers its exit status or -1.
-int wait_exit(pid_t pid, std::chrono::seconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return -1;
-}
-
 TEST(LauncherProgram, ShowsItsPageIn1375By775AndExitsWith0WhenClosed) {
   ASSERT_FALSE(start_private_display().empty()) << "Xvfb could not start";
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
@@ -82,8 +54,7 @@ TEST(LauncherProgram, ShowsItsPageIn1375By775AndExitsWith0WhenClosed) {
   fs::create_directories(home);
   fs::path log = home / "output.txt";
 
-  pid_t pid = fork();
-  if (pid == 0) {
+  Child launcher(spawn_tied([&] {
     // A player's fresh profile, away from the machine's own folders.
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
@@ -95,9 +66,8 @@ TEST(LauncherProgram, ShowsItsPageIn1375By775AndExitsWith0WhenClosed) {
     dup2(fd, 2);
     std::string program = std::string(VT_BINARY_DIR) + "/vantorine";
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ASSERT_GT(pid, 0);
+  }));
+  ASSERT_TRUE(launcher.started());
   Display* dpy = gdk_x11_display_get_xdisplay(gdk_display_get_default());
 
   Window win = 0;
@@ -122,8 +92,8 @@ TEST(LauncherProgram, ShowsItsPageIn1375By775AndExitsWith0WhenClosed) {
 
   // It keeps running while the window is open.
   pump_for(std::chrono::milliseconds(500));
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the launcher ended by itself:\n" << std::ifstream(log).rdbuf();
+  ASSERT_EQ(launcher.wait_exit(std::chrono::milliseconds(0)), -1)
+      << "the launcher ended by itself:\n" << std::ifstream(log).rdbuf();
 
   // Closing the window the way a window manager does ends it with 0.
   XEvent close{};
@@ -135,9 +105,7 @@ TEST(LauncherProgram, ShowsItsPageIn1375By775AndExitsWith0WhenClosed) {
   close.xclient.data.l[1] = CurrentTime;
   XSendEvent(dpy, win, False, NoEventMask, &close);
   XFlush(dpy);
-  int code = wait_exit(pid, std::chrono::seconds(20));
-  if (code == -1) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-  EXPECT_EQ(code, 0) << std::ifstream(log).rdbuf();
+  EXPECT_EQ(launcher.wait_exit(std::chrono::seconds(20)), 0) << std::ifstream(log).rdbuf();
 
   std::ostringstream output;
   output << std::ifstream(log).rdbuf();

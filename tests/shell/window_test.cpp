@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "display.h"
+#include "support/temp_dir.h"
 #include "shell/plugins.h"
 #include "shell/shell.h"
 
@@ -212,6 +214,80 @@ TEST_F(ShellWindowTest, AlertDoesNotHoldThePageAndConfirmAnswersAPromise) {
     gtk_dialog_response(GTK_DIALOG(message_boxes()[0]), response);
     ASSERT_TRUE(pump_until([&] { return page_script("return window.answer;").value == answer; }));
   }
+}
+
+// A stand-in for the system's opener, first on PATH: records each call's
+// arguments as one line, "[arg][arg]".
+class FakeOpener {
+ public:
+  FakeOpener() {
+    std::ofstream(dir_ / "xdg-open") << "#!/bin/sh\nprintf '[%s]' \"$@\" >> '" << calls_file().string()
+                                     << "'\necho >> '" << calls_file().string() << "'\n";
+    std::filesystem::permissions(dir_ / "xdg-open", std::filesystem::perms::owner_all);
+  }
+  std::vector<std::string> calls() const {
+    std::vector<std::string> out;
+    std::ifstream in(calls_file());
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+  void clear() { std::filesystem::remove(calls_file()); }
+
+ private:
+  std::filesystem::path calls_file() const { return dir_ / "calls"; }
+  static std::string path_after(const std::filesystem::path& dir) {
+    const char* path = std::getenv("PATH");
+    return dir.string() + ":" + (path ? path : "");
+  }
+  testing::TempDir dir_;
+  testing::ScopedEnv path_{"PATH", path_after(dir_.path())};
+};
+
+TEST_F(ShellWindowTest, MainWindowStaysOnItsPageAndAFollowedWebLinkOpensOutside) {
+  FakeOpener opener;
+  page_script(
+      "window.marker = 'same page';"
+      "document.body.innerHTML = '<a id=web href=\"https://hollowfen.net/wiki?q=a&amp;b=c d\">w</a>"
+      "<a id=file href=\"file:///etc/hostname\">f</a>'; return 0;");
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {"a web link followed", "document.getElementById('web').click()",
+       {"[https://hollowfen.net/wiki?q=a&b=c%20d]"}},
+      {"a link to a file", "document.getElementById('file').click()", {}},
+      {"a script sending the window away", "location.href = 'https://hollowfen.net/elsewhere'", {}},
+      {"a form sent away", "const f = document.createElement('form'); f.action = 'https://hollowfen.net/f';"
+       "document.body.appendChild(f); f.submit()", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    opener.clear();
+    ASSERT_TRUE(page_script(c.script + "; return 0;").ok);
+    if (c.opened.empty())
+      test::pump_for(std::chrono::milliseconds(700));
+    else
+      EXPECT_TRUE(pump_until([&] { return !opener.calls().empty(); }, std::chrono::seconds(10)));
+    test::pump_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(opener.calls(), c.opened);
+    auto still = page_script("return [location.href, window.marker];");
+    EXPECT_EQ(still.value, json::array({"vantorine://localhost/", "same page"})) << still.error;
+  }
+}
+
+TEST_F(ShellWindowTest, AccountAnswersReachThePageInTheirOwnKeyOrder) {
+  testing::TempDir roaming;
+  testing::ScopedEnv data_home("XDG_DATA_HOME", roaming.path().string());
+  // Key lists: the test's own reading of an object would sort its keys.
+  auto r = page_script(
+      "const v = window.__VANTORINE__;"
+      "const added = await v.invoke('add_offline_account', {name: 'Ana'});"
+      "const listed = await v.invoke('get_accounts');"
+      "return [Object.keys(added), Object.keys(listed[0]), listed[0].name];");
+  ASSERT_TRUE(r.ok) << r.error;
+  json keys = {"uuid", "name", "type", "skinUrl", "skinModel", "capeUrl", "capes", "activeCapeId", "isActive"};
+  EXPECT_EQ(r.value, json::array({keys, keys, "Ana"}));
 }
 
 // Records which operations the page scripts asked for, instead of acting.

@@ -27,10 +27,10 @@ void set_presence_modpack(App& app, std::string text) {
   state->modpack_text = std::move(text);
 }
 
-void switch_presence(DrpState& state, bool running) {
+bool switch_presence(DrpState& state, bool running) {
   std::lock_guard mode_lock(state.mode_lock);
   PresenceMode wanted = running ? PresenceMode::Playing : PresenceMode::Launcher;
-  if (state.mode == wanted) return;
+  if (state.mode == wanted) return false;
   state.mode = wanted;
   discord::Activity activity;
   {
@@ -42,9 +42,29 @@ void switch_presence(DrpState& state, bool running) {
       activity = discord::launcher_activity();
     }
   }
-  std::lock_guard client_lock(state.client_lock);
-  // A failed send (Discord gone) is passed over; the mode has switched anyway.
-  if (state.client) (void)state.client->set_activity(activity);
+  std::lock_guard send_lock(state.send_lock);
+  state.unsent = std::move(activity);
+  if (state.sending) return false;
+  state.sending = true;
+  return true;
+}
+
+void send_pending_presence(DrpState& state) {
+  for (;;) {
+    discord::Activity activity;
+    {
+      std::lock_guard lock(state.send_lock);
+      if (!state.unsent) {
+        state.sending = false;
+        return;
+      }
+      activity = std::move(*state.unsent);
+      state.unsent.reset();
+    }
+    std::lock_guard client_lock(state.client_lock);
+    // A failed send (Discord gone) is passed over; the mode has switched anyway.
+    if (state.client) (void)state.client->set_activity(activity);
+  }
 }
 
 }  // namespace vt

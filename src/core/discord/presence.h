@@ -26,6 +26,13 @@ struct DrpState {
   std::mutex client_lock;
   // Kept even when connecting failed; never reconnected.
   std::optional<discord::IpcClient> client;
+
+  // The activity still to be sent (only the newest counts) and whether a
+  // sender is at work; taken alone, never with another of these locks
+  // held except mode_lock.
+  std::mutex send_lock;
+  std::optional<discord::Activity> unsent;
+  bool sending = false;
 };
 
 // Start-up: creates the client for the build's application id, connects
@@ -39,8 +46,13 @@ std::shared_ptr<DrpState> start_presence();
 // play-state poll switches the presence.
 void set_presence_modpack(App& app, std::string text);
 
-// Play-state poll: switches the mode and sends one activity only when the
-// running state differs from the mode.
-void switch_presence(DrpState& state, bool running);
+// Play-state poll: switches the mode only when the running state differs
+// from it and leaves that activity to be sent. Answers true when the caller
+// must start send_pending_presence (no sender is at work).
+bool switch_presence(DrpState& state, bool running);
+
+// Sends the activity left to send, and any left while it was sending, on
+// the calling thread; a stalled Discord holds only this thread.
+void send_pending_presence(DrpState& state);
 
 }  // namespace vt
