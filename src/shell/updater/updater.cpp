@@ -31,12 +31,9 @@ Result<fs::path> unpack_installer(const fs::path& folder, std::string_view bytes
   fs::path archive_path = folder / "update.zip";
   VT_TRY(platform::write_new_private_file(archive_path, bytes));
   auto archive = zip::open_archive(archive_path, "could not open the update archive: ",
-                                   "could not read the update archive: ");
+                                   "could not read the update archive: ", kMaxUnpackedBytes);
   if (!archive) return archive.take_error();
   const auto& entries = archive.value()->entries();
-  std::uint64_t declared = 0;
-  for (const auto& e : entries) declared += e.uncompressed_size;
-  if (declared > kMaxUnpackedBytes) return err("the update archive unpacks to more than 1 GiB");
 
   fs::path target_dir = folder / "unpacked";
   std::error_code ec;
