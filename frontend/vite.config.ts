@@ -1,4 +1,5 @@
 /// <reference types="vitest/config" />
+import { readFileSync } from "node:fs";
 import { defineConfig, type Plugin } from "vite";
 import solid from "vite-plugin-solid";
 import { pageArtwork } from "./art/artwork.mjs";
@@ -14,8 +15,15 @@ function artwork(): Plugin {
   };
 }
 
+// The server's host, one build setting for the core and the page:
+// VT_API_HOST, else the default in config/server_host.
+const apiHost =
+  process.env.VT_API_HOST?.trim() ||
+  readFileSync(new URL("../config/server_host", import.meta.url), "utf8").trim();
+
 export default defineConfig({
   plugins: [solid(), artwork()],
+  define: { __VT_API_HOST__: JSON.stringify(apiHost) },
   // Root paths: the shell serves the build from the root of its own origin.
   base: "/",
   build: {

@@ -28,7 +28,7 @@ export function outsideAddress(
 }
 
 /** Server web API base address, also handed to the core as `apiBase`. */
-export const API_BASE: string = outsideAddress(import.meta.env.VITE_API_BASE, "https://api.hollowfen.net", "/server");
+export const API_BASE: string = outsideAddress(import.meta.env.VITE_API_BASE, `https://${__VT_API_HOST__}`, "/server");
 
 /** Crash-report DSN of the page; empty means no reports are sent. */
 export const SENTRY_DSN: string = (import.meta.env.VITE_SENTRY_DSN ?? "").trim();

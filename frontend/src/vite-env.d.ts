@@ -22,3 +22,6 @@ interface ImportMetaEnv {
 interface ImportMeta {
   readonly env: ImportMetaEnv;
 }
+
+/** The server's host (build setting VT_API_HOST, default in config/server_host). */
+declare const __VT_API_HOST__: string;

@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdlib>
 
+#include "build_settings.h"
+
 namespace vt {
 namespace {
 
-constexpr std::array<ServiceInfo, 9> kServices{{
+constexpr std::array<ServiceInfo, 10> kServices{{
     {Service::MsLogin, "MS_LOGIN", "https://login.live.com"},
     {Service::XblAuth, "XBL_AUTH", "https://user.auth.xboxlive.com"},
     {Service::Xsts, "XSTS", "https://xsts.auth.xboxlive.com"},
@@ -16,6 +18,7 @@ constexpr std::array<ServiceInfo, 9> kServices{{
     {Service::FabricMeta, "FABRIC_META", "https://meta.fabricmc.net"},
     {Service::FabricMaven, "FABRIC_MAVEN", "https://maven.fabricmc.net"},
     {Service::Corretto, "CORRETTO", "https://corretto.aws"},
+    {Service::ServerApi, "SERVER_API", build::kApiBase},
 }};
 
 }  // namespace

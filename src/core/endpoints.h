@@ -19,6 +19,7 @@ enum class Service {
   FabricMeta,    // Fabric loader metadata
   FabricMaven,   // Fabric's Maven repository
   Corretto,      // Amazon Corretto downloads
+  ServerApi,     // the server's web API (the update feed)
 };
 
 struct ServiceInfo {

@@ -9,6 +9,7 @@
 #include "shell/acl.h"
 #include "shell/plugins.h"
 #include "shell/shell.h"
+#include "shell/updater/plugin.h"
 
 namespace vt::shell {
 
@@ -375,7 +376,7 @@ void register_plugins(Shell& shell) {
   PathScope scope{scope_roots(ctx.grants, ctx.config.identifier), {}};
   if (dir) scope.secrets.push_back(*dir);
   register_store_plugin(d, dir ? *dir : std::filesystem::path());
-  // The updater registers itself with its own module.
+  register_updater_plugin(shell);
   register_process_plugin(shell);
   register_dialog_plugin(shell);
   register_opener_plugin(d, ctx.grants, scope);

@@ -362,6 +362,7 @@ CORE_SERVICES = {
     "FABRIC_META": "/fabric/meta",
     "FABRIC_MAVEN": "/fabric/maven",
     "CORRETTO": "/corretto",
+    "SERVER_API": "/server",
 }
 
 

@@ -2,6 +2,8 @@
 // script). window.__FAKE_CORE_SETUP__ = { responses: { cmd: {ok} | {error} | {hold: true} } }.
 // A held command waits until __fake.release(cmd, {ok} | {error}); __fake.respond(cmd, r)
 // changes a command's answer from then on.
+// A pending call (one per command) waits for window.__fake.settle(cmd, {ok} | {error});
+// channel messages are sent with window.__fake.send(channelId, message).
 (() => {
   const setup = window.__FAKE_CORE_SETUP__ || {};
   const responses = setup.responses || {};
@@ -9,6 +11,7 @@
   const listeners = new Map();
   const channels = new Map();
   const held = new Map();
+  const pending = new Map();
   let nextId = 1;
 
   const core = {
@@ -21,6 +24,7 @@
           held.get(cmd).push({ resolve, reject });
         });
       }
+      if (r && r.pending) return new Promise((resolve, reject) => pending.set(cmd, { resolve, reject }));
       if (r && "error" in r) return Promise.reject(r.error);
       if (r && "ok" in r) return Promise.resolve(r.ok);
       if (cmd.startsWith("plugin:")) return Promise.resolve(null);
@@ -58,6 +62,18 @@
       for (const w of waiting) if ("error" in r) w.reject(r.error);
       else w.resolve(r.ok);
       return waiting.length;
+    },
+    send(id, message) {
+      const handler = channels.get(id);
+      if (handler) handler(message);
+    },
+    settle(cmd, outcome) {
+      const p = pending.get(cmd);
+      if (!p) return false;
+      pending.delete(cmd);
+      if ("error" in outcome) p.reject(outcome.error);
+      else p.resolve(outcome.ok);
+      return true;
     },
   };
 

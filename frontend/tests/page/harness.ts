@@ -22,7 +22,7 @@ const CHROMIUM_ARGS = [
   "--disable-sync",
 ];
 
-export type FakeResponses = Record<string, { ok: unknown } | { error: string } | { hold: true }>;
+export type FakeResponses = Record<string, { ok: unknown } | { error: string } | { hold: true } | { pending: true }>;
 
 export interface OpenOptions {
   path?: string;
@@ -47,11 +47,16 @@ export interface Harness {
 export interface HarnessOptions {
   /** Chromium flags beyond the usual ones (software WebGL, for instance). */
   extraArgs?: string[];
+  /** Another build to serve (a test-only page), the page's own by default. */
+  dist?: string;
 }
 
-export async function startHarness(options: HarnessOptions = {}): Promise<Harness> {
-  if (!existsSync(join(DIST, "index.html"))) throw new Error("dist/index.html missing: run npm run build");
-  const server = await startStaticServer(DIST);
+/** Options, or the `dist` folder alone. */
+export async function startHarness(options: HarnessOptions | string = {}): Promise<Harness> {
+  if (typeof options === "string") options = { dist: options };
+  const dist = options.dist ?? DIST;
+  if (!existsSync(join(dist, "index.html"))) throw new Error(`${dist}/index.html missing: run npm run build`);
+  const server = await startStaticServer(dist);
   // launch() gives every run a fresh temporary profile of its own.
   const browser: Browser = await chromium.launch({
     executablePath: CHROMIUM,

@@ -46,9 +46,11 @@
     listeners.delete(id);
     return request({ kind: 'unlisten', event: String(event), listener: id }, function () { return undefined; });
   }
+  // The core numbers a channel's messages from 0; one that arrives early is
+  // held until those before it came, and the end notice closes the channel.
   function channel(onmessage) {
     var id = nextId++;
-    channels.set(id, onmessage);
+    channels.set(id, { handler: onmessage, next: 0, held: new Map() });
     return id;
   }
   function later(e) { setTimeout(function () { throw e; }, 0); }
@@ -70,10 +72,17 @@
         try { l.handler(payload); } catch (e) { later(e); }
       });
     },
-    __channel: function (id, message) {
-      var handler = channels.get(id);
-      if (!handler) return;
-      try { handler(message); } catch (e) { later(e); }
+    __channel: function (id, wire) {
+      var c = channels.get(id);
+      if (!c || !wire || typeof wire.index !== 'number' || wire.index < c.next) return;
+      c.held.set(wire.index, wire);
+      while (c.held.has(c.next)) {
+        var m = c.held.get(c.next);
+        c.held.delete(c.next);
+        c.next++;
+        if (m.end) { channels.delete(id); return; }
+        try { c.handler(m.message); } catch (e) { later(e); }
+      }
     },
     __channel_close: function (id) { channels.delete(id); }
   };

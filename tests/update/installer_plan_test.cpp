@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "shell/updater/installer_plan.h"
+
+namespace vt::shell::update {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(InstallerPlan, RecognisesTheDownloadByItsFirstBytes) {
+  const struct {
+    std::string bytes;
+    std::optional<Payload> kind;
+  } cases[] = {
+      {std::string("PK\x03\x04rest", 8), Payload::Zip},
+      {std::string("PK\x05\x06", 4), Payload::Zip},
+      {std::string("PK\x07\x08", 4), Payload::Zip},
+      {std::string("PK\x01\x02", 4), std::nullopt},
+      {"MZ\x90", Payload::Executable},
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1...", 11), Payload::Package},
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A", 7), std::nullopt},
+      {"#!/bin/sh\n", std::nullopt},
+      {"M", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto r = recognise_payload(c.bytes);
+    EXPECT_EQ(r.ok(), c.kind.has_value()) << testing::PrintToString(c.bytes);
+    if (r.ok() && c.kind) EXPECT_EQ(*r, *c.kind);
+  }
+}
+
+TEST(InstallerPlan, AnArchiveGivesItsFirstExeElseItsFirstMsi) {
+  using Pick = std::optional<std::pair<std::size_t, InstallerKind>>;
+  EXPECT_EQ(pick_installer({"a.msi", "notes.txt", "b.EXE", "c.exe"}), (Pick{{2, InstallerKind::Nsis}}));
+  EXPECT_EQ(pick_installer({"notes.txt", "dir/a.msi", "b.Msi"}), (Pick{{1, InstallerKind::Msi}}));
+  EXPECT_EQ(pick_installer({"notes.txt", "exe", "setup.exe.txt"}), Pick{});
+}
+
+TEST(InstallerPlan, WindowsArgumentFormsPerKindAndMode) {
+  const Args own = {"--flag", "two words"};
+  const struct {
+    InstallerKind kind;
+    InstallMode mode;
+    std::optional<std::string> system_root;
+    std::string program;
+    Args args;
+  } cases[] = {
+      {InstallerKind::Nsis, InstallMode::Passive, std::nullopt, "C:/t/setup.exe",
+       {"/P", "/R", "/UPDATE", "/ARGS", "--flag", "two words", "/extra"}},
+      {InstallerKind::Nsis, InstallMode::BasicUi, std::nullopt, "C:/t/setup.exe",
+       {"/UPDATE", "/ARGS", "--flag", "two words", "/extra"}},
+      {InstallerKind::Nsis, InstallMode::Quiet, std::nullopt, "C:/t/setup.exe",
+       {"/S", "/R", "/UPDATE", "/ARGS", "--flag", "two words", "/extra"}},
+      {InstallerKind::Msi, InstallMode::Passive, std::string("C:\\Windows"), "C:\\Windows\\System32\\msiexec.exe",
+       {"/i", "C:/t/setup.exe", "/passive", "/promptrestart", "/extra", "AUTOLAUNCHAPP=True",
+        "LAUNCHAPPARGS=\"--flag two words\""}},
+      {InstallerKind::Msi, InstallMode::BasicUi, std::nullopt, "msiexec.exe",
+       {"/i", "C:/t/setup.exe", "/qb+", "/promptrestart", "/extra", "AUTOLAUNCHAPP=True",
+        "LAUNCHAPPARGS=\"--flag two words\""}},
+      {InstallerKind::Msi, InstallMode::Quiet, std::nullopt, "msiexec.exe",
+       {"/i", "C:/t/setup.exe", "/quiet", "/promptrestart", "/extra", "AUTOLAUNCHAPP=True",
+        "LAUNCHAPPARGS=\"--flag two words\""}},
+  };
+  for (const auto& c : cases) {
+    InstallOptions o{.mode = c.mode, .installer_args = {"/extra"}, .launcher_args = own, .system_root = c.system_root};
+    auto cmd = installer_command(c.kind, "C:/t/setup.exe", o);
+    EXPECT_EQ(cmd.program.string(), c.program);
+    EXPECT_EQ(cmd.args, c.args);
+  }
+}
+
+TEST(InstallerPlan, TheDefaultStartOfAnNsisInstallerWithoutArguments) {
+  auto cmd = installer_command(InstallerKind::Nsis, "setup.exe", InstallOptions{});
+  EXPECT_EQ(joined_arguments(cmd.args), "/P /R /UPDATE /ARGS");
+  auto msi = installer_command(InstallerKind::Msi, "u.msi", InstallOptions{});
+  EXPECT_EQ(joined_arguments(msi.args), "/i u.msi /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\"");
+}
+
+}  // namespace
+}  // namespace vt::shell::update

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/installer.h"
+#include "update/update_world.h"
+
+namespace vt::shell::update {
+namespace {
+
+namespace fs = std::filesystem;
+using vt::testing::mode_of;
+using vt::testing::UpdateWorld;
+
+struct Started {
+  fs::path program;
+  std::vector<std::string> args;
+};
+
+class UpdaterTest : public ::testing::Test {
+ protected:
+  Updater updater(UpdaterSettings s) {
+    return Updater(std::move(s), [this](const fs::path& program, const std::vector<std::string>& args) {
+      started.push_back({program, args});
+      return ok_status();
+    });
+  }
+  Updater updater() { return updater(w.settings()); }
+
+  // Downloads the offered update and installs it; the progress messages in `progress`.
+  Status update(const Updater& u, std::vector<json>* progress = nullptr) {
+    auto release = u.check();
+    if (!release) return release.take_error();
+    if (!*release) return err("no update offered");
+    std::vector<json> seen;
+    auto sink = [&](const json& m) { seen.push_back(m); };
+    auto bytes = u.download(**release, sink);
+    Status installed = bytes ? u.install(**release, *bytes, sink) : bytes.take_error();
+    if (progress) *progress = seen;
+    return installed;
+  }
+
+  void TearDown() override {
+    for (const auto& s : started)
+      for (fs::path p = s.program.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
+        if (p.filename().string().rfind("vantorine-update-", 0) == 0) {
+          std::error_code ec;
+          fs::remove_all(p, ec);
+          break;
+        }
+  }
+
+  UpdateWorld w;
+  std::vector<Started> started;
+};
+
+TEST_F(UpdaterTest, FeedAnswersDecideWhetherAnUpdateIsOffered) {
+  const struct {
+    const char* feed;
+    bool fails;
+    const char* offered;  // null: none offered
+  } cases[] = {
+      {"current", false, nullptr},      {"newer", false, "0.1.9"},       {"newer_build", false, nullptr},
+      {"none", false, nullptr},         {"broken", true, nullptr},       {"empty", true, nullptr},
+      {"duplicate", true, nullptr},     {"other_platform", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    w.reset(c.feed);
+    auto r = updater().check();
+    ASSERT_EQ(!r.ok(), c.fails) << c.feed << ": " << (r.ok() ? "answered" : r.error());
+    if (!r.ok()) continue;
+    ASSERT_EQ(r->has_value(), c.offered != nullptr) << c.feed;
+    if (c.offered) EXPECT_EQ((*r)->version_text, c.offered) << c.feed;
+  }
+}
+
+TEST_F(UpdaterTest, TheFeedRequestNamesVersionTargetArchAndWantsJson) {
+  w.reset("none");
+  ASSERT_TRUE(updater().check().ok());
+  json log = w.world.log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["query"], (json{{"version", {"0.1.8"}}, {"target", {"windows"}}, {"arch", {"x86_64"}}}));
+  EXPECT_EQ(log[0]["headers"]["accept"], "application/json");
+  EXPECT_EQ(log[0]["headers"]["user-agent"].get<std::string>().rfind("vantorine-updater/", 0), 0u);
+}
+
+TEST_F(UpdaterTest, AFeedStatusOutsideTwoHundredsFails) {
+  w.reset("newer");
+  w.world.script({{"path", vt::testing::kFeedPath}, {"status", 503}});
+  auto r = updater().check();
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("503"), std::string::npos) << r.error();
+}
+
+TEST_F(UpdaterTest, AStalledFeedEndsTheCheckWithinItsLimit) {
+  w.reset("newer");
+  w.world.script({{"path", vt::testing::kFeedPath}, {"delay_ms", 4000}});
+  auto s = w.settings();
+  s.feed_total_timeout = std::chrono::milliseconds(500);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(updater(s).check().ok());
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+}
+
+TEST_F(UpdaterTest, PlainHttpGoesOnlyToThisMachine) {
+  for (const char* ok : {"https://api.example/x", "http://127.0.0.1:5/x", "http://localhost/x", "http://[::1]:8/x"})
+    EXPECT_TRUE(is_allowed_update_address(ok)) << ok;
+  for (const char* bad : {"http://api.example/x", "http://127.0.0.1.example/x", "http://127.0.0.1@evil/x",
+                          "http://localhost.evil/x", "ftp://127.0.0.1/x", "file:///tmp/x", "https://"})
+    EXPECT_FALSE(is_allowed_update_address(bad)) << bad;
+  auto s = w.settings();
+  s.endpoint = "http://api.example/api/update";
+  w.reset("newer");
+  EXPECT_EQ(updater(s).check().error(), "update requests must use https");
+  EXPECT_TRUE(w.world.log().empty());
+}
+
+TEST_F(UpdaterTest, ProgressComesInOrderWithAndWithoutALength) {
+  for (bool chunked : {false, true}) {
+    w.reset("newer");
+    w.sign_update();
+    if (chunked) w.world.script({{"path", std::string(vt::testing::kFeedPath) + "/files/setup.zip"}, {"chunked", true}});
+    std::vector<json> progress;
+    ASSERT_TRUE(update(updater(), &progress).ok());
+    std::size_t size = w.setup_zip().size();
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front(),
+              (json{{"event", "Started"}, {"data", {{"contentLength", chunked ? json(nullptr) : json(size)}}}}));
+    EXPECT_EQ(progress.back(), (json{{"event", "Finished"}}));
+    std::size_t sum = 0;
+    for (std::size_t i = 1; i + 1 < progress.size(); ++i) {
+      EXPECT_EQ(progress[i]["event"], "Progress");
+      sum += progress[i]["data"]["chunkLength"].get<std::size_t>();
+    }
+    EXPECT_EQ(sum, size) << (chunked ? "chunked" : "with a length");
+  }
+}
+
+TEST_F(UpdaterTest, AGoodSignatureStartsTheInstallerFromAPrivateFolder) {
+  w.reset("newer");
+  w.sign_update();
+  ASSERT_TRUE(update(updater()).ok());
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].program.filename(), "vantorine-setup.exe");
+  EXPECT_EQ(mode_of(started[0].program.parent_path().parent_path()), 0700u);
+  EXPECT_EQ(started[0].args, (std::vector<std::string>{"/P", "/R", "/UPDATE", "/ARGS", "--from-test"}));
+}
+
+TEST_F(UpdaterTest, NothingStartsUnlessTheWholeUpdateChecksOut) {
+  const struct {
+    const char* name;
+    std::function<void(UpdateWorld&)> arrange;
+    std::function<void(UpdaterSettings&)> settings = [](UpdaterSettings&) {};
+  } cases[] = {
+      {"no signature", [](UpdateWorld&) {}},
+      {"another key", [](UpdateWorld& w) { w.hand_out(vt::testing::Signer().sign(w.setup_zip())); }},
+      {"bytes changed after signing",
+       [](UpdateWorld& w) {
+         std::string bytes = w.setup_zip();
+         bytes[bytes.size() / 2] ^= 1;
+         w.hand_out(w.key.sign(bytes));
+       }},
+      {"edited trusted comment",
+       [](UpdateWorld& w) { w.sign_update({.trusted_comment = "file:setup.zip", .signed_comment = "file:old.zip"}); }},
+      {"no global signature", [](UpdateWorld& w) { w.sign_update({.global_line = false}); }},
+      {"a download over the cap with its length", [](UpdateWorld& w) { w.sign_update(); },
+       [](UpdaterSettings& s) { s.max_download_bytes = 100; }},
+      {"a download over the cap without a length",
+       [](UpdateWorld& w) {
+         w.sign_update();
+         w.world.script({{"path", std::string(vt::testing::kFeedPath) + "/files/setup.zip"}, {"chunked", true}});
+       },
+       [](UpdaterSettings& s) { s.max_download_bytes = 100; }},
+      {"a download that fails",
+       [](UpdateWorld& w) {
+         w.sign_update();
+         w.world.script({{"path", std::string(vt::testing::kFeedPath) + "/files/setup.zip"}, {"status", 404}});
+       }},
+  };
+  for (const auto& c : cases) {
+    w.reset("newer");
+    c.arrange(w);
+    auto s = w.settings();
+    c.settings(s);
+    std::vector<json> progress;
+    Status r = update(updater(s), &progress);
+    EXPECT_FALSE(r.ok()) << c.name;
+    EXPECT_TRUE(started.empty()) << c.name;
+    // The page is never told of a restart.
+    for (const auto& m : progress) EXPECT_NE(m["event"], "Finished") << c.name;
+  }
+}
+
+TEST_F(UpdaterTest, AnOlderOrEqualVersionIsNeverDownloaded) {
+  for (const char* feed : {"current", "newer_build"}) {
+    w.reset(feed);
+    w.sign_update();
+    std::size_t seen = w.world.log().size();
+    EXPECT_EQ(update(updater()).error(), "no update offered") << feed;
+    json log = w.world.log();
+    ASSERT_EQ(log.size(), seen + 1) << feed;
+    EXPECT_EQ(log.back()["path"], vt::testing::kFeedPath) << feed;
+  }
+}
+
+TEST_F(UpdaterTest, ABareInstallerIsWrittenAsAnExeAndAnUnknownFileStartsNothing) {
+  Release release;
+  release.url = "https://unused.example/x";
+  for (const std::string& bytes : {std::string("MZ stand-in"), std::string("#!/bin/sh\necho hi\n")}) {
+    release.signature = w.key.sign(bytes);
+    Status r = updater().install(release, bytes);
+    if (bytes[0] == 'M') {
+      ASSERT_TRUE(r.ok()) << r.error();
+      ASSERT_EQ(started.size(), 1u);
+      EXPECT_EQ(started[0].program.filename(), "installer.exe");
+      EXPECT_EQ(mode_of(started[0].program.parent_path()), 0700u);
+    } else {
+      EXPECT_EQ(r.error(), "invalid updater binary format");
+    }
+  }
+  EXPECT_EQ(started.size(), 1u);
+}
+
+TEST(UpdaterRealStart, TheStandInInstallerRunsWithTheArgumentList) {
+  UpdateWorld w;
+  w.reset("newer");
+  w.sign_update();
+  Updater u(w.settings(), platform::start_installer);
+  auto release = u.check();
+  ASSERT_TRUE(release.ok() && release->has_value());
+  auto bytes = u.download(**release, [](const json&) {});
+  ASSERT_TRUE(bytes.ok()) << bytes.error();
+  ASSERT_TRUE(u.install(**release, *bytes).ok());
+  json runs = w.wait_for_installer_runs(1);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0]["args"], (json{"/P", "/R", "/UPDATE", "/ARGS", "--from-test"}));
+  fs::path program = runs[0]["program"].get<std::string>();
+  EXPECT_EQ(program.filename(), "vantorine-setup.exe");
+  EXPECT_EQ(mode_of(program.parent_path().parent_path()), 0700u);
+  std::error_code ec;
+  fs::remove_all(program.parent_path().parent_path(), ec);
+}
+
+}  // namespace
+}  // namespace vt::shell::update
