@@ -15,11 +15,15 @@ file, a kept player file and the Fabric loader pin. Tests change it through
                      downloadUrl becomes WORLD_URL
     "modpack_files": {path: text} served in place of the default contents
     "modpack_none":  true answers {"modpack": null, "mods": []}
+
+The operator's routes (sign-in, modpack administration, advertisement) are
+in _server_operator.py; their packs are their own, apart from the list above.
 """
 
 import copy
 import urllib.parse
 
+from services import _server_operator as operator
 from worldlib import bytes_response, json_response
 
 PREFIX = "/server"
@@ -100,6 +104,9 @@ def description(req, world):
 
 
 def handle(req, world):
+    answer = operator.handle(req, world)
+    if answer is not None:
+        return answer
     if req.method != "GET":
         return None
     if req.path == "/api/modpack/list":
