@@ -182,9 +182,17 @@ export default function AdminPanel() {
   let thumbInput!: HTMLInputElement;
 
   return (
+    // The title bar lies over the top 36 px; the header starts below it so its tabs can be clicked.
     <div
       data-screen="AdminPanel"
-      style={{ height: "100vh", display: "flex", "flex-direction": "column", background: "#09090b", overflow: "hidden" }}
+      style={{
+        height: "100vh",
+        "padding-top": "36px",
+        display: "flex",
+        "flex-direction": "column",
+        background: "#09090b",
+        overflow: "hidden",
+      }}
     >
       <div
         style={{

@@ -28,6 +28,9 @@ export interface OpenOptions {
   /** Local storage at the first load (not re-applied on reloads). */
   storage?: Record<string, string>;
   responses?: FakeResponses;
+  allow?: string[];
+  /** Runs before the first load, e.g. to put the page on the test's clock. */
+  beforeLoad?: (page: Page) => Promise<void>;
 }
 
 export interface Harness {
@@ -63,7 +66,7 @@ export async function startHarness(): Promise<Harness> {
       pages.push(page);
       await page.route("**/*", (route) => {
         const url = route.request().url();
-        if (new URL(url).origin === origin) return route.continue();
+        if (new URL(url).origin === origin || (options.allow ?? []).includes(new URL(url).origin)) return route.continue();
         outside.push(url);
         return route.abort("blockedbyclient");
       });
@@ -98,6 +101,7 @@ export async function startHarness(): Promise<Harness> {
         }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ["class"] });
       }, options.responses ?? {});
       await page.addInitScript(FAKE_CORE);
+      await options.beforeLoad?.(page);
       await page.goto(server.url + (options.path ?? "/"));
       await page.waitForSelector(".app-container > *");
       return page;

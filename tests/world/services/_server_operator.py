@@ -22,8 +22,8 @@ Every answer carries credentialed CORS headers for an allowed page origin
 (the launcher's vantorine://localhost and any http loopback origin, or the
 list in state "operator_origins"); OPTIONS answers the preflight. The session
 cookie is SameSite=None; Secure, so a page of another site (the launcher's
-own scheme) sends it too. State (all under world.state["operator"]): users,
-sessions, packs, files, ad. "operator_can_register" in the state overrides
+own scheme) sends it too. State (all under world.state["operator"], JSON throughout, files as
+Base64): users, sessions, packs, files, thumbs, contents, ad. "operator_can_register" in the state overrides
 the registration check.
 """
 
@@ -107,7 +107,7 @@ def _open_session(world, email, body):
 
 
 def _hash(password, salt):
-    return hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), salt, 1000).hex()
+    return hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), bytes.fromhex(salt), 1000).hex()
 
 
 def _fields(req, *names):
@@ -135,7 +135,7 @@ def _sign_up(req, world):
             return json_response({"message": "Registration is closed"}, 403)
         if body["email"] in st["users"]:
             return json_response({"message": "User already exists"}, 422)
-        salt = os.urandom(8)
+        salt = os.urandom(8).hex()
         st["users"][body["email"]] = {"name": body["name"], "salt": salt,
                                       "hash": _hash(body["password"], salt)}
     return _open_session(world, body["email"], {"user": {"email": body["email"], "name": body["name"]}})
@@ -152,6 +152,11 @@ def _sign_in(req, world):
 
 
 # ---- forms ----
+
+def _b64(data):
+    # Files are kept as Base64 text, so the state stays JSON for /_control/state.
+    return base64.b64encode(data).decode("ascii")
+
 
 def _form(req):
     """{name: (filename, bytes)} of a multipart body; None when it is not one."""
@@ -217,7 +222,7 @@ def _thumbnail(req, world, pack):
     if not form or "thumbnail" not in form:
         return json_response({"message": "No thumbnail"}, 400)
     with world.lock:
-        _state(world)["thumbs"][pack["id"]] = form["thumbnail"][1]
+        _state(world)["thumbs"][pack["id"]] = _b64(form["thumbnail"][1])
         pack["thumbnail"] = f"{pack['id']}.png"
     return json_response({"ok": True})
 
@@ -256,7 +261,7 @@ def _upload(req, world):
     with world.lock:
         entry = _add_file(world, pack_id, filename, _target_for(filename), "server")
         entry["size"] = len(form["file"][1])
-        _state(world).setdefault("contents", {})[entry["id"]] = form["file"][1]
+        _state(world).setdefault("contents", {})[entry["id"]] = _b64(form["file"][1])
     return json_response({"mod": entry})
 
 
@@ -350,7 +355,7 @@ def _save_ad(req, world):
     with world.lock:
         ad["redirectUrl"] = form["redirectUrl"][1].decode("utf-8", errors="replace")
         if "image" in form:
-            ad["image"] = form["image"][1]
+            ad["image"] = _b64(form["image"][1])
     return json_response({"ok": True})
 
 
@@ -367,10 +372,10 @@ def _public(req, world):
         return json_response({"canRegister": _can_register(world)})
     if req.path.startswith("/api/modpack/thumbnail/"):
         image = _state(world)["thumbs"].get(req.path[len("/api/modpack/thumbnail/"):])
-        return bytes_response(image, content_type="image/png") if image else _not_found("No thumbnail")
+        return bytes_response(base64.b64decode(image), content_type="image/png") if image else _not_found("No thumbnail")
     if req.path == "/ad":
         image = _state(world)["ad"]["image"]
-        return bytes_response(image, content_type="image/png") if image else _not_found("No image")
+        return bytes_response(base64.b64decode(image), content_type="image/png") if image else _not_found("No image")
     if req.path == "/ad/link":
         return text_response(_state(world)["ad"]["redirectUrl"])
     return None

@@ -6,6 +6,9 @@ import { card, cardHeading, dangerButton, field, primaryButton, secondaryButton 
 
 const th = (width: string, align: "left" | "center" | "right") =>
   ({ width, "text-align": align, color: "#71717a", "font-weight": "normal", padding: "0.4rem" }) as const;
+// Built outside the markup: inline spreads there lose to the role's own keys.
+const filterField = { ...field, width: "200px" };
+const rowHeading = { ...cardHeading, "margin-bottom": "0" };
 const td = { padding: "0.4rem", "border-bottom": "1px solid #18181b" } as const;
 
 function ImportCard(props: { pf: PackFiles }) {
@@ -73,10 +76,10 @@ function FilesCard(props: { pf: PackFiles }) {
   return (
     <div class="admin-files" style={card}>
       <div style={{ display: "flex", "justify-content": "space-between", "align-items": "center", gap: "1rem" }}>
-        <div style={{ ...cardHeading, "margin-bottom": "0" }}>{`Installed Files (${pf.files().length})`}</div>
+        <div style={rowHeading}>{`Installed Files (${pf.files().length})`}</div>
         <input
           class="files-filter"
-          style={{ ...field, width: "200px" }}
+          style={filterField}
           placeholder="Filter…"
           value={pf.filter()}
           onInput={(e) => pf.setFilter(e.currentTarget.value)}
