@@ -38,7 +38,7 @@ const cors = () => ({ "Access-Control-Allow-Origin": new URL(h.url).origin, "Acc
 const cutShort = () => ({ status: 200, body: '{"ok": true, "padding": "xxxxxxxx"}', drop_after: 4, headers: cors() });
 
 const open = (path: string, responses: FakeResponses = {}) =>
-  h.open({ path, storage: DONE, responses, allow: [new URL(world.url).origin] });
+  h.open({ path, storage: DONE, responses });
 
 async function screenAt(page: Page, path: string, screen: string) {
   await page.waitForFunction((p) => location.pathname === p, path);

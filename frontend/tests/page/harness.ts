@@ -28,7 +28,6 @@ export interface OpenOptions {
   /** Local storage at the first load (not re-applied on reloads). */
   storage?: Record<string, string>;
   responses?: FakeResponses;
-  allow?: string[];
   /** Runs before the first load, e.g. to put the page on the test's clock. */
   beforeLoad?: (page: Page) => Promise<void>;
 }
@@ -66,7 +65,7 @@ export async function startHarness(): Promise<Harness> {
       pages.push(page);
       await page.route("**/*", (route) => {
         const url = route.request().url();
-        if (new URL(url).origin === origin || (options.allow ?? []).includes(new URL(url).origin)) return route.continue();
+        if (new URL(url).origin === origin) return route.continue();
         outside.push(url);
         return route.abort("blockedbyclient");
       });
