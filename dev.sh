@@ -7,7 +7,12 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="$ROOT/build"
-DEMO_WORLD_PORT="${VANTORINE_DEMO_PORT:-47800}"
+# The stand-in world's port that development builds of the page are made for
+# (the demo and the page and window tests all use it).
+WORLD_PORT="${VANTORINE_WORLD_PORT:-47800}"
+export VANTORINE_WORLD_PORT="$WORLD_PORT"
+# Development builds of the page find every outside service in the world.
+export VITE_WORLD_BASE="${VITE_WORLD_BASE-http://127.0.0.1:$WORLD_PORT}"
 
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git python3
@@ -60,14 +65,18 @@ build_native() {
   if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build "$BUILD" -- -j"$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\] ' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ]
+  # The build's own status decides, not the filter's.
+  local status=0
+  cmake --build "$BUILD" -- -j"$(nproc)" >"$BUILD/build-output.log" 2>&1 || status=$?
+  grep -vE '^\[[0-9]+/[0-9]+\] ' "$BUILD/build-output.log" || true
+  [ "$status" -eq 0 ] || log "the native build failed (exit $status)"
+  return "$status"
 }
 
 start_world() {
   # The stand-in world plays every outside service on 127.0.0.1.
   local out="$BUILD/demo-world.log"
-  python3 "$ROOT/tests/world/world.py" --port "$DEMO_WORLD_PORT" >"$out" 2>&1 &
+  python3 "$ROOT/tests/world/world.py" --port "$WORLD_PORT" >"$out" 2>&1 &
   WORLD_PID=$!
   for _ in $(seq 1 100); do
     grep -q '^WORLD_URL=' "$out" 2>/dev/null && break
@@ -75,22 +84,15 @@ start_world() {
   done
   WORLD_URL="$(grep -m1 '^WORLD_URL=' "$out" | cut -d= -f2-)"
   [ -n "$WORLD_URL" ] || { log "the stand-in world did not start (see $out)"; exit 1; }
-  export VANTORINE_MS_LOGIN_URL="$WORLD_URL/ms-login"
-  export VANTORINE_XBL_AUTH_URL="$WORLD_URL/xbox"
-  export VANTORINE_XSTS_URL="$WORLD_URL/xbox"
-  export VANTORINE_MC_SERVICES_URL="$WORLD_URL/mc-services"
-  export VANTORINE_MOJANG_META_URL="$WORLD_URL/mojang/meta"
-  export VANTORINE_MOJANG_ASSETS_URL="$WORLD_URL/mojang/assets"
-  export VANTORINE_FABRIC_META_URL="$WORLD_URL/fabric/meta"
-  export VANTORINE_FABRIC_MAVEN_URL="$WORLD_URL/fabric/maven"
-  export VANTORINE_CORRETTO_URL="$WORLD_URL/corretto"
+  local name prefix
+  while IFS='=' read -r name prefix; do
+    export "VANTORINE_${name}_URL=$WORLD_URL$prefix"
+  done < <(python3 "$ROOT/tests/world/world.py" --service-map)
   log "stand-in world at $WORLD_URL"
 }
 
 cmd_start() {
   ensure_packages
-  # The demo page talks to the stand-in world's server API.
-  export VITE_API_BASE="${VITE_API_BASE:-http://127.0.0.1:$DEMO_WORLD_PORT/server}"
   ensure_frontend
   build_native
   start_world

@@ -6,11 +6,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "core/app.h"
-#include "core/app/setup_app.h"
-#include "core/runtime.h"
-#include "shell/plugins.h"
-#include "shell/shell.h"
+#include "shell/launcher.h"
 
 namespace vt::shell {
 
@@ -65,26 +61,13 @@ int run(const ContextBuilder& builder) {
     std::cerr << "error while running the application: cannot open the display" << std::endl;
     return kFailureExitCode;
   }
-  // Left to the end of the process on purpose: nothing of the launcher's own
-  // runs at exit, and a task still running must not hold the exit.
-  auto* events = new ShellEventSink;
-  auto* runtime = new Runtime;
-  auto* app = new App(*events, *runtime);
-  auto* shell = new Shell(*context, *app);
-  events->attach(shell);
-  app->set_windows(shell);
-  register_plugins(*shell);
-
-  if (Status opened = shell->open_configured_windows(); !opened) {
-    std::cerr << "error while running the application: " << opened.error() << std::endl;
+  auto launcher = open_launcher(*context);
+  if (!launcher) {
+    std::cerr << "error while running the application: " << launcher.error() << std::endl;
     return kFailureExitCode;
   }
-  // The page cannot send anything before the loop runs, so the shared state
-  // is in place before the first command.
-  (void)setup_app(*app);
-  int code = shell->run_loop();
-  events->attach(nullptr);
+  int code = launcher->shell->run_loop();
+  launcher->events->attach(nullptr);
   return code;
 }
-
 }  // namespace vt::shell

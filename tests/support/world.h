@@ -3,8 +3,9 @@
 // loopback port for the lifetime of one object.
 //
 //   vt::test::World world;                     // or vt::test::shared_world()
-//   world.set_env("MOJANG_META", "/mojang-meta");  // VANTORINE_MOJANG_META_URL
-//   world.script({{"path", "/mojang-meta/x.json"}, {"status", 500}, {"times", 1}});
+//   world.set_env("MOJANG_META", "/mojang/meta");  // VANTORINE_MOJANG_META_URL
+//   world.point_core_services();               // every VANTORINE_*_URL at once
+//   world.script({{"path", "/mojang/meta/x.json"}, {"status", 500}, {"times", 1}});
 //   ... run the code under test ...
 //   vt::json log = world.log();                // requests seen, header names lower-case
 //
@@ -32,8 +33,9 @@ namespace vt::test {
 
 class World {
  public:
-  // fixtures: a folder served at /static/ (may be set later with set_fixtures).
-  explicit World(const std::filesystem::path& fixtures = {}) {
+  // fixtures: a folder served at /static/ (may be set later with set_fixtures);
+  // port 0 picks a free one.
+  explicit World(const std::filesystem::path& fixtures = {}, int port = 0) {
     // A proxy set for the machine must not take loopback requests away.
     for (const char* name : {"no_proxy", "NO_PROXY"}) {
       const char* old = std::getenv(name);
@@ -41,7 +43,7 @@ class World {
       setenv(name, value.c_str(), 1);
     }
     std::string script = std::string(VT_SOURCE_DIR) + "/tests/world/world.py";
-    std::vector<std::string> args = {python(), script, "--port", "0", "--exit-with-parent"};
+    std::vector<std::string> args = {python(), script, "--port", std::to_string(port), "--exit-with-parent"};
     if (!fixtures.empty()) {
       args.push_back("--fixtures");
       args.push_back(fixtures.string());
@@ -87,7 +89,7 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // "http://127.0.0.1:PORT", or that followed by a prefix such as "/mojang-meta".
+  // "http://127.0.0.1:PORT", or that followed by a prefix such as "/mojang/meta".
   std::string url(const std::string& prefix = "") const { return url_ + prefix; }
 
   // Forgets scripts, state and the request log.
@@ -114,6 +116,22 @@ class World {
       saved_env_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
     setenv(name.c_str(), url(prefix).c_str(), 1);
+  }
+
+  // Points every core service at this world, as the world's own map says.
+  void point_core_services() {
+    std::string script = std::string(VT_SOURCE_DIR) + "/tests/world/world.py";
+    std::string command = python() + " '" + script + "' --service-map";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) throw std::runtime_error("world: cannot read the service map");
+    char line[512];
+    while (std::fgets(line, sizeof line, out)) {
+      std::string entry(line);
+      while (!entry.empty() && (entry.back() == '\n' || entry.back() == '\r')) entry.pop_back();
+      auto eq = entry.find('=');
+      if (eq != std::string::npos) set_env(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    if (pclose(out) != 0) throw std::runtime_error("world: the service map failed");
   }
 
  private:

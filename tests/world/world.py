@@ -322,13 +322,34 @@ def watch_parent(parent):
             os._exit(0)
 
 
+# Where each of the core's outside services lives in this world: the core
+# reads VANTORINE_<NAME>_URL; dev.sh and the C++ tests apply this one map.
+CORE_SERVICES = {
+    "MS_LOGIN": "/ms-login",
+    "XBL_AUTH": "/xbox",
+    "XSTS": "/xbox",
+    "MC_SERVICES": "/mc-services",
+    "MOJANG_META": "/mojang/meta",
+    "MOJANG_ASSETS": "/mojang/assets",
+    "FABRIC_META": "/fabric/meta",
+    "FABRIC_MAVEN": "/fabric/maven",
+    "CORRETTO": "/corretto",
+}
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--port", type=int, default=0)
     ap.add_argument("--fixtures", default=None)
     ap.add_argument("--exit-with-parent", action="store_true",
                     help="stop when the process that started the world ends")
+    ap.add_argument("--service-map", action="store_true",
+                    help="print NAME=PREFIX for every core service and exit")
     args = ap.parse_args()
+    if args.service_map:
+        for name, prefix in CORE_SERVICES.items():
+            print(f"{name}={prefix}")
+        return
 
     world = World(os.path.abspath(args.fixtures) if args.fixtures else None)
     world.load_services()

@@ -5,6 +5,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import { startStaticServer } from "./server";
+import { WORLD_ORIGIN } from "./world";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const DIST = join(here, "..", "..", "dist");
@@ -34,7 +35,7 @@ export interface OpenOptions {
 
 export interface Harness {
   url: string;
-  /** Addresses outside 127.0.0.1 the page tried to reach (all refused). */
+  /** Addresses other than the page's and the stand-in world's that the page tried to reach (all refused). */
   outside: string[];
   open(options?: OpenOptions): Promise<Page>;
   closePages(): Promise<void>;
@@ -65,7 +66,9 @@ export async function startHarness(): Promise<Harness> {
       pages.push(page);
       await page.route("**/*", (route) => {
         const url = route.request().url();
-        if (new URL(url).origin === origin) return route.continue();
+        const to = new URL(url).origin;
+        // The stand-in world answers only while a test has started it (tests/page/world.ts).
+        if (to === origin || to === WORLD_ORIGIN) return route.continue();
         outside.push(url);
         return route.abort("blockedbyclient");
       });

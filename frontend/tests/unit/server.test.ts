@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import * as api from "../../src/api/server";
-import { API_BASE, normalizeBase } from "../../src/config";
+import { API_BASE, normalizeBase, outsideAddress } from "../../src/config";
 
 type Call = { url: string; init: RequestInit };
 let calls: Call[];
@@ -23,8 +23,16 @@ const ID = "pack/1?x=&#";
 const ENC = "pack%2F1%3Fx%3D%26%23";
 
 describe("base address", () => {
-  it("is https without a trailing slash", () => {
-    expect(API_BASE).toMatch(/^https:\/\/[^/]+$/);
+  it("has no trailing slash", () => {
+    expect(API_BASE).toMatch(/^https?:\/\/[^/]+(\/[a-z-]+)?$/);
+  });
+  it.each([
+    [undefined, "", "https://public.example"],
+    ["", "", "https://public.example"],
+    [undefined, "http://127.0.0.1:9", "http://127.0.0.1:9/svc"],
+    ["https://own.example/", "http://127.0.0.1:9", "https://own.example"],
+  ])("outside address: own %j, world %j → %j", (own, world, expected) => {
+    expect(outsideAddress(own, "https://public.example", "/svc", world)).toBe(expected);
   });
   it.each([
     ["https://api.example.net/", "https://api.example.net"],

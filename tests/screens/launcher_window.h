@@ -1,0 +1,193 @@
+#pragma once
+// The real launcher window on a private X server: the launcher composed as
+// the program composes it (same shell, plug-ins, setup hook and embedded
+// page), with a fresh home and data folder, and every outside service, the
+// core's and the page's, played by the stand-in world.
+//
+//   auto w = LauncherWindow::start({.setup_done = true});
+//   ASSERT_TRUE(w->wait_for("return !!document.querySelector('.play');"));
+//   w->eval("document.querySelector('.play').click();");
+//   w->screenshot("main-page");   // build/test-artifacts/main-page.png
+//
+// One per test process (ctest runs each test in a process of its own).
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "shell/display.h"
+#include "shell/launcher.h"
+#include "shell/run.h"
+#include "support/world.h"
+
+namespace vt::test {
+
+class LauncherWindow {
+ public:
+  struct Options {
+    // Sets "vt_setup_done" so the page opens on the main page, not the wizard.
+    bool setup_done = true;
+    // Local storage of the page at its first load.
+    std::map<std::string, std::string> storage;
+  };
+
+  // Fails the calling test (and answers null) when any step does not work.
+  static std::unique_ptr<LauncherWindow> start(const Options& options) {
+    std::unique_ptr<LauncherWindow> w(new LauncherWindow);
+    if (!w->open(options)) return nullptr;
+    return w;
+  }
+
+  // Runs `body` as an async function in the main page.
+  ScriptOutcome eval(const std::string& body) { return run_page_script(view(), body); }
+
+  // Polls `condition` (a function body answering true or false) while the
+  // main loop runs.
+  bool wait_for(const std::string& condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      auto r = eval(condition);
+      if (r.ok && r.value == true) return true;
+      pump_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // Saves what the main window shows as build/test-artifacts/<name>.png,
+  // once the web view has drawn something (or after 10 s).
+  std::filesystem::path screenshot(const std::string& name) {
+    std::filesystem::path png = artifacts_dir() / (name + ".png");
+    GtkWidget* widget = GTK_WIDGET(launcher_.shell->gtk_window("main"));
+    GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (!window) return {};
+    GdkPixbuf* shot = nullptr;
+    pump_until(
+        [&] {
+          if (shot) g_object_unref(shot);
+          // From the screen, not the window: the web view draws into windows of its own.
+          int x = 0, y = 0;
+          gdk_window_get_origin(window, &x, &y);
+          shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, gdk_window_get_width(window),
+                                            gdk_window_get_height(window));
+          return shot && !uniform(shot);
+        },
+        std::chrono::seconds(10));
+    if (!shot) return {};
+    gdk_pixbuf_save(shot, png.c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+    return png;
+  }
+
+  World& world() { return *world_; }
+  const std::filesystem::path& home() const { return home_; }
+  // The roaming folder ($XDG_DATA_HOME).
+  std::filesystem::path data_home() const { return home_ / "data"; }
+  App& app() { return *launcher_.app; }
+  shell::Shell& shell() { return *launcher_.shell; }
+  WebKitWebView* view() { return launcher_.shell->web_view("main"); }
+
+  ~LauncherWindow() {
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
+
+ private:
+  LauncherWindow() = default;
+
+  // One colour all over: the web view has not drawn yet.
+  static bool uniform(GdkPixbuf* shot) {
+    const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+    int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+    int width = gdk_pixbuf_get_width(shot), height = gdk_pixbuf_get_height(shot);
+    for (int row = 0; row < height; row += 7)
+      for (int col = 0; col < width; col += 7) {
+        const guchar* p = pixels + row * stride + col * channels;
+        if (p[0] != pixels[0] || p[1] != pixels[1] || p[2] != pixels[2]) return false;
+      }
+    return true;
+  }
+
+  static int page_world_port() {
+    const char* port = std::getenv("VANTORINE_WORLD_PORT");
+    return port && *port ? std::atoi(port) : 47800;
+  }
+
+  bool open(const Options& options) {
+    if (start_private_display().empty()) {
+      ADD_FAILURE() << "Xvfb could not start";
+      return false;
+    }
+    home_ = std::filesystem::temp_directory_path() / ("vt-window-" + std::to_string(getpid()));
+    std::filesystem::remove_all(home_);
+    for (const char* sub : {"data", "config", "cache", "run"}) std::filesystem::create_directories(home_ / sub);
+    std::filesystem::permissions(home_ / "run", std::filesystem::perms::owner_all);
+    setenv("HOME", home_.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+    // No Discord of the machine's own is reached.
+    setenv("XDG_RUNTIME_DIR", (home_ / "run").c_str(), 1);
+
+    try {
+      world_ = std::make_unique<World>(std::filesystem::path{}, page_world_port());
+      world_->point_core_services();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << " (the page's world port " << page_world_port() << " may be taken)";
+      return false;
+    }
+
+    shell::prepare_environment();
+    if (!gtk_init_check(nullptr, nullptr)) {
+      ADD_FAILURE() << "gtk_init failed";
+      return false;
+    }
+    context_ = shell::build_context_on_thread(shell::build_app_context, std::cerr);
+    if (!context_) {
+      ADD_FAILURE() << "the application context could not be built";
+      return false;
+    }
+    auto opened = shell::open_launcher(*context_);
+    if (!opened) {
+      ADD_FAILURE() << opened.error();
+      return false;
+    }
+    launcher_ = *opened;
+    // Before the loop first runs, so the page's first load already has it.
+    seed_storage(options);
+    if (!wait_for("return location.protocol === 'vantorine:' && document.readyState === 'complete' && "
+                  "!!document.querySelector('.app-container > *');",
+                  std::chrono::seconds(60))) {
+      ADD_FAILURE() << "the page did not load in the main window";
+      return false;
+    }
+    return true;
+  }
+
+  void seed_storage(const Options& options) {
+    json items = json::object();
+    for (const auto& [k, v] : options.storage) items[k] = v;
+    if (options.setup_done && !items.contains("vt_setup_done")) items["vt_setup_done"] = "true";
+    std::string script = "(() => { if (sessionStorage.getItem('__seeded')) return;"
+                         " sessionStorage.setItem('__seeded', '1');"
+                         " const items = " + items.dump() + ";"
+                         " for (const k of Object.keys(items)) localStorage.setItem(k, items[k]); })();";
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view());
+    WebKitUserScript* user = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, user);
+    webkit_user_script_unref(user);
+  }
+
+  std::filesystem::path home_;
+  std::unique_ptr<World> world_;
+  std::optional<shell::AppContext> context_;
+  shell::Launcher launcher_{};
+};
+
+}  // namespace vt::test
