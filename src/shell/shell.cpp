@@ -108,12 +108,6 @@ Shell::Shell(const AppContext& context, App& app)
     // Secure and CORS-enabled, so module scripts and storage work on it.
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
-    // The server API's session cookie belongs to another site than the
-    // page's own scheme; the default policy would drop it as third-party.
-    // The window shows only the launcher's own page, so every such cookie
-    // comes from a request of that page.
-    webkit_cookie_manager_set_accept_policy(webkit_web_context_get_cookie_manager(web),
-                                            WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
   }
   g_scheme_owner = this;
 }

@@ -22,9 +22,12 @@ type Tab = "modpacks" | "ads";
 
 export const DELETE_QUESTION = "Delete this modpack and all its mods?";
 
+// Drawn by the page, not the system theme, which would put the light text on a light box.
+const selectField = { ...field, appearance: "none" } as const;
+
 function JavaSelect(props: { value: string; onChange: (v: string) => void; class: string }) {
   return (
-    <select class={props.class} style={field} value={props.value} onChange={(e) => props.onChange(e.currentTarget.value)}>
+    <select class={props.class} style={selectField} value={props.value} onChange={(e) => props.onChange(e.currentTarget.value)}>
       <For each={JAVA_VERSIONS}>{(v) => <option value={v}>{`JDK ${v}`}</option>}</For>
     </select>
   );

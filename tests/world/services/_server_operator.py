@@ -21,8 +21,8 @@
 Every answer carries credentialed CORS headers for an allowed page origin
 (the launcher's vantorine://localhost and any http loopback origin, or the
 list in state "operator_origins"); OPTIONS answers the preflight. The session
-cookie is SameSite=None; Secure, so a page of another site (the launcher's
-own scheme) sends it too. State (all under world.state["operator"], JSON throughout, files as
+cookie is SameSite=None, so a page of another site (the launcher's own
+scheme) sends it too; Secure only for loopback http pages (Chromium). State (all under world.state["operator"], JSON throughout, files as
 Base64): users, sessions, packs, files, thumbs, contents, ad. "operator_can_register" in the state overrides
 the registration check.
 """
@@ -99,10 +99,16 @@ def _session_user(req, world):
     return None
 
 
-def _open_session(world, email, body):
+def _open_session(req, world, email, body):
     token = secrets.token_hex(16)
     _state(world)["sessions"][token] = email
-    cookie = f"{COOKIE}={token}; Path=/; HttpOnly; SameSite=None; Secure"
+    # SameSite=None: the launcher's page is another site. The real server
+    # speaks https and adds Secure; over this world's plain http the web
+    # view's cookie store refuses a Secure cookie, while Chromium takes one
+    # from loopback and refuses SameSite=None without it.
+    cookie = f"{COOKIE}={token}; Path=/; HttpOnly; SameSite=None"
+    if LOOPBACK_ORIGIN.match(req.headers.get("Origin") or ""):
+        cookie += "; Secure"
     return json_response(body, 200, {"Set-Cookie": cookie})
 
 
@@ -138,7 +144,7 @@ def _sign_up(req, world):
         salt = os.urandom(8).hex()
         st["users"][body["email"]] = {"name": body["name"], "salt": salt,
                                       "hash": _hash(body["password"], salt)}
-    return _open_session(world, body["email"], {"user": {"email": body["email"], "name": body["name"]}})
+    return _open_session(req, world, body["email"], {"user": {"email": body["email"], "name": body["name"]}})
 
 
 def _sign_in(req, world):
@@ -148,7 +154,7 @@ def _sign_in(req, world):
     user = _state(world)["users"].get(body["email"])
     if user is None or _hash(body["password"], user["salt"]) != user["hash"]:
         return json_response({"message": "Invalid email or password"}, 401)
-    return _open_session(world, body["email"], {"user": {"email": body["email"], "name": user["name"]}})
+    return _open_session(req, world, body["email"], {"user": {"email": body["email"], "name": user["name"]}})
 
 
 # ---- forms ----
