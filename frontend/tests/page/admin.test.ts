@@ -54,6 +54,12 @@ async function panel(responses: FakeResponses = {}): Promise<Page> {
   return page;
 }
 
+/** Fills the sign-in or registration fields, by placeholder, and submits the form. */
+async function submit(page: Page, fields: Record<string, string>) {
+  for (const [placeholder, value] of Object.entries(fields)) await page.fill(`input[placeholder=${placeholder}]`, value);
+  await page.click("button[type=submit]");
+}
+
 async function createPack(page: Page, title: string, java = "21") {
   const before = await page.locator(".pack-row").count();
   await page.click(".pack-new");
@@ -81,10 +87,7 @@ describe("sign-in and registration", () => {
   it("registration open: /login leads to /register, which signs the operator up into the panel", async () => {
     const page = await open("/login");
     await screenAt(page, "/register", "AdminRegister");
-    await page.fill("input[placeholder=Name]", OPERATOR.name);
-    await page.fill("input[placeholder=Email]", OPERATOR.email);
-    await page.fill("input[placeholder=Password]", OPERATOR.password);
-    await page.click("button[type=submit]");
+    await submit(page, { Name: OPERATOR.name, Email: OPERATOR.email, Password: OPERATOR.password });
     await screenAt(page, "/admin", "AdminPanel");
     const signUp = (await apiCalls(world)).find((r) => r.path.endsWith("/sign-up/email"))!;
     expect(signUp.body).toBe(JSON.stringify({ email: OPERATOR.email, password: OPERATOR.password, name: OPERATOR.name }));
@@ -109,6 +112,7 @@ describe("sign-in and registration", () => {
     await page.click("button[type=submit]");
     await page.waitForSelector(".auth-error");
     expect(await page.textContent(".auth-error")).toBe("Invalid email or password");
+    await page.screenshot({ path: join(ARTIFACTS, "admin-login-error.png") });
     // The red line stands above the first input.
     expect(await page.evaluate(() => document.querySelector("form")!.firstElementChild!.className)).toBe("auth-error");
     await page.fill("input[placeholder=Password]", OPERATOR.password);
@@ -479,18 +483,13 @@ describe("an operator's whole round", () => {
   it("registers, signs in, creates a pack, uploads a file, imports a pack and sets the advertisement", async () => {
     const page = await open("/login");
     await screenAt(page, "/register", "AdminRegister");
-    await page.fill("input[placeholder=Name]", OPERATOR.name);
-    await page.fill("input[placeholder=Email]", OPERATOR.email);
-    await page.fill("input[placeholder=Password]", OPERATOR.password);
-    await page.click("button[type=submit]");
+    await submit(page, { Name: OPERATOR.name, Email: OPERATOR.email, Password: OPERATOR.password });
     await screenAt(page, "/admin", "AdminPanel");
 
     await page.context().clearCookies();
     await page.keyboard.type("admin");
     await screenAt(page, "/login", "AdminLogin");
-    await page.fill("input[placeholder=Email]", OPERATOR.email);
-    await page.fill("input[placeholder=Password]", OPERATOR.password);
-    await page.click("button[type=submit]");
+    await submit(page, { Email: OPERATOR.email, Password: OPERATOR.password });
     await screenAt(page, "/admin", "AdminPanel");
 
     await createPack(page, "Hollowfen Survival");

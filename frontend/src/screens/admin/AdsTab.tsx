@@ -61,7 +61,7 @@ export default function AdsTab(props: { ad: AdSettings }) {
             class="ad-image"
             type="file"
             accept="image/*"
-            style={{ color: "#f4f4f5", width: "100%" }}
+            style={{ color: "#f4f4f5", width: "100%", background: "transparent", "box-shadow": "none" }}
             onChange={(e) => props.ad.setImage(e.currentTarget.files?.[0] ?? null)}
           />
           <p style={{ "font-size": "0.8rem", color: "#71717a", "margin-top": "0.4rem" }}>

@@ -72,7 +72,7 @@ export default function AuthScreen(props: AuthScreenProps) {
 
   return (
     <main class="container" data-screen={props.screen}>
-      <h1>{props.heading}</h1>
+      <h1 style={{ "margin-bottom": "1rem" }}>{props.heading}</h1>
       <form
         onSubmit={onSubmit}
         style={{ display: "flex", "flex-direction": "column", gap: "1rem", "max-width": "300px", margin: "0 auto" }}
