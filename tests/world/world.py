@@ -329,7 +329,7 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(worldlib.json_response({"ok": True}))
         return self.send(worldlib.text_response("unknown control", 404))
 
-    do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = handle_any
+    do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = do_OPTIONS = handle_any
 
 
 class Server(ThreadingHTTPServer):

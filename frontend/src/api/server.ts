@@ -100,15 +100,45 @@ export const getCanRegister = () => publicGet("/api/auth/can-register");
 
 // ---- operator session (cookie of the API host) ----
 
-function withSession(method: string, path: string, body?: unknown): Promise<Response> {
-  const init: RequestInit = { method, credentials: "include" };
+/** Longest wait for a whole answer of an operator request, body included. */
+export const SESSION_REQUEST_TIMEOUT_MS = 30_000;
+/** The same for requests that carry a file. */
+export const SESSION_UPLOAD_TIMEOUT_MS = 120_000;
+
+const NO_BODY_STATUSES = new Set([101, 204, 205, 304]);
+
+// The answer is read whole within the time-out, so a server that stops in
+// the middle of a body cannot hold a busy button either. No answer in time
+// rejects like a failed connection.
+async function withSession(
+  method: string,
+  path: string,
+  body?: unknown,
+  timeoutMs: number = body instanceof FormData ? SESSION_UPLOAD_TIMEOUT_MS : SESSION_REQUEST_TIMEOUT_MS,
+): Promise<Response> {
+  const controller = new AbortController();
+  const init: RequestInit = { method, credentials: "include", signal: controller.signal };
   if (body instanceof FormData) {
     init.body = body;
   } else if (body !== undefined) {
     init.body = JSON.stringify(body);
     init.headers = { "Content-Type": "application/json" };
   }
-  return fetch(apiUrl(path), init);
+  const timer = setTimeout(
+    () => controller.abort(new Error(`No answer from the server within ${timeoutMs / 1000} s`)),
+    timeoutMs,
+  );
+  try {
+    const res = await fetch(apiUrl(path), init);
+    const bytes = await res.arrayBuffer();
+    return new Response(NO_BODY_STATUSES.has(res.status) ? null : bytes, {
+      status: res.status,
+      statusText: res.statusText,
+      headers: res.headers,
+    });
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 /** Failure of a sign-in or sign-up: the answer's JSON fields plus its status. */

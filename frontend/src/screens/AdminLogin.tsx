@@ -1,5 +1,19 @@
-import Placeholder from "./Placeholder";
+import { signInEmail } from "../api/server";
+import AuthScreen from "./admin/AuthScreen";
 
 export default function AdminLogin() {
-  return <Placeholder name="AdminLogin" />;
+  return (
+    <AuthScreen
+      screen="AdminLogin"
+      heading="Login to Admin"
+      fields={[
+        { name: "email", type: "email", placeholder: "Email" },
+        { name: "password", type: "password", placeholder: "Password" },
+      ]}
+      button="Login"
+      fallbackError="Login failed"
+      redirect={(canRegister) => (canRegister === true ? "/register" : null)}
+      submit={(v) => signInEmail(v.email ?? "", v.password ?? "")}
+    />
+  );
 }

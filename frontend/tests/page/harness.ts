@@ -33,6 +33,8 @@ export interface OpenOptions {
   init?: string;
   /** Scripts run before any page script, after the fake core is in place. */
   initScripts?: string[];
+  /** Runs before the first load, e.g. to put the page on the test's clock. */
+  beforeLoad?: (page: Page) => Promise<void>;
 }
 
 export interface Harness {
@@ -117,6 +119,7 @@ export async function startHarness(options: HarnessOptions | string = {}): Promi
       await page.addInitScript(FAKE_CORE);
       if (options.init) await page.addInitScript(options.init);
       for (const script of options.initScripts ?? []) await page.addInitScript(script);
+      await options.beforeLoad?.(page);
       await page.goto(server.url + (options.path ?? "/"));
       await page.waitForSelector(".app-container > *");
       return page;

@@ -136,3 +136,54 @@ describe("operator sign-in", () => {
     await expect(api.signInEmail("a@b.c", "pw")).rejects.toThrow("Failed to fetch");
   });
 });
+
+describe("operator request time-outs", () => {
+  // A fetch that answers only when told to, and gives up when its signal aborts.
+  function hangingFetch(bodyHangs: boolean) {
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(
+        (_url: string, init: RequestInit) =>
+          new Promise<Response>((resolve, reject) => {
+            const signal = init.signal!;
+            signal.addEventListener("abort", () => reject(signal.reason));
+            if (!bodyHangs) return;
+            const body = new ReadableStream({
+              start(c) {
+                c.enqueue(new TextEncoder().encode('{"modpa'));
+                signal.addEventListener("abort", () => c.error(signal.reason));
+              },
+            });
+            resolve(new Response(body, { status: 200 }));
+          }),
+      ),
+    );
+  }
+
+  afterEach(() => vi.useRealTimers());
+
+  it.each<[string, boolean, () => Promise<unknown>, number]>([
+    ["a list that never answers", false, () => api.adminListModpacks(), api.SESSION_REQUEST_TIMEOUT_MS],
+    ["a list whose body stops halfway", true, () => api.adminListModpacks(), api.SESSION_REQUEST_TIMEOUT_MS],
+    ["an upload that never answers", false, () => api.adminUploadModFile(new Blob(["x"]), "p"), api.SESSION_UPLOAD_TIMEOUT_MS],
+    ["a sign-in that never answers", false, () => api.signInEmail("a@b.c", "pw"), api.SESSION_REQUEST_TIMEOUT_MS],
+  ])("%s rejects once its time-out passed", async (_n, bodyHangs, call, limit) => {
+    vi.useFakeTimers();
+    hangingFetch(bodyHangs);
+    let settled: "pending" | "rejected" | "resolved" = "pending";
+    const pending = call().then(
+      () => (settled = "resolved"),
+      () => (settled = "rejected"),
+    );
+    await vi.advanceTimersByTimeAsync(limit - 1);
+    expect(settled).toBe("pending");
+    await vi.advanceTimersByTimeAsync(1);
+    await pending;
+    expect(settled).toBe("rejected");
+  });
+
+  it("keeps an answer without a body readable", async () => {
+    reply = () => new Response(null, { status: 204 });
+    expect((await api.adminDeleteModFile("m")).status).toBe(204);
+  });
+});

@@ -4,12 +4,16 @@
     GET /server/ad/link      the banner's link address, plain text
 
 World state: "ad_link" (text answered by /ad/link; default the stand-in
-shop page of site.py), "ad_missing" (true: the picture answers 404).
+shop page of site.py), "ad_missing" (true: the picture answers 404). Once the
+operator area has saved a banner (_server_operator.py), that one is answered.
 """
 
 from worldlib import bytes_response, text_response
 
+import base64
+
 from services import _pictures
+from services import _server_operator as operator
 
 PREFIX = "/server/ad"
 
@@ -29,6 +33,14 @@ def banner():
 
 def handle(req, world):
     if req.method != "GET":
+        return None
+    saved = operator.saved_ad(world)
+    if saved is not None:
+        if req.path == "/":
+            image = saved["image"]
+            return bytes_response(base64.b64decode(image), content_type="image/png") if image else None
+        if req.path == "/link":
+            return text_response(saved["redirectUrl"])
         return None
     if req.path == "/":
         if world.state.get("ad_missing"):

@@ -20,12 +20,16 @@ file, a kept player file and the Fabric loader pin. Tests change it through
                      the one pack's entry
     "modpack_catalog": {pack id: mods list} descriptions of further packs
                      ("{base}" as in modpack_mods)
+
+The operator's routes (sign-in, modpack administration, advertisement) are
+in _server_operator.py; their packs are their own, apart from the list above.
 """
 
 import copy
 import urllib.parse
 
 from services import _pack_pictures as pictures
+from services import _server_operator as operator
 from worldlib import bytes_response, json_response
 
 PREFIX = "/server"
@@ -136,6 +140,9 @@ def modpack_info(req, world):
 
 
 def handle(req, world):
+    answer = operator.handle(req, world)
+    if answer is not None:
+        return answer
     if req.method != "GET":
         return None
     if req.path == "/api/modpack/list":

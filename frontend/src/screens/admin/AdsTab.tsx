@@ -1,0 +1,92 @@
+// The advertisement tab: the banner's link and image on the server.
+import { createSignal, onMount } from "solid-js";
+import { adImageUrl, adminGetAd, adminSaveAd } from "../../api/server";
+import { alert } from "../../core/bridge";
+import { attempt, objectField, withBusy } from "./run";
+import { card, field, primaryButton } from "./styles";
+
+export const AD_SAVED = "Anuncio guardado correctamente.";
+
+/** What outlives the tab: the link and an image chosen but not saved yet. */
+export function createAdSettings() {
+  const [link, setLink] = createSignal("");
+  const [image, setImage] = createSignal<File | null>(null);
+  const [saving, setSaving] = createSignal(false);
+
+  const load = () =>
+    attempt("Failed to load the advertisement", async () => {
+      const res = await adminGetAd();
+      if (!res.ok) return;
+      const url = objectField<unknown>(await res.json(), "redirectUrl");
+      setLink(typeof url === "string" ? url : "");
+    });
+
+  const save = () =>
+    withBusy(setSaving, "Failed to save the advertisement", async () => {
+      const res = await adminSaveAd(link(), image());
+      setImage(null);
+      if (res.ok) alert(AD_SAVED);
+    });
+
+  return { link, setLink, image, setImage, saving, load, save };
+}
+
+export type AdSettings = ReturnType<typeof createAdSettings>;
+
+const label = { display: "block", color: "#a1a1aa", "margin-bottom": "0.4rem" } as const;
+
+export default function AdsTab(props: { ad: AdSettings }) {
+  onMount(() => void props.ad.load());
+  return (
+    <div
+      class="admin-ads"
+      style={{ "max-width": "800px", margin: "0 auto", padding: "2rem", color: "#f4f4f5", width: "100%" }}
+    >
+      <h2 style={{ "margin-bottom": "1.5rem" }}>Configuración del Banner Publicitario</h2>
+      <div style={{ ...card, display: "flex", "flex-direction": "column", gap: "1.5rem" }}>
+        <div>
+          <label style={label}>Enlace de Redirección (Al hacer clic en el anuncio)</label>
+          <input
+            class="ad-link"
+            type="url"
+            style={field}
+            placeholder="https://tienda.hollowfen.net"
+            value={props.ad.link()}
+            onInput={(e) => props.ad.setLink(e.currentTarget.value)}
+          />
+        </div>
+        <div>
+          <label style={label}>Subir Imagen (.png, .jpg, .gif)</label>
+          <input
+            class="ad-image"
+            type="file"
+            accept="image/*"
+            style={{ color: "#f4f4f5", width: "100%", background: "transparent", "box-shadow": "none" }}
+            onChange={(e) => props.ad.setImage(e.currentTarget.files?.[0] ?? null)}
+          />
+          <p style={{ "font-size": "0.8rem", color: "#71717a", "margin-top": "0.4rem" }}>
+            Solo se reemplazará la imagen si seleccionas un archivo nuevo.
+          </p>
+        </div>
+        <div style={{ display: "flex", gap: "1rem", "align-items": "center" }}>
+          <button
+            class="ad-save"
+            style={primaryButton}
+            disabled={props.ad.saving()}
+            onClick={() => void props.ad.save()}
+          >
+            {props.ad.saving() ? "Guardando..." : "Guardar Anuncio"}
+          </button>
+          <a
+            href={adImageUrl()}
+            target="_blank"
+            rel="noopener noreferrer"
+            style={{ color: "#a855f7", "text-decoration": "none", "font-size": "0.9rem" }}
+          >
+            Ver Imagen Actual
+          </a>
+        </div>
+      </div>
+    </div>
+  );
+}

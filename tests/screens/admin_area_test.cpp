@@ -1,0 +1,90 @@
+// The operator area in the real launcher window: the hidden key sequence
+// typed on the keyboard opens the sign-in screen, and the session cookie of
+// the server API (another site than the page's own scheme) carries the panel.
+#include <string>
+
+#include "screens/launcher_window.h"
+// Last: Xlib's macros clash with names above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
+namespace vt::test {
+namespace {
+
+// Presses and releases each character's key through the X server, so the
+// keys come to the page as a player's keys do.
+void type_on_keyboard(LauncherWindow& w, const std::string& text) {
+  GtkWidget* window = GTK_WIDGET(w.shell().gtk_window("main"));
+  Display* dpy = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  XSetInputFocus(dpy, gdk_x11_window_get_xid(gtk_widget_get_window(window)), RevertToParent, CurrentTime);
+  gtk_widget_grab_focus(GTK_WIDGET(w.view()));
+  pump_for(std::chrono::milliseconds(200));
+  for (char c : text) {
+    KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(std::string(1, c).c_str()));
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    XFlush(dpy);
+    pump_for(std::chrono::milliseconds(60));
+  }
+}
+
+std::string js_text(const std::string& s) { return json(s).dump(); }
+
+TEST(AdminArea, TheOperatorSequenceOpensTheSignInAndItsSessionCarriesThePanel) {
+  auto w = LauncherWindow::start({.setup_done = true});
+  ASSERT_TRUE(w);
+  const std::string api = w->world().url("/server");
+  // An operator exists (registered without keeping its cookie), so the
+  // sign-in screen stays.
+  auto made = w->eval("const r = await fetch(" + js_text(api + "/api/auth/sign-up/email") +
+                      ", {method: 'POST', credentials: 'omit', headers: {'Content-Type': 'application/json'},"
+                      " body: JSON.stringify({email: 'op@hollowfen.test', password: 'correct horse', name: 'Op'})});"
+                      " return r.status;");
+  ASSERT_TRUE(made.ok) << made.error;
+  ASSERT_EQ(made.value, 200);
+
+  type_on_keyboard(*w, "admin");
+  ASSERT_TRUE(w->wait_for("return location.pathname === '/login' && "
+                          "!!document.querySelector('[data-screen=AdminLogin] form');"));
+  auto submitted = w->eval(R"(
+    const set = (sel, v) => {
+      const el = document.querySelector(sel);
+      el.value = v;
+      el.dispatchEvent(new Event('input', {bubbles: true}));
+    };
+    set('input[placeholder=Email]', 'op@hollowfen.test');
+    set('input[placeholder=Password]', 'correct horse');
+    document.querySelector('form').requestSubmit();
+    return true;)");
+  ASSERT_TRUE(submitted.ok) << submitted.error;
+  ASSERT_TRUE(w->wait_for("return location.pathname === '/admin' && !!document.querySelector('[data-screen=AdminPanel]');"))
+      << w->eval("return document.querySelector('.auth-error')?.textContent ?? '';").value.dump();
+
+  // Creating a pack needs the session; the new row comes from the list the
+  // session reads.
+  auto created = w->eval(R"(
+    document.querySelector('.pack-new').click();
+    await new Promise((r) => setTimeout(r, 50));
+    const title = document.querySelector('.new-title');
+    title.value = 'Hollowfen Survival';
+    title.dispatchEvent(new Event('input', {bubbles: true}));
+    document.querySelector('.pack-create').click();
+    return true;)");
+  ASSERT_TRUE(created.ok) << created.error;
+  EXPECT_TRUE(w->wait_for("return [...document.querySelectorAll('.pack-title')].some((e) => e.textContent === "
+                          "'Hollowfen Survival') && !!document.querySelector('.admin-details');"));
+  bool cookie_sent = false;
+  for (const auto& r : w->world().log())
+    if (r.value("path", "") == "/server/api/modpack/create")
+      cookie_sent = r["headers"].value("cookie", "").find("vt_operator_session=") != std::string::npos;
+  EXPECT_TRUE(cookie_sent);
+  // The route's fade has ended: only the panel is left in the container.
+  EXPECT_TRUE(w->wait_for("return document.querySelectorAll('.app-container > *').length === 1;"));
+  // The web view puts its last frame on the screen a moment later.
+  pump_for(std::chrono::milliseconds(1000));
+  EXPECT_FALSE(w->screenshot("admin-panel-window").empty());
+}
+
+}  // namespace
+}  // namespace vt::test
