@@ -39,6 +39,7 @@ import {
   XMarkIcon,
 } from "./main/NavIcons";
 import { fetchAdLink, fetchPlayerCount, playerCountUrl, type PlayerCount } from "./main/outside";
+import UpdateBanner from "../components/UpdateBanner";
 import "./MainPage.css";
 
 export const PLAY_STATE_POLL_MS = 2000;
@@ -60,6 +61,8 @@ export default function MainPage() {
   const [golden, setGolden] = createSignal(false);
   const [adFailed, setAdFailed] = createSignal(false);
   const [playerCount, setPlayerCount] = createSignal<PlayerCount | null>(null);
+  // The background update check runs once the page's own requests are done.
+  const [updateCheckDue, setUpdateCheckDue] = createSignal(false);
 
   const activeAccount = createMemo(() => accounts().find((a) => a.isActive));
   const hasActive = () => activeAccount() !== undefined;
@@ -163,7 +166,7 @@ export default function MainPage() {
       if (scope.alive) console.error("Error fetching player count:", e);
     }
     if (!scope.alive) return;
-    // The update check belongs to the update banner (mounted below).
+    setUpdateCheckDue(true);
     scope.onWindow("keydown", onKeyDown);
     scope.onWindow("mousemove", onMouseMove);
     scope.onWindow("resize", () => {
@@ -202,7 +205,7 @@ export default function MainPage() {
     >
       <div class="parallax-bg" ref={background} style={{ transform: "translate(0px, 0px) scale(1.05)" }} />
 
-      {/* Update banner: the self-update's <UpdateBanner /> mounts here (top left, class update-banner). */}
+      <UpdateBanner ready={updateCheckDue()} />
 
       <div class="idle-logo-container">{logo("Vantorine Big Logo", "idle-logo")}</div>
 

@@ -173,7 +173,7 @@ describe("Launcher tab", () => {
     expect(await stored(page, "vt_launcher_settings")).toEqual({ gameDirectory: " D:/Juegos " });
     await page.click("text=Restaurar por defecto");
     expect(await stored(page, "vt_launcher_settings")).toEqual({ gameDirectory: "%appdata%/.vantorine" });
-    expect(await page.locator('[data-slot="update-check"]').count()).toBe(1);
+    expect(await page.locator(".update-check-button").count()).toBe(1);
     await screenshot(page, "settings-launcher");
   });
 });

@@ -1,6 +1,7 @@
 import { openDialog, errorText } from "../../core/bridge";
 import { useScope } from "../../core/scope";
 import { DEFAULT_GAME_DIRECTORY } from "../../core/storage";
+import UpdateCheck from "../../components/UpdateCheck";
 import { createSettingsStore } from "./settingsStore";
 
 export default function LauncherTab() {
@@ -50,8 +51,7 @@ export default function LauncherTab() {
       <section class="settings-group">
         <div class="group-label">Actualizaciones</div>
         <p class="group-text">Busca actualizaciones del launcher.</p>
-        {/* The launcher's update check (button and status text) mounts here: <UpdateCheck />. */}
-        <div class="update-check-slot" data-slot="update-check" />
+        <UpdateCheck />
       </section>
     </div>
   );
