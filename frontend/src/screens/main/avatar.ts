@@ -1,19 +1,9 @@
 // The account box's rules: the account kind, the avatar picture and the
 // skin address through the image proxy.
 import type { AccountInfo } from "../../api/accounts";
+import { textureImageUrl } from "../../core/textures";
 
-export const TEXTURE_HOST = "textures.minecraft.net";
-
-/**
- * A texture on the Minecraft texture host goes through the image proxy, as
- * its root path with `url` set to the address less its scheme (left as it
- * is, not encoded); any other address is used unchanged; empty gives none.
- */
-export function textureImageUrl(url: string | null | undefined, proxyBase: string): string {
-  if (!url) return "";
-  if (!url.includes(TEXTURE_HOST)) return url;
-  return `${proxyBase}/?url=${url.replace(/^https?:\/\//, "")}`;
-}
+export { textureImageUrl };
 
 export interface AccountBox {
   name: string;
