@@ -207,7 +207,7 @@ void AccountLock::lock() {
     lock_path += ".lock";
     // A lock that cannot be had (no folder can be made) leaves the writes
     // failing anyway; reads still go on.
-    if (auto held = platform::AdvisoryLock::acquire(lock_path)) file_.emplace(std::move(held.value()));
+    if (auto held = platform::FileLock::acquire(lock_path)) file_.emplace(std::move(held.value()));
   }
 }
 

@@ -22,7 +22,7 @@
 #include "auth/account.h"
 #include "core/app.h"
 #include "core/result.h"
-#include "platform/advisory_lock.h"
+#include "platform/file_lock.h"
 
 namespace vt {
 
@@ -41,7 +41,7 @@ class AccountLock {
 
  private:
   std::mutex mu_;
-  std::optional<platform::AdvisoryLock> file_;
+  std::optional<platform::FileLock> file_;
 };
 AccountLock& account_lock();
 

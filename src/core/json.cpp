@@ -10,7 +10,8 @@ namespace {
 Result<json> parse_impl(std::string_view text, bool refuse_duplicates) {
   std::vector<std::set<std::string>> seen;
   std::optional<std::string> duplicate;
-  json::parser_callback_t cb = [&](int, json::parse_event_t event, json& parsed) {
+  json::parser_callback_t cb = [&](int depth, json::parse_event_t event, json& parsed) {
+    check_json_depth(depth, event);
     if (!refuse_duplicates) return true;
     switch (event) {
       case json::parse_event_t::object_start:
@@ -34,6 +35,8 @@ Result<json> parse_impl(std::string_view text, bool refuse_duplicates) {
     json value = json::parse(text.begin(), text.end(), cb, /*allow_exceptions=*/true);
     if (duplicate) return err("duplicate field `" + *duplicate + "`");
     return value;
+  } catch (const JsonTooDeep&) {
+    return err("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   } catch (const json::parse_error& e) {
     if (e.byte >= text.size() + 1 || e.byte == 0)
       return err("EOF while parsing a value at byte " + std::to_string(e.byte));
@@ -44,6 +47,13 @@ Result<json> parse_impl(std::string_view text, bool refuse_duplicates) {
 }
 
 }  // namespace
+
+void check_json_depth(int depth, json::parse_event_t event) {
+  // `depth` counts the containers around the one that starts.
+  if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+      depth >= kMaxJsonDepth)
+    throw JsonTooDeep{};
+}
 
 Result<json> parse_json(std::string_view text) { return parse_impl(text, false); }
 

@@ -5,6 +5,19 @@ namespace {
 
 Err unsafe(std::string_view value) { return err("Unsafe path: " + std::string(value)); }
 
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9 in any case, also with an extension
+// ("aux.dll"): Windows opens the device instead of a file of that name.
+bool is_device_name(std::string_view part) {
+  std::string_view stem = part.substr(0, part.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  std::string s;
+  for (char c : stem) s.push_back(lower(c));
+  if (s == "con" || s == "prn" || s == "aux" || s == "nul") return true;
+  return s.size() == 4 && (s.starts_with("com") || s.starts_with("lpt")) && s[3] >= '1' && s[3] <= '9';
+}
+
 }  // namespace
 
 Result<std::vector<std::string>> safe_relative_parts(std::string_view value) {
@@ -18,7 +31,7 @@ Result<std::vector<std::string>> safe_relative_parts(std::string_view value) {
       current.clear();
       return true;
     }
-    if (current == ".." || current.find(':') != std::string::npos) return false;
+    if (current == ".." || current.find(':') != std::string::npos || is_device_name(current)) return false;
     parts.push_back(std::move(current));
     current.clear();
     return true;

@@ -3,7 +3,8 @@
 // archives, the page) that become file or folder names. Windows rules on
 // every system: split on '/' and '\'; refuse an empty value, "..", a
 // leading separator, a drive ("C:"), a UNC or device prefix, a ':' or NUL
-// in any part. "." parts and empty inner parts are dropped.
+// in any part, and a Windows device name as any part ("CON", "aux.dll").
+// "." parts and empty inner parts are dropped.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <thread>
 
+#include "core/json.h"
+#include "core/runtime.h"
 #include "game/status.h"
+#include "platform/atomic_file.h"
 
 namespace vt {
 
@@ -20,17 +22,69 @@ constexpr std::chrono::milliseconds kRenamePause{150};
 
 std::error_code last_os_error() { return {errno, std::generic_category()}; }
 
-// The first byte of a "bytes S-E/T" Content-Range.
-std::optional<std::uint64_t> content_range_start(const http::Response& head) {
+struct ContentRange {
+  std::uint64_t start = 0;
+  std::optional<std::uint64_t> total;  // none for "*"
+};
+
+// "bytes S-E/T" (or "bytes S-E/*").
+std::optional<ContentRange> content_range(const http::Response& head) {
   auto v = head.header("content-range");
   if (!v) return std::nullopt;
   std::string_view s = *v;
   if (s.rfind("bytes ", 0) != 0) return std::nullopt;
   s.remove_prefix(6);
-  std::uint64_t start = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), start);
-  if (ec != std::errc() || end == s.data() + s.size() || *end != '-') return std::nullopt;
-  return start;
+  auto number = [&](std::uint64_t& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (ec != std::errc()) return false;
+    s.remove_prefix(static_cast<std::size_t>(end - s.data()));
+    return true;
+  };
+  ContentRange r;
+  std::uint64_t last = 0;
+  if (!number(r.start) || s.empty() || s.front() != '-') return std::nullopt;
+  s.remove_prefix(1);
+  if (!number(last) || s.empty() || s.front() != '/') return std::nullopt;
+  s.remove_prefix(1);
+  if (s == "*") return r;
+  std::uint64_t total = 0;
+  if (!number(total) || !s.empty()) return std::nullopt;
+  r.total = total;
+  return r;
+}
+
+// What a leftover temporary file was fetched against: the answer's validator
+// and its full length. Without it a leftover is never continued, since it
+// may hold an older version of the file.
+struct ResumeRecord {
+  std::string validator;
+  std::optional<std::uint64_t> length;
+};
+
+std::optional<ResumeRecord> read_resume_record(const fs::path& path) {
+  auto text = read_file(path);
+  if (!text) return std::nullopt;
+  auto j = json::parse(text.value(), nullptr, false);
+  if (!j.is_object()) return std::nullopt;
+  auto v = j.find("validator");
+  if (v == j.end() || !v->is_string() || v->get_ref<const std::string&>().empty()) return std::nullopt;
+  ResumeRecord r{v->get<std::string>(), std::nullopt};
+  if (auto n = j.find("length"); n != j.end() && n->is_number_unsigned()) r.length = n->get<std::uint64_t>();
+  return r;
+}
+
+// Written before the first byte of a fresh body lands, so a leftover never
+// holds bytes of one version under the record of another.
+void write_resume_record(const fs::path& path, const http::Response& head, std::optional<std::uint64_t> length) {
+  auto validator = head.header("etag");
+  if (!validator || validator->empty()) validator = head.header("last-modified");
+  std::error_code ec;
+  if (!validator || validator->empty()) {
+    fs::remove(path, ec);
+    return;
+  }
+  json record = {{"validator", *validator}, {"length", length ? json(*length) : json()}};
+  if (!write_file_atomic(path, record.dump())) fs::remove(path, ec);
 }
 
 enum class Head { Proceed, Retry, Stop };
@@ -41,6 +95,12 @@ fs::path download_temp_path(const fs::path& dest) {
   fs::path tmp = dest;
   tmp += ".tmp";
   return tmp;
+}
+
+fs::path download_record_path(const fs::path& dest) {
+  fs::path record = download_temp_path(dest);
+  record += ".meta";
+  return record;
 }
 
 std::string os_error_text(const std::error_code& ec) {
@@ -106,13 +166,17 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
 Status download_file(http::Client& client, const std::string& url, const fs::path& dest, App* app,
                      std::optional<std::string> label, const DownloadHooks& hooks) {
   const fs::path tmp = download_temp_path(dest);
+  const fs::path record_path = download_record_path(dest);
 
   std::uint64_t offset = 0;
+  std::optional<ResumeRecord> record;
   {
     std::error_code ec;
     if (fs::exists(tmp, ec)) {
       auto size = fs::file_size(tmp, ec);
-      offset = ec ? 0 : size;
+      // Without a recorded length no partial answer could be checked.
+      record = read_resume_record(record_path);
+      if (!ec && size > 0 && record && record->length) offset = size;
     }
   }
 
@@ -128,16 +192,23 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   // Status rules, then the temporary file opened; runs when the head is in.
   auto on_head = [&](const http::Response& head) -> Head {
     status = head.status;
-    const bool ranged = offset > 0;
-    if (ranged && !resent) {
-      // A resumed file is kept only when the server continues exactly where it
-      // stops; anything else that is not a plain 2xx means asking again whole.
+    const bool ranged = offset > 0 && !resent;
+    if (ranged) {
+      // The leftover is continued only with the rest of the same file, from
+      // exactly where it stops; any other partial answer means asking again
+      // whole. A 200 is the whole (changed) file and is taken as it comes.
       if (head.status == 416) return Head::Retry;
-      if (head.status == 206 && content_range_start(head) != offset) return Head::Retry;
+      if (head.status == 206) {
+        auto range = content_range(head);
+        if (!range || range->start != offset || range->total != record->length)
+          return Head::Retry;
+      }
     }
-    if (!head.is_success()) return Head::Stop;
+    // A partial answer nobody asked for is not the file.
+    if (!head.is_success() || (head.status == 206 && !ranged)) return Head::Stop;
     if (head.status != 206) offset = 0;
     if (auto len = head.content_length()) total = *len + offset;
+    if (offset == 0) write_resume_record(record_path, head, total);
 
     std::error_code ec;
     fs::create_directories(tmp.parent_path(), ec);
@@ -171,7 +242,10 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
 
   for (;;) {
     http::Request request{.url = url};
-    if (offset > 0 && !resent) request.headers.push_back({"Range", "bytes=" + std::to_string(offset) + "-"});
+    if (offset > 0 && !resent) {
+      request.headers.push_back({"Range", "bytes=" + std::to_string(offset) + "-"});
+      request.headers.push_back({"If-Range", record->validator});
+    }
     Head decision = Head::Stop;
     auto answer = client.stream(
         request,
@@ -201,7 +275,7 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
     fs::rename(from, to, ec);  // replaces an existing file in one step
     return ec;
   };
-  auto sleep = hooks.sleep ? hooks.sleep : [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+  auto sleep = hooks.sleep ? hooks.sleep : [](std::chrono::milliseconds d) { Runtime::pause(d); };
 
   // The old destination is never deleted first: when every attempt fails it is still there.
   for (int attempts = 0;;) {
@@ -209,7 +283,10 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
     if (fs::is_directory(dest, ec))
       return err("Access Denied: Destination is a directory, not a file! " + quoted_path(dest));
     ec = rename(tmp, dest);
-    if (!ec) return ok_status();
+    if (!ec) {
+      fs::remove(record_path, ec);  // the record goes with its temporary file
+      return ok_status();
+    }
     if (++attempts >= kRenameAttempts)
       return err("Rename error (os error 5) after " + std::to_string(attempts) + " attempts. " + quoted_path(tmp) +
                  " -> " + quoted_path(dest) + ": " + os_error_text(ec));

@@ -1,6 +1,7 @@
 #pragma once
 // Fetches one file into its place: written to "<destination>.tmp" first, an
-// interrupted attempt resumed from that file's length with a Range request,
+// interrupted attempt resumed from that file's length with a Range request
+// (If-Range: only the same version of the file is continued),
 // whole-percent "launch-status" progress when a label is given, then moved
 // over the destination in one step. A failed download leaves its temporary
 // file behind for the next call to continue.
@@ -21,7 +22,8 @@ namespace vt {
 struct DownloadHooks {
   // Moves `from` over `to`, replacing it; answers the error, or none.
   std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)> rename;
-  // The pause between two move attempts.
+  // The pause between two move attempts; by default a timer wait of the
+  // calling task's runtime.
   std::function<void(std::chrono::milliseconds)> sleep;
 };
 
@@ -35,6 +37,9 @@ Status download_file(http::Client& client, const std::string& url, const std::fi
 
 // "<destination file name>.tmp" in the destination's folder.
 std::filesystem::path download_temp_path(const std::filesystem::path& dest);
+// "<destination file name>.tmp.meta": what the temporary file was fetched
+// against (validator, full length); a leftover without it starts afresh.
+std::filesystem::path download_record_path(const std::filesystem::path& dest);
 
 // A path in double quotes, with \ " ' escaped by a backslash, tab, CR and LF
 // as \t \r \n and other control characters as \u{hex}, for error texts.

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
+
+#include "core/runtime.h"
 
 namespace vt {
 
@@ -15,7 +16,7 @@ Result<http::Response> fetch_with_retry(http::Client& client, const std::string&
       // 500 ms doubled per attempt; capped so a large count cannot overflow.
       const auto pause = std::chrono::milliseconds(500LL << std::min<std::uint64_t>(k - 1, 20));
       if (hooks.sleep) hooks.sleep(pause);
-      else std::this_thread::sleep_for(pause);
+      else Runtime::pause(pause);
     }
     auto answer = client.send({.method = "GET", .url = url});
     if (answer.ok()) return answer;

@@ -13,7 +13,8 @@
 namespace vt {
 
 struct RetryHooks {
-  // The pause before a further attempt; blocks the calling task.
+  // The pause before a further attempt; by default a timer wait of the
+  // calling task's runtime.
   std::function<void(std::chrono::milliseconds)> sleep;
   // One line for standard error (without its line break).
   std::function<void(const std::string&)> log_line;

@@ -12,8 +12,9 @@ bool skipped(const zip::Entry& entry) {
 
 }  // namespace
 
-Status extract_natives(const std::filesystem::path& jar, const std::filesystem::path& natives_dir) {
-  auto archive = zip::open_archive(jar, "Open native jar: ", "Read native zip: ");
+Status extract_natives(const std::filesystem::path& jar, const std::filesystem::path& natives_dir,
+                       std::uint64_t budget) {
+  auto archive = zip::open_archive(jar, "Open native jar: ", "Read native zip: ", budget);
   if (!archive) return archive.take_error();
 
   const auto& entries = archive.value()->entries();

@@ -151,7 +151,8 @@ Result<json> parse_body(std::string_view body, const Shape& root) {
   if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") return err(std::string(kDecodeError));
   std::vector<Frame> stack;
   bool duplicate = false;
-  json::parser_callback_t cb = [&](int, json::parse_event_t event, json& parsed) {
+  json::parser_callback_t cb = [&](int depth, json::parse_event_t event, json& parsed) {
+    check_json_depth(depth, event);
     switch (event) {
       case json::parse_event_t::object_start:
       case json::parse_event_t::array_start: {
@@ -187,6 +188,8 @@ Result<json> parse_body(std::string_view body, const Shape& root) {
     if (duplicate) return err(std::string(kDecodeError));
     return value;
   } catch (const json::exception&) {
+    return err(std::string(kDecodeError));
+  } catch (const JsonTooDeep&) {
     return err(std::string(kDecodeError));
   }
 }

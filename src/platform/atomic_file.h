@@ -11,7 +11,8 @@ namespace vt {
 
 Status write_file_atomic(const std::filesystem::path& path, std::string_view content);
 
-// Whole file as bytes; error text names the path and the system's reason.
+// Whole file as bytes; error text names the path and the system's reason
+// ("Failed to read PATH: REASON"). A folder is no file: "Is a directory".
 Result<std::string> read_file(const std::filesystem::path& path);
 
 }  // namespace vt

@@ -1,13 +1,12 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace vt {
 namespace {
@@ -54,12 +53,31 @@ Status write_file_atomic(const std::filesystem::path& path, std::string_view con
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return err("Failed to read " + path.string() + ": " + sys_error());
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return err("Failed to read " + path.string() + ": " + sys_error());
-  return ss.str();
+  auto failed = [&](int code) { return err("Failed to read " + path.string() + ": " + std::strerror(code)); };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed(errno);
+  // A folder opens for reading here and reads as nothing: it is no file.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return failed(code);
+  }
+  std::string out;
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int code = errno;
+      ::close(fd);
+      return failed(code);
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
 }
 
 }  // namespace vt

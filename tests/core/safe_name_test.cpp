@@ -27,6 +27,21 @@ TEST(SafeName, WindowsRulesOnEverySystem) {
       {"a/b:stream", false},
       {".", false},
       {"/", false},
+      // Windows device names, as a whole part, with or without an extension, in any case.
+      {"CON", false},
+      {"mods/aux.dll", false},
+      {"Nul.tar.gz", false},
+      {"prn", false},
+      {"COM1", false},
+      {"config/lpt9.txt", false},
+      {"cOm5/x", false},
+      {"CON .txt", false},
+      {"COM0", true},
+      {"COM10", true},
+      {"LPT", true},
+      {"console.log", true},
+      {"auxiliary/x", true},
+      {"a.con", true},
   };
   for (const auto& c : cases) EXPECT_EQ(is_safe_relative(c.value), c.safe) << c.value;
 }

@@ -63,6 +63,23 @@ class DownloadTest : public ::testing::Test {
                const DownloadHooks& hooks = {}) {
     return download_file(*client_, url, dest, &app_, std::move(label), hooks);
   }
+  // A download cut off after `at` bytes, as a killed launcher leaves it: the
+  // temporary file and its record. The world's log starts afresh.
+  void interrupt(const std::string& url, const fs::path& dest, int at) {
+    const std::string path = url.substr(world().url().size());
+    world().script({{"path", path}, {"drop_after", at}, {"times", 1}});
+    ASSERT_FALSE(fetch(url, dest).ok());
+    ASSERT_EQ(fs::file_size(download_temp_path(dest)), static_cast<std::uintmax_t>(at));
+    ASSERT_TRUE(fs::exists(download_record_path(dest)));
+    world().reset();
+  }
+  // A complete temporary file and its record, left by a move that failed.
+  void leave_complete(const std::string& url, const fs::path& dest) {
+    DownloadHooks stuck{.rename = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); },
+                        .sleep = [](milliseconds) {}};
+    ASSERT_FALSE(fetch(url, dest, {}, stuck).ok());
+    world().reset();
+  }
 
   vt::testing::TempDir served_;
   vt::testing::TempDir data_;
@@ -99,6 +116,11 @@ TEST_F(DownloadTest, ResumesAfterAConnectionDroppedMidBody) {
   ASSERT_TRUE(fetch(url, dest, "Downloading Minecraft 1.20.1…").ok());
   EXPECT_EQ(read_all(dest), data);
   EXPECT_EQ(ranges(), (std::vector<json>{json(), "bytes=100000-"}));
+  // The resumed request names the version it continues (the world's ETag).
+  auto log = world().log();
+  EXPECT_FALSE(log.at(0)["headers"].contains("if-range"));
+  EXPECT_EQ(log.at(1)["headers"].value("if-range", "").rfind('"', 0), 0u) << log.at(1)["headers"].dump();
+  EXPECT_FALSE(fs::exists(download_record_path(dest)));
   // The resumed call starts at the share it already had.
   auto st = statuses();
   ASSERT_FALSE(st.empty());
@@ -120,7 +142,7 @@ TEST_P(DownloadRestartTest, UnusableRangedAnswerStartsTheFileAfresh) {
   const std::string data = random_bytes(60000);
   const auto url = serve("asset", data);
   const auto dest = data_ / "objects/ab/asset";
-  write_all(data_ / "objects/ab/asset.tmp", std::string(20000, '#'));
+  interrupt(url, dest, 20000);
   json fault = GetParam().fault;
   fault["path"] = "/static/asset";
   fault["times"] = 1;
@@ -144,11 +166,126 @@ TEST_F(DownloadTest, CompleteLeftoverGets416AndIsFetchedAgainWithoutRange) {
   const std::string data = random_bytes(30000);
   const auto url = serve("java-21.zip", data);
   const auto dest = data_ / "java-21.zip";
-  write_all(data_ / "java-21.zip.tmp", data);  // left by a failed move
+  leave_complete(url, dest);
 
   ASSERT_TRUE(fetch(url, dest).ok());
   EXPECT_EQ(read_all(dest), data);
   EXPECT_EQ(ranges(), (std::vector<json>{"bytes=30000-", json()}));
+}
+
+// A leftover from an older version of the file must never be spliced with
+// the new one: each case ends with exactly the new file.
+TEST_F(DownloadTest, LeftoverOfAnOlderVersionIsNeverContinuedWithTheNewOne) {
+  struct Case {
+    const char* what;
+    std::size_t new_size;
+    json fault;          // on the first request after the change
+    bool drop_record;    // the leftover's record is gone
+    const char* record;  // or replaced by this text
+    std::vector<json> ranges;
+  };
+  const Case cases[] = {
+      {"host checks If-Range", 60000, nullptr, false, nullptr, {"bytes=20000-"}},
+      {"host ignores If-Range, length differs", 70000, {{"ignore_if_range", true}}, false, nullptr,
+       {"bytes=20000-", json()}},
+      {"no record", 60000, nullptr, true, nullptr, {json()}},
+      {"record without validator", 60000, nullptr, false, R"({"length":60000})", {json()}},
+      {"record not JSON", 60000, nullptr, false, "{", {json()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().reset();
+    const auto dest = data_ / "mods/x.jar";
+    fs::remove_all(data_ / "mods");
+    const std::string old_version = random_bytes(60000);
+    std::string new_version = random_bytes(c.new_size + 1).substr(1);
+    const auto url = serve("x.jar", old_version);
+    interrupt(url, dest, 20000);
+    serve("x.jar", new_version);
+    if (c.drop_record) fs::remove(download_record_path(dest));
+    if (c.record) write_all(download_record_path(dest), c.record);
+    if (!c.fault.is_null()) {
+      json f = c.fault;
+      f["path"] = "/static/x.jar";
+      f["times"] = 1;
+      world().script(f);
+    }
+
+    auto r = fetch(url, dest);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_TRUE(read_all(dest) == new_version) << "the file was spliced";
+    EXPECT_EQ(ranges(), c.ranges);
+    EXPECT_FALSE(fs::exists(download_temp_path(dest)));
+    EXPECT_FALSE(fs::exists(download_record_path(dest)));
+  }
+}
+
+// Partial content is the file only as the continuation that was asked for.
+TEST_F(DownloadTest, PartialAnswerThatWasNotAskedForFailsTheDownload) {
+  const std::string data = random_bytes(10);
+  const auto url = serve("pin.txt", data);
+  const auto dest = data_ / "pin.txt";
+  const json unasked = {{"path", "/static/pin.txt"}, {"status", 206}, {"body", "56789"},
+                        {"headers", {{"Content-Range", "bytes 5-9/10"}}}, {"times", 1}};
+
+  // No leftover: no Range is sent, so a 206 is not the whole file.
+  world().script(unasked);
+  auto fresh = fetch(url, dest);
+  ASSERT_FALSE(fresh.ok());
+  EXPECT_EQ(fresh.error(), "HTTP 206 Partial Content for " + url);
+  EXPECT_FALSE(fs::exists(dest));
+
+  // A leftover whose continuation starts elsewhere: the request sent again
+  // without Range may not take a 206 either.
+  world().reset();
+  fs::remove(download_temp_path(dest));
+  serve("pin.txt", random_bytes(30000));
+  interrupt(url, dest, 100);
+  world().script({{"path", "/static/pin.txt"}, {"status", 206}, {"body", "x"},
+                  {"headers", {{"Content-Range", "bytes 7-7/30000"}}}, {"times", 1}});
+  world().script(unasked);
+  auto resent = fetch(url, dest);
+  ASSERT_FALSE(resent.ok());
+  EXPECT_EQ(resent.error(), "HTTP 206 Partial Content for " + url);
+  EXPECT_EQ(ranges(), (std::vector<json>{"bytes=100-", json()}));
+  EXPECT_FALSE(fs::exists(dest));
+}
+
+// With a header given twice, the last one counts: here a stale Content-Range
+// before the real one must not make the resume start over.
+TEST_F(DownloadTest, LastOfARepeatedAnswerHeaderIsTheOneTaken) {
+  const std::string data = random_bytes(60000);
+  const auto url = serve("lib.jar", data);
+  const auto dest = data_ / "lib.jar";
+  interrupt(url, dest, 20000);
+  world().script({{"path", "/static/lib.jar"}, {"headers", {{"Content-Range", "bytes 0-59999/60000"}}}, {"times", 1}});
+
+  ASSERT_TRUE(fetch(url, dest).ok());
+  EXPECT_TRUE(read_all(dest) == data);
+  EXPECT_EQ(ranges(), std::vector<json>{"bytes=20000-"});
+}
+
+// A host that sends a few bytes at a time holds the launch no longer than a
+// silent one; what arrived is kept for the next attempt.
+TEST_F(DownloadTest, TrickleBelowAKibibytePerWindowIsAStall) {
+  const auto client = http::Client::create({.stall_timeout = std::chrono::seconds(1)}).value();
+  const std::string data = random_bytes(8000);
+  const auto url = serve("slow.jar", data);
+
+  world().script({{"path", "/static/slow.jar"}, {"trickle", {{"bytes", 32}, {"every_ms", 100}}}, {"times", 1}});
+  const auto start = std::chrono::steady_clock::now();
+  auto slow = download_file(*client, url, data_ / "slow.jar");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(slow.ok());
+  EXPECT_EQ(slow.error().rfind("Chunk error: error reading response body: ", 0), 0u) << slow.error();
+  EXPECT_LT(waited, std::chrono::seconds(5));
+  EXPECT_GT(fs::file_size(data_ / "slow.jar.tmp"), 0u);
+
+  // Well above the floor, a slow host is not cut off.
+  world().script({{"path", "/static/slow.jar"}, {"trickle", {{"bytes", 400}, {"every_ms", 100}}}, {"times", 1}});
+  auto steady = download_file(*client, url, data_ / "steady.jar");
+  ASSERT_TRUE(steady.ok()) << steady.error();
+  EXPECT_TRUE(read_all(data_ / "steady.jar") == data);
 }
 
 TEST_F(DownloadTest, FailedStatusEndsWithItsTextAndTouchesNoFile) {
@@ -173,6 +310,7 @@ TEST_F(DownloadTest, FailedStatusEndsWithItsTextAndTouchesNoFile) {
     }
     write_all(dest, "old");
     write_all(data_ / "f.bin.tmp", "partial");
+    write_all(download_record_path(dest), R"({"validator":"\"v1\"","length":1000})");
     auto r = fetch(url, dest);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), c.text + url);

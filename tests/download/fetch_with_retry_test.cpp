@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "core/runtime.h"
+
 #include "support/world.h"
 
 namespace vt {
@@ -73,6 +77,22 @@ TEST_F(FetchWithRetryTest, SecondAttemptAnswersAfterHalfASecondOnStandardError) 
   EXPECT_EQ(err.rfind("Fetch attempt 1/4 failed for " + url + ": error sending request: ", 0), 0u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
   EXPECT_EQ(err.back(), '\n');
+}
+
+// The pause is a timer wait of the task's runtime; it must not need a free
+// worker, since the one that would run it may be the waiting task itself.
+TEST_F(FetchWithRetryTest, PauseInsideARuntimeTaskEndsOnASingleWorkerRuntime) {
+  Runtime runtime(1);
+  std::promise<std::chrono::steady_clock::duration> done;
+  runtime.spawn([&] {
+    const auto start = std::chrono::steady_clock::now();
+    auto r = fetch_with_retry(*client_, "http://127.0.0.1:1/x", 1, {.log_line = [](const std::string&) {}});
+    EXPECT_FALSE(r.ok());
+    done.set_value(std::chrono::steady_clock::now() - start);
+  });
+  auto waited = done.get_future();
+  ASSERT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_GE(waited.get(), milliseconds(500));
 }
 
 }  // namespace

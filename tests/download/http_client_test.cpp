@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "download/raw_peer.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
 
@@ -53,6 +54,21 @@ TEST_F(HttpClientTest, ReusesItsConnectionAcrossRequests) {
   auto log = world().log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0]["peer_port"], log[1]["peer_port"]);
+}
+
+// Ids and download addresses come from the server and from Modrinth; a space
+// or an '&' in them must still name the same thing, not fail locally.
+TEST_F(HttpClientTest, AddressesFromOutsideValuesAreSent) {
+  fixture("My Mod ñ.jar", "jar");
+  auto file = get(world().url("/static/My Mod ñ.jar"));
+  EXPECT_EQ(file.status, 200);
+  EXPECT_EQ(file.body, "jar");
+
+  get(world().url("/api/modpack/info?id=" + percent_encode("pack 1&x=2")));
+  auto log = world().log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0]["path"], "/static/My%20Mod%20%C3%B1.jar");
+  EXPECT_EQ(log[1]["query"], (json{{"id", {"pack 1&x=2"}}}));
 }
 
 TEST_F(HttpClientTest, ErrorStatusIsAnAnswerNotAFailure) {
@@ -178,6 +194,24 @@ TEST_F(HttpClientTest, GivesUpOnAStalledTransfer) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
 }
 
+// A folded first header line on a later request of the same client once made
+// libcurl free a header it still used (seen under AddressSanitizer).
+TEST(HttpClientRawAnswers, FoldedFirstHeaderOnALaterRequestIsRefusedAndTheClientGoesOn) {
+  const std::string plain = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  vt::test::RawPeer peer({plain, "HTTP/1.1 200 OK\r\n X: 1\r\nContent-Length: 2\r\n\r\nok", plain});
+  auto client = Client::create().value();
+
+  auto first = client->send({.url = peer.url("/a")});
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(first->body, "ok");
+  auto folded = client->send({.url = peer.url("/b")});
+  ASSERT_FALSE(folded.ok());
+  EXPECT_EQ(folded.error().rfind("error sending request: ", 0), 0u) << folded.error();
+  auto after = client->send({.url = peer.url("/c")});
+  ASSERT_TRUE(after.ok()) << after.error();
+  EXPECT_EQ(after->body, "ok");
+}
+
 TEST(StatusText, UsesTheStandardPhraseOrSaysUnknown) {
   const std::pair<long, const char*> cases[] = {
       {200, "200 OK"},
@@ -187,6 +221,18 @@ TEST(StatusText, UsesTheStandardPhraseOrSaysUnknown) {
       {599, "599 <unknown status code>"},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(status_text(code), text);
+}
+
+TEST(Encoding, WholeAddressesKeepTheirShapeAndLoseOnlyWhatCannotStandInThem) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"https://cdn.example/data/AbC/versions/1.0/My Mod.jar", "https://cdn.example/data/AbC/versions/1.0/My%20Mod.jar"},
+      {"https://h/a%20b/c?x=1&y=2#frag", "https://h/a%20b/c?x=1&y=2#frag"},  // escapes and delimiters stay
+      {"https://h/caf\xC3\xA9", "https://h/caf%C3%A9"},
+      {"https://h/\"<>\\^`{|}", "https://h/%22%3C%3E%5C%5E%60%7B%7C%7D"},
+      {"https://h/a\tb\x7f", "https://h/a%09b%7F"},
+      {"https://h/100%", "https://h/100%"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(well_formed_url(in), out) << in;
 }
 
 TEST(Encoding, FormAndPercentEncodingKeepOnlyTheirSafeSets) {

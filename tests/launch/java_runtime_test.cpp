@@ -76,6 +76,41 @@ TEST_F(JavaInstallTest, InstallsOnceWithItsTextsInOrder) {
   EXPECT_TRUE(world.log().empty());
 }
 
+TEST_F(JavaInstallTest, ARuntimeCutShortIsNeverUsedAndTheNextLaunchInstallsItWhole) {
+  world.set_state({{"corretto_fail_late", true}});
+  auto first = install_java_runtime("21", dirs, *client, app);
+  ASSERT_FALSE(first.ok());
+  EXPECT_EQ(first.error(), "Extract java: CRC-32 mismatch");
+  EXPECT_FALSE(fs::exists(root / "java-21")) << "javaw.exe had unpacked, but nothing is in the runtime's place";
+  EXPECT_TRUE(fs::exists(root / "java-21.zip")) << "the archive stays after a failed extraction";
+
+  // A launcher killed while unpacking leaves its folder beside the runtime.
+  fs::create_directories(root / "java-21.partial/bin");
+  std::ofstream(root / "java-21.partial/bin/javaw.exe") << "cut";
+  std::ofstream(root / "java-21.partial/stale.txt") << "x";
+
+  world.reset();
+  auto second = install_java_runtime("21", dirs, *client, app);
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_EQ(world.log().size(), 1u) << "the runtime was not taken as installed";
+  EXPECT_TRUE(fs::exists(root / "java-21/release"));
+  EXPECT_GT(fs::file_size(root / "java-21/bin/javaw.exe"), 3u);
+  for (const char* gone : {"java-21/stale.txt", "java-21/lib/late.bin", "java-21.partial", "java-21.zip"})
+    EXPECT_FALSE(fs::exists(root / gone)) << gone;
+}
+
+TEST_F(JavaInstallTest, AnInterruptedDownloadIsResumedByTheNextLaunch) {
+  const std::string path = "/corretto/downloads/latest/amazon-corretto-21-x64-windows-jdk.zip";
+  world.script({{"path", path}, {"drop_after", 200}, {"times", 1}});
+  ASSERT_FALSE(install_java_runtime("21", dirs, *client, app).ok());
+  EXPECT_FALSE(fs::exists(root / "java-21"));
+  auto second = install_java_runtime("21", dirs, *client, app);
+  ASSERT_TRUE(second.ok()) << second.error();
+  auto log = world.log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1]["headers"].value("range", ""), "bytes=200-");
+}
+
 TEST_F(JavaInstallTest, ClimbingEntriesAreSkipped) {
   world.set_state({{"corretto_extra", {{"jdk21.0.5_11/../../escaped.txt", "x"}, {"jdk21.0.5_11/ok.txt", "y"}}}});
   ASSERT_TRUE(install_java_runtime("21", dirs, *client, app).ok());
@@ -99,6 +134,13 @@ TEST_F(JavaInstallTest, FailuresNameWhatWentWrong) {
   auto unsafe = install_java_runtime("../21", dirs, *client, app);
   EXPECT_FALSE(unsafe.ok());
   EXPECT_FALSE(fs::exists(root.path().parent_path() / "21"));
+
+  world.reset();
+  auto over_budget = install_java_runtime("22", dirs, *client, app, 1000);
+  ASSERT_FALSE(over_budget.ok());
+  EXPECT_EQ(over_budget.error(), "Read java zip: the archive declares more than 1000 bytes of content");
+  EXPECT_FALSE(fs::exists(root / "java-22"));
+  EXPECT_FALSE(fs::exists(root / "java-22.partial"));
 }
 
 }  // namespace

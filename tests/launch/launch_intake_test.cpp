@@ -79,7 +79,7 @@ TEST(LaunchIntake, ModpackIdAbsentNullOrEmpty) {
 TEST(LaunchPipeline, ModpackAddressAndChangeCheck) {
   EXPECT_EQ(modpack_info_url("https://a", std::nullopt), "https://a/api/modpack/info");
   EXPECT_EQ(modpack_info_url("https://a/", std::string("")), "https://a//api/modpack/info?id=");
-  EXPECT_EQ(modpack_info_url("https://a", std::string("x y&z")), "https://a/api/modpack/info?id=x y&z");
+  EXPECT_EQ(modpack_info_url("https://a", std::string("x y&z")), "https://a/api/modpack/info?id=x%20y%26z");
   EXPECT_FALSE(modpack_changed("2026-12-01\n", "2026-12-01"));
   EXPECT_FALSE(modpack_changed(" \u3000", ""));
   EXPECT_TRUE(modpack_changed("", "2026-12-01"));

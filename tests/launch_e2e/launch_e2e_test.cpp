@@ -14,6 +14,7 @@
 
 #include "build_settings.h"
 #include "invoke_runner.h"
+#include "support/programs.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::InvokeRun;
+using test::on_path;
 using test::run_invoke;
 
 const std::string kPack = "vantorine-main";
@@ -32,14 +34,6 @@ std::string read_text(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((fs::path(d) / program).c_str(), X_OK) == 0) return true;
-  return false;
 }
 
 std::string trim(const std::string& s) {
@@ -429,6 +423,47 @@ TEST_F(LaunchEndToEnd, UnusableModpackDescriptionsEndTheLaunchBeforeAnyInstall) 
   ASSERT_GE(run.index_of("error"), 0) << json(run.lines).dump();
   const std::string error = run.lines[static_cast<std::size_t>(run.index_of("error"))]["error"];
   EXPECT_EQ(error.rfind("Failed to reach server: ", 0), 0u) << error;
+}
+
+// A folder where the launch reads a file is the reader's failure naming the
+// path, never an empty or absent file.
+TEST_F(LaunchEndToEnd, AFolderWhereTheLaunchReadsAFileEndsItWithTheReadFailure) {
+  world_->reset();
+  ASSERT_GE(run_invoke("add_offline_account", {{"name", "Steve"}}).index_of("ok"), 0);
+  struct Case {
+    const char* folder;           // made where the launch reads this file
+    std::vector<const char*> files;  // made beside it, so the launch gets that far
+    const char* error_prefix;
+  } cases[] = {
+      {"instance/fabric_version_dependant.txt", {}, "Read fabric version file: "},
+      {"assets/indexes/17.json", {}, "Read asset index: "},
+      {"versions/1.20.1.json", {"versions/1.20.1.jar"}, "Read version JSON: "},
+      {"versions/fabric-1.20.1-0.16.10.json", {}, "Read fabric JSON: "},
+      {"libraries/org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-windows.jar", {}, "Open native jar: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    world_->reset();
+    testing::TempDir custom;
+    fs::create_directories(custom / c.folder);
+    for (const char* f : c.files) {
+      fs::create_directories((custom / f).parent_path());
+      std::ofstream(custom / f) << "x";
+    }
+    // The modpack counts as in step, so its own pin entry is not fetched over the folder.
+    std::ofstream(custom / ("modpack_timestamp_" + kPack + ".txt")) << kUpdatedAt;
+    json args = launch_args(world_->url("/server"), false, false);
+    args["launcherSettings"]["gameDirectory"] = custom.path().string();
+    auto run = run_invoke("launch_minecraft", args);
+    if (run.index_of("error") < 0) {
+      ADD_FAILURE() << "no failure: " << json(run.payloads("launch-status")).dump();
+      continue;
+    }
+    const std::string error = run.lines[static_cast<std::size_t>(run.index_of("error"))]["error"];
+    EXPECT_EQ(error.rfind(c.error_prefix, 0), 0u) << error;
+    EXPECT_NE(error.find((custom / c.folder).string()), std::string::npos) << error;
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+  }
 }
 
 TEST_F(LaunchEndToEnd, AFileWhereADataFolderGoesEndsTheLaunchBeforeAnyStatus) {

@@ -130,11 +130,13 @@ TEST_F(FabricInstall, InstallsLibrariesThenTheProfileAndSkipsOnceInstalled) {
                           "net/fabricmc/intermediary/1.20.1/intermediary-1.20.1.jar",
                           "org/ow2/asm/asm/9.6/asm-9.6.jar"})
     EXPECT_TRUE(fs::exists(dirs.libraries() / rel)) << rel;
+  // The profile as served, byte for byte, not its parsed value written again.
   auto written = slurp(profile("0.16.10"));
-  auto parsed = parse_json(written);
-  ASSERT_TRUE(parsed.ok());
-  EXPECT_EQ(written, dump_pretty(parsed.value()));  // sorted keys, two spaces
-  EXPECT_EQ(parsed.value()["inheritsFrom"], "1.20.1");
+  auto served = client->send({.url = world().url("/fabric/meta/v2/versions/loader/1.20.1/0.16.10/profile/json")});
+  ASSERT_TRUE(served.ok());
+  EXPECT_EQ(written, served->body);
+  EXPECT_NE(written, dump_pretty(json::parse(written)));
+  EXPECT_EQ(json::parse(written)["inheritsFrom"], "1.20.1");
 
   world().reset();
   forget_statuses();

@@ -47,6 +47,10 @@ TEST(AtomicFile, ErrorsNameThePath) {
   EXPECT_NE(missing.error().find("nope.json"), std::string::npos);
   std::filesystem::create_directories(dir / "isdir");
   EXPECT_FALSE(write_file_atomic(dir / "isdir", "x").ok());
+  // A folder is no empty file.
+  auto folder = read_file(dir / "isdir");
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error(), "Failed to read " + (dir / "isdir").string() + ": Is a directory");
 }
 
 // However the write fails, the folder holds what it held before: no

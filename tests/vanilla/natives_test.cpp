@@ -91,6 +91,56 @@ TEST_F(NativesTest, GivesExecutableBitsByTheEntryMode) {
   EXPECT_EQ(fs::status(natives / "lib.so").permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
+// What a hostile jar can make the launcher write: nothing beyond its budget,
+// nothing from data counted twice, and no file cut short by a failed entry.
+TEST_F(NativesTest, JarsAreBoundedByWhatTheyDeclareAndAFailedEntryLeavesNoFile) {
+  const std::string zeros(8u << 20, '\0');
+  ZipItem huge{"old.dll", std::string(4u << 20, '\0'), 8};
+  huge.stated_size = 4ull << 30;
+  ZipItem bomb{"old.dll", zeros, 12};
+  ZipItem lying_bomb = bomb;
+  lying_bomb.stated_size = 1000;
+  ZipItem bad_crc{"old.dll", testing::sample_data(256 * 1024), 8};
+  bad_crc.wrong_crc = true;
+  ZipItem past_end{"old.dll", "dll", 0};
+  past_end.stated_packed = 1u << 20;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::uint64_t budget;
+    std::string error;
+    bool old_file_kept;  // refused before anything was touched
+  } cases[] = {
+      {"a ZIP64 entry declaring 4 GiB", build_zip({huge}, true), kNativesBudget,
+       "Read native zip: the archive declares more than 268435456 bytes of content", true},
+      {"20 central records for one local entry", testing::share_local_entry({"old.dll", zeros, 8}, 20),
+       kNativesBudget, "Read native zip: entries share their data: old.dll", true},
+      {"a bzip2 entry over the budget", build_zip({bomb}), 1u << 20,
+       "Read native zip: the archive declares more than 1048576 bytes of content", true},
+      {"a bzip2 entry larger than it declares", build_zip({lying_bomb}), 1u << 20,
+       "Extract native: entry is larger than its stated size", false},
+      {"a bad CRC at the end of 256 KiB", build_zip({bad_crc}), kNativesBudget, "Extract native: CRC-32 mismatch",
+       false},
+      {"data stated past the end of the jar", build_zip({{"a.dll", "a"}, past_end}), kNativesBudget,
+       "Read native zip: entry data out of range: old.dll", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(natives);
+    testing::write_bytes(natives / "old.dll", "keep");
+    testing::write_bytes(dir / "libraries/hostile.jar", c.bytes);
+    auto r = extract_natives(dir / "libraries/hostile.jar", natives, c.budget);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), c.error);
+    if (c.old_file_kept) {
+      EXPECT_EQ(files(), std::vector<std::string>{"root/natives/old.dll"});
+      EXPECT_EQ(read_bytes(natives / "old.dll"), "keep");
+    } else {
+      EXPECT_EQ(files(), std::vector<std::string>{});
+    }
+  }
+}
+
 TEST_F(NativesTest, FailureTexts) {
   ZipItem encrypted{"META-INF/SIG.RSA", "x"};
   encrypted.flags = 1;

@@ -63,6 +63,8 @@ TEST(ModpackInfoResponse, RefusedBodies) {
       R"({"mods":{}})",
       "<html>404</html>",
       "",
+      // Nested past the reader's limit, even under a key no record reads.
+      R"({"mods":[],"extra":)" + std::string(600, '[') + std::string(600, ']') + "}",
   };
   for (const auto& body : bodies) {
     auto r = parse_modpack_info_response(body);

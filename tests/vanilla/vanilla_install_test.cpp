@@ -64,13 +64,14 @@ class VanillaInstallTest : public ::testing::Test {
     return out;
   }
 
-  json served(const std::string& path) {
+  std::string served_body(const std::string& path) {
     http::Request r;
     r.url = world().url(path);
     auto resp = client->send(r);
     EXPECT_TRUE(resp.ok());
-    return json::parse(resp->body);
+    return resp.ok() ? resp->body : std::string();
   }
+  json served(const std::string& path) { return json::parse(served_body(path)); }
 
   testing::TempDir tmp;
   GameDirs dirs{tmp / "root"};
@@ -84,10 +85,11 @@ TEST_F(VanillaInstallTest, InstallsVersionLibrariesNativesAndAssetsAndASecondRun
   auto r = install();
   ASSERT_TRUE(r.ok()) << r.error();
 
-  // Version file: the served document, two-space indent, keys sorted at every level.
+  // Version file: the served bytes as they came, not its parsed value written again.
   const std::string saved = read_bytes(dirs.versions() / "1.20.1.json");
-  EXPECT_EQ(saved, dump_pretty(served("/mojang/meta/v1/packages/1.20.1.json")));
-  EXPECT_EQ(saved.rfind("{\n  \"arguments\": {\n    \"game\": [", 0), 0u);
+  const std::string body = served_body("/mojang/meta/v1/packages/1.20.1.json");
+  EXPECT_EQ(saved, body);
+  EXPECT_NE(saved, dump_pretty(json::parse(body)));
   EXPECT_EQ(files_under(dirs.versions()), (std::vector<std::string>{"1.20.1.jar", "1.20.1.json"}));
 
   EXPECT_EQ(files_under(dirs.libraries()),
@@ -219,6 +221,10 @@ TEST_F(VanillaInstallTest, FailureTexts) {
       {"manifest request fails", "1.20.1", {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"close", true}},
        nullptr, "Manifest fetch failed: ", true},
       {"version file not JSON", "1.20.1", {{"path", "/mojang/meta/v1/packages/1.20.1.json"}, {"body", "{oops"}},
+       nullptr, "Version JSON parse failed: error decoding response body"},
+      {"version file nested too deep", "1.20.1",
+       {{"path", "/mojang/meta/v1/packages/1.20.1.json"},
+        {"body", R"({"id":"1.20.1","x":)" + std::string(600, '[') + std::string(600, ']') + "}"}},
        nullptr, "Version JSON parse failed: error decoding response body"},
       {"version file request fails", "1.20.1", {{"path", "/mojang/meta/v1/packages/1.20.1.json"}, {"close", true}},
        nullptr, "Version JSON fetch failed: ", true},

@@ -23,9 +23,11 @@ struct ZipItem {
   std::optional<std::uint32_t> unix_mode;
   std::uint16_t flags = 0;
   bool wrong_crc = false;
-  std::optional<std::uint32_t> stated_size;   // lie about the uncompressed size
+  std::optional<std::uint64_t> stated_size;   // lie about the uncompressed size
   std::optional<std::uint16_t> stated_method;  // write another method number
   std::optional<std::size_t> cut_packed;       // keep only this many compressed bytes
+  std::optional<std::uint64_t> stated_packed;  // lie about the compressed size
+  std::optional<std::string> local_name;       // another name in the local header
 };
 
 inline std::string compress_for_zip(std::uint16_t method, const std::string& data) {
@@ -103,6 +105,8 @@ inline std::string build_zip(const std::vector<ZipItem>& items, bool zip64 = fal
         crc32(0, reinterpret_cast<const Bytef*>(item.data.data()), static_cast<uInt>(item.data.size())));
     if (item.wrong_crc) crc ^= 1;
     const std::uint64_t size = item.stated_size ? *item.stated_size : item.data.size();
+    const std::uint64_t packed_size = item.stated_packed ? *item.stated_packed : packed.size();
+    const std::string local_name = item.local_name ? *item.local_name : item.name;
     const std::uint64_t offset = out.size();
     put32(out, 0x04034b50);
     put16(out, 20);
@@ -110,11 +114,11 @@ inline std::string build_zip(const std::vector<ZipItem>& items, bool zip64 = fal
     put16(out, method);
     put32(out, 0);
     put32(out, crc);
-    put32(out, static_cast<std::uint32_t>(packed.size()));
+    put32(out, static_cast<std::uint32_t>(packed_size));
     put32(out, static_cast<std::uint32_t>(size));
-    put16(out, static_cast<std::uint32_t>(item.name.size()));
+    put16(out, static_cast<std::uint32_t>(local_name.size()));
     put16(out, 0);
-    out += item.name;
+    out += local_name;
     out += packed;
 
     std::string extra;
@@ -122,7 +126,7 @@ inline std::string build_zip(const std::vector<ZipItem>& items, bool zip64 = fal
       put16(extra, 0x0001);
       put16(extra, 24);
       put64(extra, size);
-      put64(extra, packed.size());
+      put64(extra, packed_size);
       put64(extra, offset);
     }
     put32(central, 0x02014b50);
@@ -132,7 +136,7 @@ inline std::string build_zip(const std::vector<ZipItem>& items, bool zip64 = fal
     put16(central, method);
     put32(central, 0);
     put32(central, crc);
-    put32(central, zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(packed.size()));
+    put32(central, zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(packed_size));
     put32(central, zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(size));
     put16(central, static_cast<std::uint32_t>(item.name.size()));
     put16(central, static_cast<std::uint32_t>(extra.size()));
@@ -170,6 +174,33 @@ inline std::string build_zip(const std::vector<ZipItem>& items, bool zip64 = fal
   put16(out, zip64 ? 0xFFFF : static_cast<std::uint32_t>(items.size()));
   put32(out, zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(central.size()));
   put32(out, zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(cd_offset));
+  put16(out, 0);
+  return out;
+}
+
+// An archive of one entry whose central record is given `copies` times,
+// every copy pointing at the one local entry (no ZIP64).
+inline std::string share_local_entry(const ZipItem& item, std::size_t copies) {
+  using namespace detail;
+  const std::string one = build_zip({item});
+  auto u32_at = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(one[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(one[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(one[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(one[at + 3])) << 24;
+  };
+  const std::size_t end = one.size() - 22;
+  const std::uint32_t cd_size = u32_at(end + 12), cd_offset = u32_at(end + 16);
+  const std::string record = one.substr(cd_offset, cd_size);
+  std::string out = one.substr(0, cd_offset);
+  for (std::size_t i = 0; i < copies; ++i) out += record;
+  put32(out, 0x06054b50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, static_cast<std::uint32_t>(copies));
+  put16(out, static_cast<std::uint32_t>(copies));
+  put32(out, static_cast<std::uint32_t>(record.size() * copies));
+  put32(out, cd_offset);
   put16(out, 0);
   return out;
 }

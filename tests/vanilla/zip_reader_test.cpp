@@ -120,6 +120,49 @@ TEST_F(ZipReaderTest, TruncatedCompressedDataFails) {
   }
 }
 
+TEST_F(ZipReaderTest, RefusesEntriesThatShareOrOverlapTheirDataOrDisagreeOnTheirName) {
+  const std::string data = sample_data(4096);
+  ZipItem into_next{"a.dll", data, 8};
+  into_next.stated_packed = testing::compress_for_zip(8, data).size() + 40;  // ends inside b.dll's header
+  ZipItem past_end{"b.dll", data, 0};
+  past_end.stated_packed = 1u << 30;
+  ZipItem renamed{"a.dll", data, 8};
+  renamed.local_name = "b.dll";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* open_error;   // null: the archive opens
+    const char* entry_error;  // then the first entry fails to open with this
+  } cases[] = {
+      {"20 central records for one local entry", testing::share_local_entry({"a.dll", data, 8}, 20),
+       "entries share their data: a.dll", nullptr},
+      {"data running into the next entry", build_zip({into_next, {"b.dll", data, 8}}),
+       "entry data overlaps the next entry: a.dll", nullptr},
+      {"data running into the directory", build_zip({{"a.dll", data, 8}, past_end}),
+       "entry data out of range: b.dll", nullptr},
+      {"local name differs from the central one", build_zip({renamed}), nullptr,
+       "local and central names differ: a.dll"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::write_bytes(dir / "a.zip", c.bytes);
+    auto a = zip::Archive::open(dir / "a.zip");
+    if (c.open_error) {
+      ASSERT_FALSE(a.ok());
+      EXPECT_EQ(a.error(), c.open_error);
+      continue;
+    }
+    ASSERT_TRUE(a.ok()) << a.error();
+    auto r = a.value()->open_entry(0);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), c.entry_error);
+  }
+  // One record per entry, in order, with nothing shared: the plain case opens.
+  auto plain = open(build_zip({{"a.dll", data, 8}, {"b.dll", data, 0}}));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->declared_total(), 2 * data.size());
+}
+
 TEST_F(ZipReaderTest, FindsTheDirectoryBehindAnArchiveComment) {
   // The comment itself holds an end-of-directory signature that must not be taken.
   const std::string comment = std::string("note PK\x05\x06 inside") + std::string(3000, 'c');

@@ -11,6 +11,7 @@ request log. See README.md.
 """
 
 import argparse
+import hashlib
 import importlib.util
 import json
 import os
@@ -130,7 +131,16 @@ def parse_range(value, length):
     return start, min(end, length - 1)
 
 
-def apply_range(resp, range_header):
+def if_range_holds(resp, if_range):
+    """An If-Range naming another version than this answer's asks for the whole body."""
+    if if_range is None:
+        return True
+    return if_range in (resp.header("ETag"), resp.header("Last-Modified"))
+
+
+def apply_range(resp, range_header, if_range=None):
+    if not if_range_holds(resp, if_range):
+        return resp
     r = parse_range(range_header, len(resp.body))
     if r is None:
         return resp
@@ -214,8 +224,10 @@ class Handler(BaseHTTPRequestHandler):
         if script and script.get("chunked"):
             resp.chunked = True
         if resp.ranged and not (script and script.get("ignore_range")):
-            resp = apply_range(resp, self.headers.get("Range"))
-        self.send(resp, script.get("drop_after") if script else None)
+            if_range = None if script and script.get("ignore_if_range") else self.headers.get("If-Range")
+            resp = apply_range(resp, self.headers.get("Range"), if_range)
+        self.send(resp, script.get("drop_after") if script else None,
+                  script.get("trickle") if script else None)
 
     def dispatch(self, world, req):
         if req.full_path.startswith("/static/"):
@@ -236,11 +248,21 @@ class Handler(BaseHTTPRequestHandler):
         if not os.path.isfile(path):
             return worldlib.text_response("not found", 404)
         with open(path, "rb") as f:
-            return worldlib.bytes_response(f.read())
+            data = f.read()
+        # A changed file gets another validator, as on a real file host.
+        etag = '"%s"' % hashlib.sha1(data).hexdigest()[:16]
+        return worldlib.bytes_response(data, headers={"ETag": etag})
 
-    def send(self, resp, drop_after=None):
+    def send(self, resp, drop_after=None, trickle=None):
         self.send_response(resp.status)
         names = {k.lower() for k, _ in resp.headers}
+        # The page reads answers from its own origin (the launcher's scheme or
+        # a test server): every answer allows the asking origin.
+        origin = self.headers.get("Origin")
+        if origin and "access-control-allow-origin" not in names:
+            self.send_header("Access-Control-Allow-Origin", origin)
+            self.send_header("Access-Control-Allow-Credentials", "true")
+            self.send_header("Vary", "Origin")
         for k, v in resp.headers:
             self.send_header(k, v)
         if resp.ranged and "accept-ranges" not in names:
@@ -263,6 +285,12 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
             if drop_after is None:
                 self.wfile.write(b"0\r\n\r\n")
+        elif trickle:
+            step = max(1, int(trickle.get("bytes", 1)))
+            for i in range(0, len(body), step):
+                self.wfile.write(body[i:i + step])
+                self.wfile.flush()
+                time.sleep(trickle.get("every_ms", 1000) / 1000.0)
         else:
             self.wfile.write(body)
         self.wfile.flush()

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 
 namespace vt::http {
@@ -103,25 +104,86 @@ struct SlistDeleter {
 struct MimeDeleter {
   void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
+struct EasyDeleter {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+
+// A transfer counts as stalled once fewer than kStallBytes moved in the last
+// `window`; a trickle of a few bytes a second is no progress.
+constexpr curl_off_t kStallBytes = 1024;
+
+struct StallWatch {
+  using Clock = std::chrono::steady_clock;
+  explicit StallWatch(std::chrono::milliseconds w) : window(w) { samples.push_back({Clock::now(), 0}); }
+
+  // False once stalled; samples older than the window are dropped, keeping
+  // the newest of them as the count at the window's start.
+  bool still_moving(curl_off_t moved) {
+    const auto now = Clock::now();
+    if (moved < samples.back().second) samples.clear();  // a redirect's answer counts afresh
+    // Samples a thirty-second of the window apart are fine enough.
+    if (samples.empty() || now - samples.back().first >= window / 32) samples.push_back({now, moved});
+    while (samples.size() > 1 && samples[1].first <= now - window) samples.pop_front();
+    const auto& start = samples.front();
+    if (start.first > now - window) return true;  // not a whole window yet
+    if (moved - start.second >= kStallBytes) return true;
+    stalled = true;
+    return false;
+  }
+  std::string text() const {
+    return "transfer stalled: less than " + std::to_string(kStallBytes) + " bytes in " +
+           std::to_string(window.count()) + " ms";
+  }
+
+  std::chrono::milliseconds window;
+  std::deque<std::pair<Clock::time_point, curl_off_t>> samples;
+  bool stalled = false;
+};
+
+int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  return static_cast<StallWatch*>(user)->still_moving(dlnow + ulnow) ? 0 : 1;
+}
 
 }  // namespace
 
 struct Client::Impl {
   ClientOptions options;
-  CURL* handle = nullptr;
-  std::mutex mu;
+  // Every transfer gets a fresh easy handle; connections and DNS answers are
+  // kept across transfers in this share instead of in a reused handle.
+  CURLSH* share = nullptr;
+  std::mutex share_locks[CURL_LOCK_DATA_LAST];
+  std::mutex mu;  // one transfer at a time
 
   ~Impl() {
-    if (handle) curl_easy_cleanup(handle);
+    if (share) curl_share_cleanup(share);
+  }
+
+  static void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    if (data >= 0 && data < CURL_LOCK_DATA_LAST) static_cast<Impl*>(user)->share_locks[data].lock();
+  }
+  static void unlock_share(CURL*, curl_lock_data data, void* user) {
+    if (data >= 0 && data < CURL_LOCK_DATA_LAST) static_cast<Impl*>(user)->share_locks[data].unlock();
+  }
+
+  bool init_share() {
+    share = curl_share_init();
+    return share && curl_share_setopt(share, CURLSHOPT_USERDATA, this) == CURLSHE_OK &&
+           curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Impl::lock_share) == CURLSHE_OK &&
+           curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock_share) == CURLSHE_OK &&
+           curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) == CURLSHE_OK &&
+           curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK;
   }
 
   Result<Response> perform(const Request& request, Transfer& t) {
     std::lock_guard lock(mu);
-    // Reset keeps the connection cache, so connections are reused across requests.
-    curl_easy_reset(handle);
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) return err("error sending request: could not start the transfer");
+    CURL* handle = easy.get();
     char errbuf[CURL_ERROR_SIZE] = {0};
+    const std::string url = well_formed_url(request.url);
+    curl_easy_setopt(handle, CURLOPT_SHARE, share);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
@@ -134,9 +196,12 @@ struct Client::Impl {
       curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
     if (options.total_timeout)
       curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count()));
+    std::optional<StallWatch> stall;
     if (options.stall_timeout) {
-      curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-      curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout->count()));
+      stall.emplace(*options.stall_timeout);
+      curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &on_progress);
+      curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &*stall);
+      curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     }
 
     std::unique_ptr<curl_slist, SlistDeleter> headers;
@@ -183,9 +248,10 @@ struct Client::Impl {
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &t);
 
     CURLcode rc = curl_easy_perform(handle);
-    // The buffers above are freed when this returns; leave no pointer to them.
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
-    std::string detail = errbuf[0] ? std::string(trim(errbuf)) : curl_easy_strerror(rc);
+    easy.reset();  // the buffers above outlive the handle
+    std::string detail = stall && stall->stalled ? stall->text()
+                         : errbuf[0]              ? std::string(trim(errbuf))
+                                                  : curl_easy_strerror(rc);
 
     if (rc == CURLE_OK) {
       if (t.on_head && !t.head_delivered) {
@@ -209,8 +275,7 @@ Result<std::unique_ptr<Client>> Client::create(ClientOptions options) {
   global_init();
   auto impl = std::make_unique<Impl>();
   impl->options = std::move(options);
-  impl->handle = curl_easy_init();
-  if (!impl->handle) return err("could not create the HTTP client");
+  if (!impl->init_share()) return err("could not create the HTTP client");
   return std::unique_ptr<Client>(new Client(std::move(impl)));
 }
 
@@ -357,5 +422,22 @@ std::string form_body(const std::vector<std::pair<std::string, std::string>>& pa
 }
 
 std::string percent_encode(std::string_view value) { return encode(value, "-._~", false); }
+
+std::string well_formed_url(std::string_view url) {
+  static const char* hex = "0123456789ABCDEF";
+  constexpr std::string_view forbidden = " \"<>\\^`{|}";
+  std::string out;
+  out.reserve(url.size());
+  for (unsigned char c : url) {
+    if (c < 0x20 || c >= 0x7F || forbidden.find(static_cast<char>(c)) != std::string_view::npos) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 }  // namespace vt::http

@@ -1,8 +1,9 @@
 #pragma once
 // The HTTP client of the whole core, over libcurl: http and https only (also
 // for redirects), up to 10 redirects followed, certificates checked against
-// the system's store. One Client reuses its connections; calls from several
-// threads wait for each other.
+// the system's store. Each request is a transfer of its own; one Client
+// shares its connections between them. Calls from several threads wait for
+// each other.
 //
 // Error texts: "error sending request: ..." when no answer's head came back
 // (the request may be retried), Response::body_error "error reading response
@@ -59,8 +60,9 @@ struct ClientOptions {
   std::string user_agent;  // empty: none of the launcher's own
   std::optional<std::chrono::milliseconds> connect_timeout;
   std::optional<std::chrono::milliseconds> total_timeout;
-  // Give up on a transfer that moves no byte for this long.
-  std::optional<std::chrono::seconds> stall_timeout;
+  // Give up on a transfer once fewer than 1 KiB moved in the last window
+  // this long (a trickle is a stall too).
+  std::optional<std::chrono::milliseconds> stall_timeout;
 };
 
 // Called once when the head of the answer has arrived; answering false
@@ -103,8 +105,14 @@ std::string status_text(long status);
 std::string form_encode(std::string_view value);
 std::string form_body(const std::vector<std::pair<std::string, std::string>>& pairs);
 
-// Percent-encoding that keeps letters, digits, '-', '.', '_', '~'.
+// Percent-encoding that keeps letters, digits, '-', '.', '_', '~': for one
+// value put into a query or a path segment.
 std::string percent_encode(std::string_view value);
+
+// A whole address taken from outside, made sendable: space, controls,
+// non-ASCII bytes and " < > \ ^ ` { | } percent-encoded; everything else,
+// "%XX" sequences included, kept. Every request's address goes through it.
+std::string well_formed_url(std::string_view url);
 
 // %XX becomes its byte (a broken escape stays as it is); with
 // `plus_as_space`, '+' becomes a space (form decoding).

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/endpoints.h"
+#include "core/http/http_client.h"
 #include "core/utf8.h"
 #include "game/download.h"
 #include "game/fetch_with_retry.h"
@@ -57,25 +58,31 @@ Result<std::optional<std::string>> read_pin(http::Client& client, const FabricIn
   return std::optional<std::string>();
 }
 
-// A metadata document: the answer's body as JSON, whatever its status.
-Result<json> fetch_json(http::Client& client, const std::string& url, const std::string& fetch_prefix,
-                        const std::string& parse_prefix) {
+// A metadata document, whatever its status: the body as received and parsed.
+struct Document {
+  std::string body;
+  json value;
+};
+
+Result<Document> fetch_json(http::Client& client, const std::string& url, const std::string& fetch_prefix,
+                            const std::string& parse_prefix) {
   auto answer = fetch_with_retry(client, url, kRetries);
   if (!answer) return err(fetch_prefix + answer.error());
   if (answer->body_error) return err(parse_prefix + *answer->body_error);
   auto doc = parse_json(answer->body);
   if (!doc) return err(parse_prefix + std::string(kDecodeError));
-  return doc;
+  return Document{std::move(answer->body), std::move(doc.value())};
 }
 
 Result<std::string> loader_version(http::Client& client, const FabricInstallRequest& req) {
   auto pin = read_pin(client, req);
   if (!pin) return pin.take_error();
   if (pin.value()) return *pin.value();
-  auto list = fetch_json(client, service_url(Service::FabricMeta) + "/v2/versions/loader/" + req.mc_version,
+  auto list = fetch_json(client,
+                         service_url(Service::FabricMeta) + "/v2/versions/loader/" + http::percent_encode(req.mc_version),
                          "Fabric loaders fetch: ", "Fabric loaders parse: ");
   if (!list) return list.take_error();
-  auto first = first_loader_version(list.value());
+  auto first = first_loader_version(list->value);
   if (!first) return err("No Fabric loader versions available");
   return *first;
 }
@@ -151,12 +158,13 @@ Status install_fabric(http::Client& client, App& app, const FabricInstallRequest
 
   emit_status(app, "Downloading Fabric loader v" + loader.value() + "…");
   auto profile = fetch_json(client,
-                            service_url(Service::FabricMeta) + "/v2/versions/loader/" + req.mc_version +
-                                "/" + loader.value() + "/profile/json",
+                            service_url(Service::FabricMeta) + "/v2/versions/loader/" +
+                                http::percent_encode(req.mc_version) + "/" + http::percent_encode(loader.value()) +
+                                "/profile/json",
                             "Fabric profile fetch: ", "Fabric profile parse: ");
   if (!profile) return profile.take_error();
 
-  for (const LibraryFile& lib : fabric_libraries(profile.value(), service_url(Service::FabricMaven))) {
+  for (const LibraryFile& lib : fabric_libraries(profile->value, service_url(Service::FabricMaven))) {
     auto dest = req.dirs.library(lib.path);
     if (!dest) continue;  // a path that would leave the libraries folder
     if (exists_at(dest.value())) continue;
@@ -165,8 +173,9 @@ Status install_fabric(http::Client& client, App& app, const FabricInstallRequest
     VT_TRY(download_file(client, lib.url, dest.value()));
   }
 
-  // Last: its presence is what tells later launches Fabric is installed.
-  auto saved = write_file_atomic(profile_path.value(), dump_pretty(profile.value()));
+  // Last: its presence is what tells later launches Fabric is installed. The
+  // bytes as received, never the parsed value written again.
+  auto saved = write_file_atomic(profile_path.value(), profile->body);
   if (!saved) return err("Save fabric JSON: " + saved.error());
   return ok_status();
 }

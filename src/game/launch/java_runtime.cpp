@@ -19,12 +19,17 @@ bool path_exists(const fs::path& p) {
   return fs::exists(fs::symlink_status(p, ec)) || fs::exists(p, ec);
 }
 
-Status extract_runtime(const fs::path& archive_path, const fs::path& runtime_dir) {
+// Unpacks the archive into `dir`; answers the declared size of the entry
+// that became the executable, or none when no entry did.
+Result<std::optional<std::uint64_t>> extract_runtime(const fs::path& archive_path, const fs::path& dir,
+                                                      std::uint64_t budget) {
   std::error_code ec;
-  fs::create_directories(runtime_dir, ec);
+  fs::create_directories(dir, ec);
   if (ec) return err("Create java dir: " + os_error_text(ec));
-  auto archive = zip::open_archive(archive_path, "Open java zip: ", "Read java zip: ");
+  auto archive = zip::open_archive(archive_path, "Open java zip: ", "Read java zip: ", budget);
   if (!archive) return archive.take_error();
+  const std::string executable(target_platform().java_executable);
+  std::optional<std::uint64_t> executable_size;
   const auto& entries = archive.value()->entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     auto reader = archive.value()->open_entry(i);
@@ -33,12 +38,21 @@ Status extract_runtime(const fs::path& archive_path, const fs::path& runtime_dir
     auto relative = java_entry_target(entry.name);
     // Links are never created: a link entry's content is its target's name.
     if (!relative || entry.is_symlink()) continue;
-    auto target = safe_join(runtime_dir, *relative);
+    auto target = safe_join(dir, *relative);
     if (!target) continue;
     VT_TRY(zip::extract_entry(*reader.value(), entry, *relative, target.value(),
                               "Create java file " + target.value().string() + ": ", "Extract java: "));
+    if (target.value() == dir / executable) executable_size = entry.uncompressed_size;
   }
-  return {};
+  return executable_size;
+}
+
+// The executable is a whole file of the size its entry declared.
+bool executable_complete(const fs::path& file, std::optional<std::uint64_t> declared) {
+  std::error_code ec;
+  if (!declared || !fs::is_regular_file(fs::symlink_status(file, ec))) return false;
+  auto size = fs::file_size(file, ec);
+  return !ec && size == *declared;
 }
 
 }  // namespace
@@ -58,23 +72,42 @@ std::optional<std::string> java_entry_target(std::string_view entry_name) {
 }
 
 Result<std::string> install_java_runtime(std::string_view version, const GameDirs& dirs, http::Client& client,
-                                         App& app) {
+                                         App& app, std::uint64_t budget) {
   std::string v(version);
   emit_status(app, "Checking Java " + v + "…");
   auto runtime_dir = dirs.java_dir(version);
   if (!runtime_dir) return runtime_dir.take_error();
-  fs::path javaw = runtime_dir.value() / std::string(target_platform().java_executable);
+  const std::string executable(target_platform().java_executable);
+  fs::path javaw = runtime_dir.value() / executable;
   if (path_exists(javaw)) return javaw.string();
+
+  // Unpacked beside its place and moved there whole, so a runtime cut short
+  // (a crash, a full disk, a bad entry) never counts as installed. What an
+  // earlier attempt left there goes first, so the download has the room.
+  fs::path partial = runtime_dir.value();
+  partial += ".partial";
+  std::error_code ec;
+  fs::remove_all(partial, ec);
+  if (ec) return err("Create java dir: " + os_error_text(ec));
 
   fs::path archive = dirs.root() / ("java-" + v + ".zip");
   emit_status(app, "Downloading Java " + v + " (0%)…");
   VT_TRY(download_file(client, java_download_url(version), archive, &app, "Downloading Java " + v + "…"));
   emit_status(app, "Extracting Java " + v + "…");
-  VT_TRY(extract_runtime(archive, runtime_dir.value()));
-  std::error_code ec;
+
+  auto executable_size = extract_runtime(archive, partial, budget);
+  if (!executable_size || !executable_complete(partial / executable, executable_size.value())) {
+    fs::remove_all(partial, ec);
+    if (!executable_size) return executable_size.take_error();
+    return err("Java " + v + " installation failed — executable not found at " + javaw.string());
+  }
+
+  // What a run before these checks left there holds no executable: it goes.
+  fs::remove_all(runtime_dir.value(), ec);
+  if (!ec) fs::rename(partial, runtime_dir.value(), ec);
+  if (ec) return err("Create java dir: " + os_error_text(ec));
   fs::remove(archive, ec);
-  if (path_exists(javaw)) return javaw.string();
-  return err("Java " + v + " installation failed — executable not found at " + javaw.string());
+  return javaw.string();
 }
 
 }  // namespace vt

@@ -1,7 +1,10 @@
 #pragma once
 // One private Java runtime per Java version in the data root (java-{v}),
 // installed on first use from Corretto's latest Windows x64 JDK archive.
-// Only the presence of bin/javaw.exe is checked.
+// Once installed, only the presence of bin/javaw.exe is checked: the runtime
+// is unpacked into java-{v}.partial and moved into place only when every
+// entry landed and the executable is whole.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +14,9 @@
 #include "game/game_dirs.h"
 
 namespace vt {
+
+// What one Java archive may declare in all: a JDK unpacks to about 300 MiB.
+inline constexpr std::uint64_t kJavaRuntimeBudget = 2ull << 30;
 
 // {corretto}/downloads/latest/amazon-corretto-{v}-x64-windows-jdk.zip
 std::string java_download_url(std::string_view version);
@@ -23,8 +29,9 @@ std::optional<std::string> java_entry_target(std::string_view entry_name);
 // Answers the path of javaw.exe. Failures: download_file's text,
 // "Create java dir: {e}", "Open java zip: {e}", "Read java zip: {e}",
 // "Zip entry: {e}", "Create java file {path}: {e}", "Extract java: {e}",
-// "Java {v} installation failed — executable not found at {path}".
+// "Java {v} installation failed — executable not found at {path}". The
+// archive goes once the runtime is in place; after a failure it stays.
 Result<std::string> install_java_runtime(std::string_view version, const GameDirs& dirs, http::Client& client,
-                                         App& app);
+                                         App& app, std::uint64_t budget = kJavaRuntimeBudget);
 
 }  // namespace vt

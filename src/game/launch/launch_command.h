@@ -1,6 +1,11 @@
 #pragma once
 // launch_minecraft: takes its six arguments in order, runs the pipeline and
-// answers its text.
+// answers its text. One launch at a time: a call that arrives while another
+// runs, in this process or in another launcher process on the same data
+// folder, answers "A launch is already in progress." and touches nothing.
+#include <filesystem>
+#include <optional>
+
 #include "core/app.h"
 #include "core/json.h"
 #include "core/result.h"
@@ -13,5 +18,9 @@ namespace vt {
 Result<LaunchRequest> take_launch_args(const json& args);
 
 Result<json> cmd_launch_minecraft(App& app, const json& args);
+
+// The lock file that keeps launcher processes' launches apart, in the
+// launcher's own data folder; none when that folder is unknown.
+std::optional<std::filesystem::path> launch_lock_file();
 
 }  // namespace vt

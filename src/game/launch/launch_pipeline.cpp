@@ -65,7 +65,7 @@ Result<std::unique_ptr<http::Client>> build_launch_client() {
 
 std::string modpack_info_url(const std::string& api_base, const std::optional<std::string>& id) {
   std::string url = api_base + "/api/modpack/info";
-  if (id) url += "?id=" + *id;
+  if (id) url += "?id=" + http::percent_encode(*id);
   return url;
 }
 

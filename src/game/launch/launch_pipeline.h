@@ -27,7 +27,7 @@ struct LaunchRequest {
 // request time-out. Failure: "HTTP client error: {e}".
 Result<std::unique_ptr<http::Client>> build_launch_client();
 
-// "{apiBase}/api/modpack/info" with "?id={id}" (unencoded) when given.
+// "{apiBase}/api/modpack/info" with "?id={id}" (percent-encoded) when given.
 std::string modpack_info_url(const std::string& api_base, const std::optional<std::string>& id);
 
 // Whether the stored time stamp (trimmed) differs from updatedAt (trimmed).

@@ -151,7 +151,9 @@ Status install_vanilla(App& app, http::Client& client, const GameDirs& dirs,
   std::error_code ec;
   fs::rename(staged_jar, jar_path.value(), ec);
   if (ec) return err("Failed to save client jar: " + ec.message());
-  return version_json_save_failure(write_file_atomic(json_path.value(), dump_pretty(version.value())));
+  // The bytes as received: writing the parsed value again would cost time and
+  // stack in step with the document's nesting.
+  return version_json_save_failure(write_file_atomic(json_path.value(), version_body.value()));
 }
 
 }  // namespace vt

@@ -343,7 +343,49 @@ Result<std::unique_ptr<Archive>> Archive::open(const std::filesystem::path& path
     pos += kCentralSize + name_len + extra_len + comment_len;
     a->entries_.push_back(std::move(entry));
   }
+  VT_TRY(a->check_layout(cd_offset));
   return a;
+}
+
+// Each entry owns the bytes from its local header to the next entry's (or
+// the directory's): two records sharing one header, or a header, name and
+// data that cannot fit before the next one, would let small data count many
+// times.
+Status Archive::check_layout(std::uint64_t cd_offset) {
+  std::vector<std::uint64_t> starts;
+  starts.reserve(entries_.size());
+  for (const auto& e : entries_) starts.push_back(e.local_header_offset);
+  std::sort(starts.begin(), starts.end());
+  if (auto same = std::adjacent_find(starts.begin(), starts.end()); same != starts.end()) {
+    for (const auto& e : entries_)
+      if (e.local_header_offset == *same) return err("entries share their data: " + e.name);
+  }
+  data_limits_.clear();
+  data_limits_.reserve(entries_.size());
+  for (const auto& e : entries_) {
+    auto next = std::upper_bound(starts.begin(), starts.end(), e.local_header_offset);
+    std::uint64_t limit = next == starts.end() ? file_size_ : *next;
+    if (e.local_header_offset < cd_offset) limit = std::min(limit, cd_offset);
+    auto fits = [&](std::uint64_t end) {
+      if (e.local_header_offset > end) return false;
+      const std::uint64_t room = end - e.local_header_offset;
+      return room >= kLocalSize && room - kLocalSize >= e.name.size() &&
+             room - kLocalSize - e.name.size() >= e.compressed_size;
+    };
+    if (!fits(file_size_)) return err("entry data out of range: " + e.name);
+    if (!fits(limit)) return err("entry data overlaps the next entry: " + e.name);
+    data_limits_.push_back(limit);
+  }
+  return {};
+}
+
+std::uint64_t Archive::declared_total() const {
+  std::uint64_t total = 0;
+  for (const auto& e : entries_) {
+    if (e.uncompressed_size > UINT64_MAX - total) return UINT64_MAX;
+    total += e.uncompressed_size;
+  }
+  return total;
 }
 
 Result<std::unique_ptr<EntryReader>> Archive::open_entry(std::size_t index) {
@@ -358,10 +400,16 @@ Result<std::unique_ptr<EntryReader>> Archive::open_entry(std::size_t index) {
     return err("bad local header: " + entry.name);
   VT_TRY(read_at(file_, entry.local_header_offset, local, sizeof local));
   if (u32(local) != kLocalSig) return err("bad local header: " + entry.name);
-  const std::uint64_t data =
-      entry.local_header_offset + kLocalSize + u16(local + 26) + u16(local + 28);
+  const std::size_t local_name_len = u16(local + 26);
+  const std::uint64_t data = entry.local_header_offset + kLocalSize + local_name_len + u16(local + 28);
   if (data > file_size_ || entry.compressed_size > file_size_ - data)
     return err("entry data out of range: " + entry.name);
+  if (data > data_limits_[index] || entry.compressed_size > data_limits_[index] - data)
+    return err("entry data overlaps the next entry: " + entry.name);
+  std::string local_name(local_name_len, '\0');
+  if (local_name_len)
+    VT_TRY(read_at(file_, entry.local_header_offset + kLocalSize, local_name.data(), local_name_len));
+  if (local_name != entry.name) return err("local and central names differ: " + entry.name);
   auto impl = std::make_unique<EntryReader::Impl>();
   impl->file = &file_;
   impl->entry = entry;
@@ -372,17 +420,21 @@ Result<std::unique_ptr<EntryReader>> Archive::open_entry(std::size_t index) {
 }
 
 Result<std::unique_ptr<Archive>> open_archive(const std::filesystem::path& path, const std::string& open_failed,
-                                              const std::string& read_failed) {
+                                              const std::string& read_failed, std::uint64_t budget) {
   {
     errno = 0;
     std::ifstream probe(path, std::ios::binary);
-    if (!probe) return err(open_failed + std::error_code(errno, std::generic_category()).message());
+    if (!probe)
+      return err(open_failed + path.string() + ": " + std::error_code(errno, std::generic_category()).message());
   }
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
-    return err(open_failed + std::make_error_code(std::errc::is_a_directory).message());
+    return err(open_failed + path.string() + ": " + std::make_error_code(std::errc::is_a_directory).message());
   auto archive = Archive::open(path);
   if (!archive) return err(read_failed + archive.error());
+  if (archive.value()->declared_total() > budget)
+    return err(read_failed + "the archive declares more than " + std::to_string(budget) +
+               " bytes of content");
   return archive;
 }
 
@@ -427,10 +479,18 @@ Status extract_entry(EntryReader& reader, const Entry& entry, std::string_view n
     if (!out) return err(os_reason());
     return {};
   });
-  if (!copied) return err(copy_failed + copied.error());
+  if (!copied) {
+    out.close();
+    std::filesystem::remove(target, ec);
+    return err(copy_failed + copied.error());
+  }
   // The last buffered piece reaches the disk here; its failure is a failed copy.
   out.close();
-  if (!out) return err(copy_failed + os_reason());
+  if (!out) {
+    auto reason = os_reason();
+    std::filesystem::remove(target, ec);
+    return err(copy_failed + reason);
+  }
   // A folder that takes no modes (a FAT drive) keeps the file as it is; a
   // program that needed the bits fails where it is started.
   if (wants_executable(entry, name_in_target)) (void)make_executable(target);

@@ -4,7 +4,10 @@
 // contents streamed through a fixed buffer with stored, deflate, bzip2, xz
 // and zstd. Encrypted entries are refused when opened. The reader never
 // writes anything; names are handed out as stored, and callers put them
-// through the shared safe-name rule before they become paths.
+// through the shared safe-name rule before they become paths. An archive
+// whose entries share or overlap their data, or whose local and central
+// names differ, is refused, so what an extraction writes is bounded by the
+// sizes the archive declares.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -71,22 +74,31 @@ class Archive {
 
   const std::vector<Entry>& entries() const { return entries_; }
 
-  // Checks the entry's local header, encryption and method. One reader at a
-  // time per archive.
+  // The sum of the entries' declared (uncompressed) sizes.
+  std::uint64_t declared_total() const;
+
+  // Checks the entry's local header (its name must be the central one, its
+  // data must end before the next entry's), encryption and method. One
+  // reader at a time per archive.
   Result<std::unique_ptr<EntryReader>> open_entry(std::size_t index);
 
  private:
   Archive() = default;
+  Status check_layout(std::uint64_t cd_offset);
   std::ifstream file_;
   std::uint64_t file_size_ = 0;
   std::vector<Entry> entries_;
+  std::vector<std::uint64_t> data_limits_;  // per entry: where the next entry or the directory starts
 };
 
 // Archive::open with the two ways it can fail told apart: `open_failed` +
-// the system's reason when the file cannot be opened for reading (a folder
-// included), `read_failed` + the reader's text when it is no readable ZIP.
+// the path and the system's reason when the file cannot be opened for
+// reading (a folder included), `read_failed` + the reader's text when it is
+// no readable ZIP
+// or when its declared sizes add up to more than `budget` bytes (what one
+// extraction may write).
 Result<std::unique_ptr<Archive>> open_archive(const std::filesystem::path& path, const std::string& open_failed,
-                                              const std::string& read_failed);
+                                              const std::string& read_failed, std::uint64_t budget);
 
 // Hands the entry's content to `sink` piece by piece (at most 64 KiB each).
 // A failure of the reader is returned as is; a failure of the sink too.
@@ -105,7 +117,8 @@ Status make_executable(const std::filesystem::path& file);
 // bits follow wants_executable(entry, name_in_target) where the file system
 // takes them. Failures:
 // `create_failed` + the system's reason when the file cannot be created;
-// `copy_failed` + the reason when the content cannot be read or written.
+// `copy_failed` + the reason when the content cannot be read or written, and
+// then the file is removed, never left cut short in place.
 Status extract_entry(EntryReader& reader, const Entry& entry, std::string_view name_in_target,
                      const std::filesystem::path& target, const std::string& create_failed,
                      const std::string& copy_failed);

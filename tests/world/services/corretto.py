@@ -10,11 +10,16 @@ so the whole launch can run here. World state:
     "corretto_missing":  versions answered 404 (like a version not offered)
     "corretto_flat":     true puts every file at the archive's top level
     "corretto_extra":    {entry name: text} added to the archive as is
+    "corretto_fail_late": true adds a last entry (lib/late.bin, 256 KiB,
+                         stored) whose final byte is changed after its CRC
+                         was taken: every earlier file, javaw.exe included,
+                         unpacks, then that entry fails its CRC check
 """
 
 import io
 import re
 import shutil
+import struct
 import zipfile
 
 from worldlib import bytes_response, text_response
@@ -44,7 +49,16 @@ def archive(world, version):
         z.writestr(top + "lib/modules.txt", "stand-in runtime\n" * 200)
         for name, text in (world.state.get("corretto_extra") or {}).items():
             z.writestr(zipfile.ZipInfo(name), text)
-    return out.getvalue()
+        late = None
+        if world.state.get("corretto_fail_late"):
+            z.writestr(top + "lib/late.bin", bytes(range(256)) * 1024, zipfile.ZIP_STORED)
+            late = z.getinfo(top + "lib/late.bin")
+    data = out.getvalue()
+    if late is None:
+        return data
+    name_len, extra_len = struct.unpack("<HH", data[late.header_offset + 26:late.header_offset + 30])
+    last = late.header_offset + 30 + name_len + extra_len + late.compress_size - 1
+    return data[:last] + bytes([data[last] ^ 0xFF]) + data[last + 1:]
 
 
 def handle(req, world):
