@@ -3,16 +3,16 @@
 
 Each seed is small and shows one shape the reader must handle; the fuzzer
 grows its own corpus from them (in the build folder, never here)."""
-import bz2
 import json
-import lzma
 import os
-import shutil
 import struct
-import subprocess
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+WORLD = os.path.join(HERE, "..", "world")
+sys.path[:0] = [WORLD, os.path.join(WORLD, "services")]
+from mojang import compress as pack  # noqa: E402  (the stand-in world's packer of every method)
 OUT = os.path.join(HERE, "corpus")
 
 
@@ -26,21 +26,6 @@ def write(target, name, data):
 
 
 # --- ZIP archives ---
-
-def pack(method, data):
-    if method == 0:
-        return data
-    if method == 8:
-        c = zlib.compressobj(9, zlib.DEFLATED, -15)
-        return c.compress(data) + c.flush()
-    if method == 12:
-        return bz2.compress(data)
-    if method == 95:
-        return lzma.compress(data, format=lzma.FORMAT_XZ)
-    if method == 93:
-        return subprocess.run(["zstd", "-q", "-c", "-19"], input=data, stdout=subprocess.PIPE, check=True).stdout
-    raise ValueError(method)
-
 
 def zip_archive(items, zip64=False, comment=b""):
     """items: (name, data, method, unix_mode or None)."""
