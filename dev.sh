@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Vantorine development commands.
 #   ./dev.sh start   build and start the launcher against the local stand-in world
-#   ./dev.sh test    build and run every test (native and page)
-# Both install what is missing on a fresh Debian 12 machine and build into build/.
+#   ./dev.sh test    build and run every test (native and page), the native
+#                    ones also under AddressSanitizer and UBSan (build-asan/),
+#                    and each fuzz target for a short time (build-fuzz/)
+#   ./dev.sh fuzz [SECONDS]   run every fuzz target for SECONDS each (default 600)
+# All install what is missing on a fresh Debian 12 machine and build into build/.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="$ROOT/build"
+BUILD_ASAN="$ROOT/build-asan"
+BUILD_FUZZ="$ROOT/build-fuzz"
+SANITIZE_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer"
+# libFuzzer needs clang; the fuzz tree is the only one built with it.
+FUZZ_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# Seconds each fuzz target runs within ./dev.sh test.
+FUZZ_CI_SECONDS=25
 # The stand-in world's port that development builds of the page are made for
 # (the demo and the page and window tests all use it).
 WORLD_PORT="${VANTORINE_WORLD_PORT:-47800}"
@@ -16,6 +26,7 @@ export VITE_WORLD_BASE="${VITE_WORLD_BASE-http://127.0.0.1:$WORLD_PORT}"
 
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git python3
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsodium-dev libfmt-dev libasio-dev
   libbrotli-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev zstd
@@ -70,6 +81,100 @@ build_native() {
   cmake --build "$BUILD" -- -j"$(nproc)" >"$BUILD/build-output.log" 2>&1 || status=$?
   grep -vE '^\[[0-9]+/[0-9]+\] ' "$BUILD/build-output.log" || true
   [ "$status" -eq 0 ] || log "the native build failed (exit $status)"
+  return "$status"
+}
+
+# A CMake tree of its own: configure_tree DIR [CMAKE-ARGS...]; ccache when present.
+configure_tree() {
+  local dir="$1"
+  shift
+  [ -f "$dir/build.ninja" ] && return 0
+  local launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
+}
+
+# build_tree DIR [TARGET...]: the build's own status decides, not the filter's.
+build_tree() {
+  local dir="$1" status=0 targets=()
+  shift
+  [ "$#" -eq 0 ] || targets=(--target "$@")
+  cmake --build "$dir" "${targets[@]}" -- -j"$(nproc)" >"$dir/build-output.log" 2>&1 || status=$?
+  grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build-output.log" || true
+  [ "$status" -eq 0 ] || log "the build in $dir failed (exit $status)"
+  return "$status"
+}
+
+# The native tests under AddressSanitizer and UBSan, stopping at the first
+# report. The tests that open real windows (shell, screens and the sign-in
+# window runs) are left out: they run in the main run only, on its display.
+run_sanitized_tests() {
+  log "sanitizer build in $BUILD_ASAN"
+  configure_tree "$BUILD_ASAN" -DCMAKE_C_FLAGS="$SANITIZE_FLAGS" -DCMAKE_CXX_FLAGS="$SANITIZE_FLAGS" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" || return 1
+  build_tree "$BUILD_ASAN" || return 1
+  local out="$BUILD_ASAN/sanitized-tests.log" status=0
+  ASAN_OPTIONS="halt_on_error=1:detect_leaks=1" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    LSAN_OPTIONS="suppressions=$ROOT/config/lsan.supp:print_suppressions=0" \
+    ctest --test-dir "$BUILD_ASAN" --output-on-failure -j"$(nproc)" --timeout 900 \
+    -LE '^(shell|screens)$' -E '^RealWindow\.' >"$out" 2>&1 || status=$?
+  # Only the failures and the count; the whole run is in the log.
+  grep -E '\*\*\*(Failed|Exception|Timeout|Not Run)' "$out" || true
+  log "sanitizer tests: $(grep -E '^[0-9]+% tests passed' "$out" | tail -1 || echo 'no summary') (log: $out)"
+  return "$status"
+}
+
+build_fuzzers() {
+  configure_tree "$BUILD_FUZZ" -DVT_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS="$FUZZ_FLAGS" -DCMAKE_CXX_FLAGS="$FUZZ_FLAGS" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" || return 1
+  build_tree "$BUILD_FUZZ" fuzzers
+}
+
+# Every fuzz target for SECONDS, as many at once as there are cores. New
+# inputs go to build-fuzz/corpus/, a crashing input to build-fuzz/crashes/.
+run_fuzzers() {
+  local seconds="$1" status=0
+  log "fuzz build in $BUILD_FUZZ"
+  build_fuzzers || return 1
+  local names=() src
+  for src in "$ROOT"/tests/fuzz/*_fuzz.cpp; do
+    src="$(basename "$src")"
+    names+=("${src%_fuzz.cpp}")
+  done
+  local batch=() name
+  run_batch() {
+    local pids=() n
+    for n in "${batch[@]}"; do
+      mkdir -p "$BUILD_FUZZ/corpus/$n" "$BUILD_FUZZ/crashes/$n"
+      ASAN_OPTIONS="halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        "$BUILD_FUZZ/tests/fuzz/fuzz_$n" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+        -artifact_prefix="$BUILD_FUZZ/crashes/$n/" "$BUILD_FUZZ/corpus/$n" "$ROOT/tests/fuzz/corpus/$n" \
+        >"$BUILD_FUZZ/fuzz-$n.log" 2>&1 &
+      pids+=($!)
+    done
+    local i
+    for i in "${!batch[@]}"; do
+      n="${batch[$i]}"
+      if wait "${pids[$i]}"; then
+        log "fuzz $n: $(grep -oE '^Done [0-9]+ runs' "$BUILD_FUZZ/fuzz-$n.log" | tail -1), no fault"
+      else
+        status=1
+        grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|artifact_prefix|Test unit written)' \
+          "$BUILD_FUZZ/fuzz-$n.log" | head -20 || true
+        log "fuzz $n FAILED (log: $BUILD_FUZZ/fuzz-$n.log)"
+      fi
+    done
+    batch=()
+  }
+  for name in "${names[@]}"; do
+    batch+=("$name")
+    [ "${#batch[@]}" -lt "$(nproc)" ] || run_batch
+  done
+  [ "${#batch[@]}" -eq 0 ] || run_batch
   return "$status"
 }
 
@@ -137,6 +242,9 @@ cmd_test() {
     cd "$ROOT"
   fi
   build_native
+  # Sanitizer and fuzz runs first, so the main ctest's summary still closes the run.
+  if ! run_sanitized_tests; then status=1; fi
+  if ! run_fuzzers "$FUZZ_CI_SECONDS"; then status=1; fi
   # The page's line again, so both summaries close the run; ctest's is last.
   [ -z "$page_line" ] || echo "page: $page_line"
   local runner=()
@@ -147,8 +255,15 @@ cmd_test() {
   return "$status"
 }
 
+cmd_fuzz() {
+  case "$1" in '' | *[!0-9]*) echo "usage: $0 fuzz [SECONDS]" >&2; exit 2 ;; esac
+  ensure_packages
+  run_fuzzers "$1"
+}
+
 case "${1:-}" in
   start) cmd_start ;;
   test) cmd_test ;;
-  *) echo "usage: $0 start|test" >&2; exit 2 ;;
+  fuzz) cmd_fuzz "${2:-600}" ;;
+  *) echo "usage: $0 start|test|fuzz [SECONDS]" >&2; exit 2 ;;
 esac

@@ -36,6 +36,23 @@ FrameHeader decode_header(const std::array<char, 8>& bytes) {
   return {get_u32(bytes.data()), get_u32(bytes.data() + 4)};
 }
 
+Status read_reply(const ReadExact& read_exact) {
+  std::array<char, 8> raw{};
+  VT_TRY(read_exact(raw.data(), raw.size()));
+  FrameHeader header = decode_header(raw);
+  if (header.length > kMaxFrameLength)
+    return err("Discord IPC frame of " + std::to_string(header.length) + " bytes exceeds the limit of " +
+               std::to_string(kMaxFrameLength));
+  std::string payload(header.length, '\0');
+  VT_TRY(read_exact(payload.data(), payload.size()));
+  if (auto bad = first_invalid_utf8(payload); bad != std::string::npos)
+    return err("invalid utf-8 sequence at byte " + std::to_string(bad));
+  // The answer's opcode and content do not matter; it must only be JSON.
+  auto parsed = parse_json(payload);
+  if (!parsed) return parsed.take_error();
+  return {};
+}
+
 std::string compact(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::string handshake_payload(std::string_view app_id) {
@@ -76,20 +93,7 @@ Status IpcClient::connect() {
   auto deadline = std::chrono::steady_clock::now() + kHandshakeTimeout;
   VT_TRY(write_frame(Opcode::Handshake, handshake_payload(app_id_), deadline, false));
 
-  std::array<char, 8> raw{};
-  VT_TRY(pipe_->read_exact(raw.data(), raw.size(), deadline));
-  FrameHeader header = decode_header(raw);
-  if (header.length > kMaxFrameLength)
-    return err("Discord IPC frame of " + std::to_string(header.length) + " bytes exceeds the limit of " +
-               std::to_string(kMaxFrameLength));
-  std::string payload(header.length, '\0');
-  VT_TRY(pipe_->read_exact(payload.data(), payload.size(), deadline));
-  if (auto bad = first_invalid_utf8(payload); bad != std::string::npos)
-    return err("invalid utf-8 sequence at byte " + std::to_string(bad));
-  // The answer's opcode and content do not matter; it must only be JSON.
-  auto parsed = parse_json(payload);
-  if (!parsed) return parsed.take_error();
-  return {};
+  return read_reply([&](char* out, std::size_t size) { return pipe_->read_exact(out, size, deadline); });
 }
 
 Status IpcClient::set_activity(const Activity& activity) {

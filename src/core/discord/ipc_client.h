@@ -2,7 +2,9 @@
 // Our client of Discord's local IPC: 8-byte frame header (opcode, payload
 // length, both little-endian u32) and a compact JSON payload.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,11 @@ struct FrameHeader {
   std::uint32_t length;
 };
 FrameHeader decode_header(const std::array<char, 8>& bytes);
+
+// Reads one frame the peer sent and checks it: a payload longer than
+// kMaxFrameLength is refused before it is read, and it must be UTF-8 JSON.
+using ReadExact = std::function<Status(char* out, std::size_t size)>;
+Status read_reply(const ReadExact& read_exact);
 
 // Compact JSON, keys sorted, non-ASCII written as UTF-8.
 std::string compact(const json& value);
