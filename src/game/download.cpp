@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 #include "core/runtime.h"
+#include "core/utf8.h"
 #include "game/status.h"
 #include "platform/atomic_file.h"
 
@@ -76,10 +77,13 @@ std::optional<ResumeRecord> read_resume_record(const fs::path& path) {
 // Written before the first byte of a fresh body lands, so a leftover never
 // holds bytes of one version under the record of another.
 void write_resume_record(const fs::path& path, const http::Response& head, std::optional<std::uint64_t> length) {
+  // A validator that is not UTF-8 cannot be stored as it came, and a changed
+  // one would never match the server's: it counts as none.
+  auto usable = [](const std::optional<std::string>& v) { return v && !v->empty() && is_valid_utf8(*v); };
   auto validator = head.header("etag");
-  if (!validator || validator->empty()) validator = head.header("last-modified");
+  if (!usable(validator)) validator = head.header("last-modified");
   std::error_code ec;
-  if (!validator || validator->empty()) {
+  if (!usable(validator)) {
     fs::remove(path, ec);
     return;
   }

@@ -8,6 +8,7 @@
 
 #include "core/events.h"
 #include "core/runtime.h"
+#include "download/raw_peer.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
 
@@ -263,6 +264,16 @@ TEST_F(DownloadTest, LastOfARepeatedAnswerHeaderIsTheOneTaken) {
   ASSERT_TRUE(fetch(url, dest).ok());
   EXPECT_TRUE(read_all(dest) == data);
   EXPECT_EQ(ranges(), std::vector<json>{"bytes=20000-"});
+}
+
+// A validator that is not UTF-8 once threw inside the transfer and ended the
+// launcher; it now counts as no validator, so nothing is kept to resume.
+TEST_F(DownloadTest, AValidatorThatIsNotUtf8IsNotRecorded) {
+  vt::test::RawPeer peer({"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nETag: \"v\xf4\"\r\n\r\n0123456789"});
+  const auto dest = data_ / "odd.jar";
+  ASSERT_TRUE(fetch(peer.url("/odd.jar"), dest).ok());
+  EXPECT_EQ(read_all(dest), "0123456789");
+  EXPECT_FALSE(fs::exists(download_record_path(dest)));
 }
 
 // A host that sends a few bytes at a time holds the launch no longer than a

@@ -146,6 +146,9 @@ write("download_answer", "chunked.txt", answer("200 OK", [("Transfer-Encoding", 
 write("download_answer", "redirect.txt", SEP.join([
     answer("302 Found", [("Location", "/elsewhere"), ("Content-Length", "0")]),
     answer("200 OK", [], "no length, ends at close")]))
+# A validator that is not UTF-8 (it once ended the launcher).
+write("download_answer", "odd_validator.txt",
+      b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nETag: \"v\xf4\"\r\n\r\n01234")
 write("download_answer", "not_found.txt", answer("404 Not Found", [("Content-Length", "3")], "no!"))
 
 
