@@ -4,6 +4,7 @@ A handler returns one of these (or None for 404). The world applies ranges,
 scripted faults and the wire format; handlers only say what to answer.
 """
 
+import hashlib
 import json
 
 
@@ -38,6 +39,13 @@ def json_response(obj, status=200, headers=None):
 
 def bytes_response(data, status=200, content_type="application/octet-stream", headers=None,
                    chunked=False):
+    # Like the real file hosts, a whole body names its version, so a
+    # download cut short can be resumed against the same bytes.
+    if status == 200:
+        given = dict(headers or {})
+        if not any(k.lower() == "etag" for k in given):
+            given["ETag"] = '"%s"' % hashlib.sha1(data).hexdigest()[:16]
+        headers = given
     return Response(status, data, headers, content_type, ranged=(status == 200), chunked=chunked)
 
 
