@@ -53,6 +53,7 @@
       for (const l of listeners.values()) if (l.event === event) l.handler(payload);
     },
     listenerCount: () => listeners.size,
+    listenedEvents: () => [...listeners.values()].map((l) => l.event),
     respond(cmd, r) {
       responses[cmd] = r;
     },

@@ -284,7 +284,8 @@ describe("leaving the page", () => {
     });
     expect((await settledScreen(page)).path).toBe("/settings");
     expect(await page.evaluate(() => (window as any).__fake.listenerCount())).toBe(0);
-    expect(await live(page, "listeners", "mousemove")).toBe(0);
+    const settingsBackground = 1; // the settings page's own moving background
+    expect(await live(page, "listeners", "mousemove")).toBe(settingsBackground);
     expect(await live(page, "listeners", "keydown")).toBe(rootKeyListeners);
     expect(await live(page, "timers", 2000)).toBe(0);
     expect(await live(page, "timers", 5000)).toBe(0);

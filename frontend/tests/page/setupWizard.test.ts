@@ -128,7 +128,9 @@ describe("a first run", () => {
     expect(await afterFinish(page)).toEqual({ path: "/", screen: "MainPage" });
     expect(await windowOps(page)).toEqual([...START_OPS, ...END_OPS]);
     expect(await page.locator(".titlebar").count()).toBe(1);
-    expect(await page.evaluate(() => (window as any).__fake.listenerCount())).toBe(0);
+    // The sign-in listeners went with the wizard; the main page listens to the launch's own events.
+    expect(await page.evaluate(() => (window as any).__fake.listenedEvents())).not.toContain("login-success");
+    expect(await page.evaluate(() => (window as any).__fake.listenedEvents())).not.toContain("login-error");
     await page.screenshot({ path: join(ARTIFACTS, "wizard-main-page.png") });
     expect(await alerts(page)).toEqual([]);
   });
@@ -261,6 +263,8 @@ describe("the SKIP sequence", () => {
 
 describe("leaving the wizard", () => {
   it("while it finishes cancels the finish: the screen gone to stays", async () => {
+    // With no operator registration open, the operator sequence stays on the sign-in.
+    await world.setState({ operator_can_register: false });
     const page = await openWizard();
     await cardsLoaded(page);
     await page.keyboard.type("skip");
