@@ -17,7 +17,7 @@ export VITE_WORLD_BASE="${VITE_WORLD_BASE-http://127.0.0.1:$WORLD_PORT}"
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git python3
   libgtest-dev libgmock-dev
-  libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsodium-dev libfmt-dev libasio-dev
+  libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsodium-dev libasio-dev
   libbrotli-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev zstd
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev fonts-dejavu-core
   xvfb xauth dbus-x11 at-spi2-core
@@ -61,9 +61,10 @@ ensure_frontend() {
   cd "$ROOT"
 }
 
+# build_native [CMAKE-OPTION...]: options given are applied to the build folder.
 build_native() {
-  if [ ! -f "$BUILD/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  if [ ! -f "$BUILD/build.ninja" ] || [ "$#" -gt 0 ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   fi
   # The build's own status decides, not the filter's.
   local status=0
@@ -113,7 +114,8 @@ cmd_test() {
     [ -n "$page_line" ] || { status=1; page_line="0 passed, 1 failed"; }
     cd "$ROOT"
   fi
-  build_native
+  # Warnings fail the test build.
+  build_native -DVT_WERROR=ON
   # The page's line again, so both summaries close the run; ctest's is last.
   [ -z "$page_line" ] || echo "page: $page_line"
   local runner=()
