@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "core/json.h"
-#include "core/runtime.h"
+#include "base/json.h"
+#include "base/runtime.h"
 #include "game/status.h"
 #include "platform/atomic_file.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <system_error>
 
-#include "core/app.h"
-#include "core/http/http_client.h"
-#include "core/result.h"
+#include "base/app.h"
+#include "base/http_client.h"
+#include "base/result.h"
 
 namespace vt {
 

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "core/app.h"
-#include "core/app/command_table.h"
-#include "core/events.h"
-#include "core/json.h"
-#include "core/runtime.h"
-#include "core/app/setup_app.h"
+#include "base/app.h"
+#include "app/command_table.h"
+#include "base/events.h"
+#include "base/json.h"
+#include "base/runtime.h"
+#include "app/setup_app.h"
 #include "shell/tool_host.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "auth/login/redact.h"
 #include "auth/login/session.h"
 #include "auth/login/signin_client.h"
-#include "core/endpoints.h"
+#include "base/endpoints.h"
 
 namespace vt {
 namespace {

@@ -1,8 +1,8 @@
 #include "game/launch/start_game.h"
 
-#include "core/discord/presence.h"
-#include "core/log_follower.h"
-#include "core/play_state.h"
+#include "session/discord_presence.h"
+#include "session/log_follower.h"
+#include "session/play_state.h"
 #include "game/status.h"
 
 namespace vt {
