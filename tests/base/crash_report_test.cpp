@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "core/crash_report.h"
+#include "base/crash_report.h"
 #include "support/world.h"
 
 namespace vt {

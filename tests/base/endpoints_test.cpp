@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/endpoints.h"
+#include "base/endpoints.h"
 #include "support/temp_dir.h"
 
 namespace vt {

@@ -1,11 +1,11 @@
-#include "core/http/http_client.h"
+#include "base/http_client.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 
-#include "download/raw_peer.h"
+#include "raw_peer.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/args.h"
-#include "core/json.h"
-#include "core/json_read.h"
+#include "base/args.h"
+#include "base/json.h"
+#include "base/json_read.h"
 
 namespace vt {
 namespace {

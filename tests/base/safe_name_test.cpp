@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/safe_name.h"
+#include "base/safe_name.h"
 
 namespace vt {
 namespace {

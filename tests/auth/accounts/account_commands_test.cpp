@@ -5,7 +5,7 @@
 #include <set>
 
 #include "account_fixture.h"
-#include "auth/account_commands.h"
+#include "app/account_commands.h"
 
 namespace vt::testing {
 namespace {

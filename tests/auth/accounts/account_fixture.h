@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "auth/account_store.h"
-#include "core/app.h"
-#include "core/events.h"
-#include "core/runtime.h"
+#include "base/app.h"
+#include "base/events.h"
+#include "base/runtime.h"
 #include "support/temp_dir.h"
 
 namespace vt::testing {

@@ -8,8 +8,8 @@
 #include "auth/login/login_window.h"
 #include "auth/login/ms_oauth.h"
 #include "auth/login/session.h"
-#include "core/http/http_client.h"
-#include "signin/signin_support.h"
+#include "base/http_client.h"
+#include "signin_support.h"
 
 namespace vt {
 namespace {
@@ -136,6 +136,8 @@ struct GrantFailure {
   std::string text;    // the whole text, or its beginning when prefix
   bool prefix = false;
   std::string absent;  // a piece of the answer that must not show
+  // Failures name the case, not its bytes.
+  friend void PrintTo(const GrantFailure& c, std::ostream* os) { *os << c.what; }
 };
 
 class LoginGrantFailure : public Login, public ::testing::WithParamInterface<GrantFailure> {};
@@ -155,7 +157,9 @@ TEST_P(LoginGrantFailure, EndsTheLoginWithItsTextAndStoresNothing) {
   } else {
     EXPECT_EQ(text, c.text);
   }
-  if (!c.absent.empty()) EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
+  if (!c.absent.empty()) {
+    EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
+  }
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   EXPECT_TRUE(t.stored().empty());
   EXPECT_TRUE(requests_to(world().log(), "/user/authenticate").empty());
@@ -196,6 +200,8 @@ struct ChainFailure {
   std::string text;
   bool prefix = false;
   std::string not_sent;  // a request that must not have been made
+  // Failures name the case, not its bytes.
+  friend void PrintTo(const ChainFailure& c, std::ostream* os) { *os << c.what; }
 };
 
 class ChainFailureTest : public WorldTest, public ::testing::WithParamInterface<ChainFailure> {};
@@ -218,7 +224,9 @@ TEST_P(ChainFailureTest, EndsWithItsTextAndLeavesTheStoreAsItWas) {
   }
   expect_clean(result.error());
   EXPECT_EQ(t.accounts_file(), before);
-  if (!c.not_sent.empty()) EXPECT_TRUE(requests_to(world().log(), c.not_sent).empty());
+  if (!c.not_sent.empty()) {
+    EXPECT_TRUE(requests_to(world().log(), c.not_sent).empty());
+  }
 }
 
 json fault(const std::string& path, int status, const std::string& body) {

@@ -6,7 +6,7 @@
 
 #include "auth/login/login_window.h"
 #include "auth/login/ms_oauth.h"
-#include "signin/signin_support.h"
+#include "signin_support.h"
 
 namespace vt {
 namespace {
@@ -43,6 +43,8 @@ struct NavCase {
   std::optional<std::string> code;  // what reaches the login task
   bool error_event = false;
   bool closes = false;
+  // Failures name the case, not its bytes.
+  friend void PrintTo(const NavCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class LoginNavigation : public ::testing::TestWithParam<NavCase> {};

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "signin/signin_support.h"
+#include "signin_support.h"
 
 namespace vt {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "auth/login/session.h"
-#include "signin/signin_support.h"
+#include "signin_support.h"
 
 namespace vt {
 namespace {
@@ -90,6 +90,8 @@ struct SessionFailure {
   json script;
   std::string text;
   std::string stderr_line;  // empty: nothing on standard error
+  // Failures name the case, not its bytes.
+  friend void PrintTo(const SessionFailure& c, std::ostream* os) { *os << c.what; }
 };
 
 class SessionFailureTest : public SessionCheck, public ::testing::WithParamInterface<SessionFailure> {};

@@ -17,10 +17,10 @@
 
 #include "auth/account_store.h"
 #include "auth/login/auth_state.h"
-#include "core/app.h"
-#include "core/events.h"
-#include "core/runtime.h"
-#include "core/window_host.h"
+#include "base/app.h"
+#include "base/events.h"
+#include "base/runtime.h"
+#include "base/window_host.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
 
@@ -108,7 +108,9 @@ struct TestApp {
   void seed(const std::vector<MinecraftAccount>& accounts, const std::string& active = "") {
     std::lock_guard lock(account_lock());
     ASSERT_TRUE(save_accounts(app, accounts));
-    if (!active.empty()) ASSERT_TRUE(set_active_account_id(app, active));
+    if (!active.empty()) {
+      ASSERT_TRUE(set_active_account_id(app, active));
+    }
   }
 
   std::vector<MinecraftAccount> stored() {
@@ -118,13 +120,10 @@ struct TestApp {
   }
 };
 
-// The stand-in world with the four sign-in services pointed at it.
+// The stand-in world with the services pointed at it.
 inline test::World& signin_world() {
   static test::World& world = [](test::World& w) -> test::World& {
-    w.set_env("MS_LOGIN", "/ms-login");
-    w.set_env("XBL_AUTH", "/xbox");
-    w.set_env("XSTS", "/xbox");
-    w.set_env("MC_SERVICES", "/mc-services");
+    w.point_core_services();
     return w;
   }(test::shared_world());
   return world;

@@ -3,9 +3,9 @@
 
 #include <fstream>
 
-#include "auth/login/login_commands.h"
+#include "app/login_commands.h"
 #include "auth/login/skin_cape.h"
-#include "signin/signin_support.h"
+#include "signin_support.h"
 
 namespace vt {
 namespace {
@@ -97,6 +97,8 @@ struct CapeCase {
   std::string method;
   std::string body;
   std::string error;  // empty: success
+  // Failures name the case, not its bytes.
+  friend void PrintTo(const CapeCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class CapeChange : public Look, public ::testing::WithParamInterface<CapeCase> {};
@@ -109,7 +111,9 @@ TEST_P(CapeChange, PicksTheRequestByTheCapeId) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["method"], c.method);
   EXPECT_EQ(sent[0]["body"], c.body);
-  if (c.method == "PUT") EXPECT_EQ(sent[0]["headers"]["content-type"], "application/json");
+  if (c.method == "PUT") {
+    EXPECT_EQ(sent[0]["headers"]["content-type"], "application/json");
+  }
   EXPECT_EQ(sent[0]["headers"]["authorization"], std::string("Bearer ") + kLiveMc);
   if (c.error.empty()) {
     EXPECT_TRUE(s) << s.error();

@@ -6,10 +6,11 @@
 #include <random>
 #include <sstream>
 
-#include "core/events.h"
-#include "core/runtime.h"
+#include "base/events.h"
+#include "base/runtime.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
+#include "support/files.h"
 
 namespace vt {
 namespace {
@@ -17,17 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using ::vt::testing::file_bytes;
 
-void write_all(const fs::path& p, const std::string& data) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << data;
-}
+using ::vt::testing::put_file;
 
 std::string random_bytes(std::size_t n) {
   std::mt19937 gen(42);
@@ -46,7 +39,7 @@ class DownloadTest : public ::testing::Test {
   static vt::test::World& world() { return vt::test::shared_world(); }
   // A file the world serves at /static/<name>; answers its address.
   std::string serve(const std::string& name, const std::string& data) {
-    write_all(served_ / name, data);
+    put_file(served_ / name, data);
     return world().url("/static/" + name);
   }
   std::vector<std::string> statuses() const {
@@ -93,10 +86,10 @@ TEST_F(DownloadTest, FirstDownloadFetchesWholeFileWithoutRangeAndReplacesTheOldO
   const std::string data = random_bytes(50000);
   const auto url = serve("lib.jar", data);
   const auto dest = data_ / "libraries/a/b/lib.jar";
-  write_all(dest, "old");
+  put_file(dest, "old");
 
   ASSERT_TRUE(fetch(url, dest).ok());
-  EXPECT_EQ(read_all(dest), data);
+  EXPECT_EQ(file_bytes(dest), data);
   EXPECT_FALSE(fs::exists(data_ / "libraries/a/b/lib.jar.tmp"));
   EXPECT_EQ(ranges(), std::vector<json>{json()});
 }
@@ -114,7 +107,7 @@ TEST_F(DownloadTest, ResumesAfterAConnectionDroppedMidBody) {
   EXPECT_EQ(fs::file_size(data_ / "client.jar.tmp"), 100000u);
 
   ASSERT_TRUE(fetch(url, dest, "Downloading Minecraft 1.20.1…").ok());
-  EXPECT_EQ(read_all(dest), data);
+  EXPECT_EQ(file_bytes(dest), data);
   EXPECT_EQ(ranges(), (std::vector<json>{json(), "bytes=100000-"}));
   // The resumed request names the version it continues (the world's ETag).
   auto log = world().log();
@@ -150,7 +143,7 @@ TEST_P(DownloadRestartTest, UnusableRangedAnswerStartsTheFileAfresh) {
 
   auto r = fetch(url, dest);
   ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_EQ(read_all(dest), data);
+  EXPECT_EQ(file_bytes(dest), data);
   EXPECT_EQ(ranges().at(0), "bytes=20000-");
 }
 
@@ -169,7 +162,7 @@ TEST_F(DownloadTest, CompleteLeftoverGets416AndIsFetchedAgainWithoutRange) {
   leave_complete(url, dest);
 
   ASSERT_TRUE(fetch(url, dest).ok());
-  EXPECT_EQ(read_all(dest), data);
+  EXPECT_EQ(file_bytes(dest), data);
   EXPECT_EQ(ranges(), (std::vector<json>{"bytes=30000-", json()}));
 }
 
@@ -203,7 +196,7 @@ TEST_F(DownloadTest, LeftoverOfAnOlderVersionIsNeverContinuedWithTheNewOne) {
     interrupt(url, dest, 20000);
     serve("x.jar", new_version);
     if (c.drop_record) fs::remove(download_record_path(dest));
-    if (c.record) write_all(download_record_path(dest), c.record);
+    if (c.record) put_file(download_record_path(dest), c.record);
     if (!c.fault.is_null()) {
       json f = c.fault;
       f["path"] = "/static/x.jar";
@@ -213,7 +206,7 @@ TEST_F(DownloadTest, LeftoverOfAnOlderVersionIsNeverContinuedWithTheNewOne) {
 
     auto r = fetch(url, dest);
     ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_TRUE(read_all(dest) == new_version) << "the file was spliced";
+    EXPECT_TRUE(file_bytes(dest) == new_version) << "the file was spliced";
     EXPECT_EQ(ranges(), c.ranges);
     EXPECT_FALSE(fs::exists(download_temp_path(dest)));
     EXPECT_FALSE(fs::exists(download_record_path(dest)));
@@ -261,7 +254,7 @@ TEST_F(DownloadTest, LastOfARepeatedAnswerHeaderIsTheOneTaken) {
   world().script({{"path", "/static/lib.jar"}, {"headers", {{"Content-Range", "bytes 0-59999/60000"}}}, {"times", 1}});
 
   ASSERT_TRUE(fetch(url, dest).ok());
-  EXPECT_TRUE(read_all(dest) == data);
+  EXPECT_TRUE(file_bytes(dest) == data);
   EXPECT_EQ(ranges(), std::vector<json>{"bytes=20000-"});
 }
 
@@ -285,7 +278,7 @@ TEST_F(DownloadTest, TrickleBelowAKibibytePerWindowIsAStall) {
   world().script({{"path", "/static/slow.jar"}, {"trickle", {{"bytes", 400}, {"every_ms", 100}}}, {"times", 1}});
   auto steady = download_file(*client, url, data_ / "steady.jar");
   ASSERT_TRUE(steady.ok()) << steady.error();
-  EXPECT_TRUE(read_all(data_ / "steady.jar") == data);
+  EXPECT_TRUE(file_bytes(data_ / "steady.jar") == data);
 }
 
 TEST_F(DownloadTest, FailedStatusEndsWithItsTextAndTouchesNoFile) {
@@ -308,15 +301,15 @@ TEST_F(DownloadTest, FailedStatusEndsWithItsTextAndTouchesNoFile) {
       f["path"] = "/static/f.bin";
       world().script(f);
     }
-    write_all(dest, "old");
-    write_all(data_ / "f.bin.tmp", "partial");
-    write_all(download_record_path(dest), R"({"validator":"\"v1\"","length":1000})");
+    put_file(dest, "old");
+    put_file(data_ / "f.bin.tmp", "partial");
+    put_file(download_record_path(dest), R"({"validator":"\"v1\"","length":1000})");
     auto r = fetch(url, dest);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), c.text + url);
     EXPECT_EQ(world().log().size(), c.requests) << c.text;
-    EXPECT_EQ(read_all(dest), "old");
-    EXPECT_EQ(read_all(data_ / "f.bin.tmp"), "partial");
+    EXPECT_EQ(file_bytes(dest), "old");
+    EXPECT_EQ(file_bytes(data_ / "f.bin.tmp"), "partial");
   }
 }
 
@@ -325,7 +318,7 @@ TEST_F(DownloadTest, FollowsRedirectsButRefusesFileAddresses) {
   serve("real.bin", data);
   world().script({{"path", "/cdn/moved.bin"}, {"redirect", "/static/real.bin"}});
   ASSERT_TRUE(fetch(world().url("/cdn/moved.bin"), data_ / "a.bin").ok());
-  EXPECT_EQ(read_all(data_ / "a.bin"), data);
+  EXPECT_EQ(file_bytes(data_ / "a.bin"), data);
 
   const std::string file_url = "file://" + (served_ / "real.bin").string();
   world().script({{"path", "/cdn/to-file"}, {"redirect", file_url}});
@@ -397,12 +390,12 @@ TEST_F(DownloadTest, DestinationFolderIsRefusedAfterTheBodyIsKept) {
   auto r = fetch(url, data_ / "mods");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "Access Denied: Destination is a directory, not a file! " + quoted_path(data_ / "mods"));
-  EXPECT_EQ(read_all(data_ / "mods.tmp"), data);
+  EXPECT_EQ(file_bytes(data_ / "mods.tmp"), data);
 }
 
 TEST_F(DownloadTest, FileErrorsNameTheTemporaryFileAndTheSystemReason) {
   const auto url = serve("w.bin", random_bytes(5000));
-  write_all(data_ / "blocker", "a file where a folder should be");
+  put_file(data_ / "blocker", "a file where a folder should be");
   fs::create_symlink("/dev/full", data_ / "full.bin.tmp");  // every write fails
 
   auto open = fetch(url, data_ / "blocker/sub/w.bin");
@@ -428,7 +421,7 @@ TEST_F(DownloadTest, MoveIsRetriedTenTimesWith150msPausesAndKeepsTheOldFile) {
     int calls;
   };
   for (const Case c : {Case{3, true, 4}, Case{9, true, 10}, Case{100, false, 10}}) {
-    write_all(dest, "old");
+    put_file(dest, "old");
     int calls = 0;
     std::vector<milliseconds> pauses;
     DownloadHooks hooks{
@@ -448,13 +441,13 @@ TEST_F(DownloadTest, MoveIsRetriedTenTimesWith150msPausesAndKeepsTheOldFile) {
     EXPECT_EQ(pauses, std::vector<milliseconds>(c.calls - 1, milliseconds(150)));
     if (c.ok) {
       ASSERT_TRUE(r.ok()) << r.error();
-      EXPECT_EQ(read_all(dest), data);
+      EXPECT_EQ(file_bytes(dest), data);
     } else {
       ASSERT_FALSE(r.ok());
       EXPECT_EQ(r.error(), "Rename error (os error 5) after 10 attempts. " + quoted_path(tmp) + " -> " +
                                quoted_path(dest) + ": Device or resource busy (os error 16)");
-      EXPECT_EQ(read_all(dest), "old");
-      EXPECT_EQ(read_all(tmp), data);
+      EXPECT_EQ(file_bytes(dest), "old");
+      EXPECT_EQ(file_bytes(tmp), data);
     }
   }
 }

@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "core/runtime.h"
+#include "base/runtime.h"
 
 #include "support/world.h"
 

@@ -39,7 +39,7 @@ struct JavaInstallTest : ::testing::Test {
   std::unique_ptr<http::Client> client;
 
   void SetUp() override {
-    world.set_env("CORRETTO", "/corretto");
+    world.point_core_services();
     client = std::move(http::Client::create().value());
   }
   std::vector<std::string> statuses() {

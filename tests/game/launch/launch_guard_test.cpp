@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "auth/account_commands.h"
-#include "game/launch/launch_command.h"
+#include "app/account_commands.h"
+#include "app/launch_command.h"
 #include "platform/file_lock.h"
 #include "support/temp_dir.h"
 #include "support/world.h"

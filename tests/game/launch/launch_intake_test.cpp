@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/launch/launch_command.h"
+#include "app/launch_command.h"
 #include "game/launch/launch_pipeline.h"
 
 namespace vt {

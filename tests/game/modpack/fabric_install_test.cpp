@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "game/modpack/modpack_plan.h"
-#include "modpack/modpack_world.h"
+#include "modpack_world.h"
 
 namespace vt::modtest {
 namespace {
@@ -111,7 +111,7 @@ TEST_F(FabricInstall, PinsTheLoaderByFileByModpackEntryOrFallsBackToTheList) {
     if (!c.pin_entry.is_null()) state["modpack_files"] = {{"extra/pin.txt", c.pin_entry}};
     else world().script({{"path", "/server/api/modpack/files/extra/pin.txt"}, {"status", 404}});
     world().set_state(state);
-    if (c.pin_file) spit(pin(), *c.pin_file);
+    if (c.pin_file) put_file(pin(), *c.pin_file);
     select();
 
     auto st = install();
@@ -131,7 +131,7 @@ TEST_F(FabricInstall, InstallsLibrariesThenTheProfileAndSkipsOnceInstalled) {
                           "org/ow2/asm/asm/9.6/asm-9.6.jar"})
     EXPECT_TRUE(fs::exists(dirs.libraries() / rel)) << rel;
   // The profile as served, byte for byte, not its parsed value written again.
-  auto written = slurp(profile("0.16.10"));
+  auto written = file_bytes(profile("0.16.10"));
   auto served = client->send({.url = world().url("/fabric/meta/v2/versions/loader/1.20.1/0.16.10/profile/json")});
   ASSERT_TRUE(served.ok());
   EXPECT_EQ(written, served->body);
@@ -189,7 +189,7 @@ TEST_F(FabricInstall, EndsTheLaunchOnUnusableMetadata) {
 
 TEST_F(FabricInstall, RefusesUnsafeVersionsAndLibraryPaths) {
   select();
-  spit(pin(), "../../escape");
+  put_file(pin(), "../../escape");
   auto st = install();
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.error(), "Unsafe path: fabric-1.20.1-../../escape.json");
@@ -200,7 +200,7 @@ TEST_F(FabricInstall, RefusesUnsafeVersionsAndLibraryPaths) {
       {"name": "a:b:1", "downloads": {"artifact": {"url": "{base}/fabric/maven/a/b/1/b-1.jar", "path": "C:/evil.jar"}}},
       {"name": "a:b:1", "url": "{base}/fabric/maven"}
   ])")}});
-  spit(pin(), "0.16.10");
+  put_file(pin(), "0.16.10");
   ASSERT_TRUE(install().ok());
   EXPECT_FALSE(fs::exists(root.path() / "evil.jar"));
   EXPECT_TRUE(fs::exists(dirs.libraries() / "a/b/1/b-1.jar"));

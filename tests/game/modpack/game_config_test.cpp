@@ -7,6 +7,7 @@
 
 #include "game/modpack/modpack_plan.h"
 #include "support/temp_dir.h"
+#include "support/files.h"
 
 namespace vt {
 namespace {
@@ -25,17 +26,9 @@ ModInfo pack(std::string filename, std::string type = "resourcepack", bool enabl
   return m;
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using ::vt::testing::file_bytes;
 
-void spit(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using ::vt::testing::put_file;
 
 TEST(ResourcePackValue, ListsVanillaFabricThenSelectedZipPacks) {
   const std::vector<ModInfo> mods = {
@@ -82,16 +75,16 @@ TEST(SetResourcePacksOption, CreatesRewritesOrLeavesOptionsTxt) {
   testing::TempDir dir;
   const fs::path options = dir.path() / "options.txt";
   set_resource_packs_option(dir.path(), selected);
-  EXPECT_EQ(slurp(options), line);
+  EXPECT_EQ(file_bytes(options), line);
 
-  spit(options, "fov:0.5\r\nresourcePacks:[]\r\n");
+  put_file(options, "fov:0.5\r\nresourcePacks:[]\r\n");
   set_resource_packs_option(dir.path(), selected);
-  EXPECT_EQ(slurp(options), "fov:0.5\n" + line);
+  EXPECT_EQ(file_bytes(options), "fov:0.5\n" + line);
 
   const std::string latin1 = "lang:espa\xF1ol\nresourcePacks:[]\n";
-  spit(options, latin1);
+  put_file(options, latin1);
   set_resource_packs_option(dir.path(), selected);
-  EXPECT_EQ(slurp(options), latin1);
+  EXPECT_EQ(file_bytes(options), latin1);
 }
 
 TEST(PatchSupplementariesConfig, SwitchesOnlyAFalseMember) {
@@ -120,9 +113,9 @@ TEST(PatchSupplementariesConfig, SwitchesOnlyAFalseMember) {
     SCOPED_TRACE(c.name);
     testing::TempDir dir;
     const fs::path file = dir.path() / "config" / "supplementaries-client.json";
-    spit(file, c.before);
+    put_file(file, c.before);
     patch_supplementaries_config(dir.path());
-    EXPECT_EQ(slurp(file), c.after);
+    EXPECT_EQ(file_bytes(file), c.after);
   }
 
   testing::TempDir empty;

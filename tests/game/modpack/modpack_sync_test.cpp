@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "modpack/modpack_world.h"
+#include "modpack_world.h"
 
 namespace vt::modtest {
 namespace {
@@ -45,9 +45,9 @@ TEST_F(ModpackSync, FullSyncFetchesTheWholeSelectionThenWritesTheTimestamp) {
   for (const auto& rel : kInstalled) EXPECT_TRUE(fs::exists(in(rel))) << rel;
   EXPECT_FALSE(fs::exists(in("mods/iris.jar")));     // optional, not chosen
   EXPECT_FALSE(fs::exists(in("mods/old-mod.jar")));  // disabled
-  EXPECT_EQ(slurp(in("mods/core-lib.jar")), "server file mods/core-lib.jar\n");
-  EXPECT_EQ(slurp(in("mods/sodium.jar")), "modrinth file AANobbMI/1.0/sodium.jar\n");
-  EXPECT_EQ(slurp(timestamp()), "2026-12-01T10:00:00.000Z");
+  EXPECT_EQ(file_bytes(in("mods/core-lib.jar")), "server file mods/core-lib.jar\n");
+  EXPECT_EQ(file_bytes(in("mods/sodium.jar")), "modrinth file AANobbMI/1.0/sodium.jar\n");
+  EXPECT_EQ(file_bytes(timestamp()), "2026-12-01T10:00:00.000Z");
 
   const auto texts = statuses();
   ASSERT_FALSE(texts.empty());
@@ -71,7 +71,7 @@ TEST_F(ModpackSync, RepairAfterAFullSyncFetchesNothingAndRestoresADeletedMod) {
   fs::remove(in("mods/core-lib.jar"));
   ASSERT_TRUE(sync(info, false).ok());
   EXPECT_EQ(requested(), Paths{"/server/api/modpack/files/mods/core-lib.jar"});
-  EXPECT_EQ(slurp(in("mods/core-lib.jar")), "server file mods/core-lib.jar\n");
+  EXPECT_EQ(file_bytes(in("mods/core-lib.jar")), "server file mods/core-lib.jar\n");
   const auto texts = statuses();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Restoring missing file: core-lib.jar"), texts.end());
 }
@@ -84,12 +84,12 @@ TEST_F(ModpackSync, FullSyncClearsManagedFoldersUnlessThePlayerKeepsOwnMods) {
   for (const Case c : {Case{false, false}, Case{true, true}}) {
     SCOPED_TRACE(c.allow_user_mods ? "own mods allowed" : "own mods not allowed");
     fs::remove_all(dirs.instance());
-    spit(in("mods/own.jar"), "mine");
-    spit(in("scripts/a.js"), "mine");
-    spit(in("config/voicechat/voicechat.properties"), "mine");
-    spit(in("mods/core-lib.jar"), "stale");
-    spit(in("options.txt"), "lang:en_us\n");
-    spit(in("saves/world/level.dat"), "mine");
+    put_file(in("mods/own.jar"), "mine");
+    put_file(in("scripts/a.js"), "mine");
+    put_file(in("config/voicechat/voicechat.properties"), "mine");
+    put_file(in("mods/core-lib.jar"), "stale");
+    put_file(in("options.txt"), "lang:en_us\n");
+    put_file(in("saves/world/level.dat"), "mine");
     auto info = description();
     ASSERT_TRUE(sync(info, true, c.allow_user_mods).ok());
 
@@ -97,10 +97,10 @@ TEST_F(ModpackSync, FullSyncClearsManagedFoldersUnlessThePlayerKeepsOwnMods) {
     EXPECT_EQ(fs::exists(in("scripts/a.js")), c.own_files_stay);
     EXPECT_EQ(fs::exists(in("config/voicechat/voicechat.properties")), c.own_files_stay);
     // Folders that are never cleared, and a kept file present: untouched.
-    EXPECT_EQ(slurp(in("saves/world/level.dat")), "mine");
-    EXPECT_EQ(slurp(in("options.txt")), "lang:en_us\n");
+    EXPECT_EQ(file_bytes(in("saves/world/level.dat")), "mine");
+    EXPECT_EQ(file_bytes(in("options.txt")), "lang:en_us\n");
     // Everything else of the modpack is fetched anew.
-    EXPECT_EQ(slurp(in("mods/core-lib.jar")), "server file mods/core-lib.jar\n");
+    EXPECT_EQ(file_bytes(in("mods/core-lib.jar")), "server file mods/core-lib.jar\n");
   }
 }
 
@@ -114,13 +114,13 @@ TEST_F(ModpackSync, RepairSweepsStraysFromModsAndResourcepacksOnly) {
     fs::remove_all(dirs.instance());
     auto info = description();
     ASSERT_TRUE(sync(info, true, false, {"m-minimap", "m-shaders"}).ok());
-    spit(timestamp(), "as before");
-    spit(in("mods/own.jar"), "mine");
-    spit(in("resourcepacks/own.zip"), "mine");
-    spit(in("mods/Core-lib.jar"), "other case");
-    spit(in("mods/sub/keep.jar"), "in a sub-folder");
-    spit(in("config/own.json"), "mine");
-    spit(in("shaderpacks/own.zip"), "mine");
+    put_file(timestamp(), "as before");
+    put_file(in("mods/own.jar"), "mine");
+    put_file(in("resourcepacks/own.zip"), "mine");
+    put_file(in("mods/Core-lib.jar"), "other case");
+    put_file(in("mods/sub/keep.jar"), "in a sub-folder");
+    put_file(in("config/own.json"), "mine");
+    put_file(in("shaderpacks/own.zip"), "mine");
 
     // The player switched the optional shader mod off since.
     ASSERT_TRUE(sync(info, false, c.allow_user_mods, {"m-minimap"}).ok());
@@ -132,7 +132,7 @@ TEST_F(ModpackSync, RepairSweepsStraysFromModsAndResourcepacksOnly) {
     EXPECT_TRUE(fs::exists(in("config/own.json")));
     EXPECT_TRUE(fs::exists(in("shaderpacks/own.zip")));
     for (const auto& rel : kInstalled) EXPECT_TRUE(fs::exists(in(rel))) << rel;
-    EXPECT_EQ(slurp(timestamp()), "as before");
+    EXPECT_EQ(file_bytes(timestamp()), "as before");
   }
 }
 
@@ -162,24 +162,24 @@ TEST_F(ModpackSync, ServerNamesThatLeaveTheInstanceAreSkipped) {
 }
 
 TEST_F(ModpackSync, AFailedFullSyncLeavesTheTimestampSoTheNextLaunchSyncsAgain) {
-  spit(timestamp(), "2026-01-01");
+  put_file(timestamp(), "2026-01-01");
   world().script({{"path", "/server/api/modpack/files/mods/Mini%20Map%2B1.jar"}, {"status", 500}, {"times", 1}});
   auto info = description();
   auto failed = sync(info, true);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error(),
             "HTTP 500 Internal Server Error for " + api_base() + "/api/modpack/files/mods/Mini%20Map%2B1.jar");
-  EXPECT_EQ(slurp(timestamp()), "2026-01-01");
+  EXPECT_EQ(file_bytes(timestamp()), "2026-01-01");
   EXPECT_TRUE(fs::exists(in("mods/sodium.jar")));              // before the failure
   EXPECT_FALSE(fs::exists(in("resourcepacks/Faithful.zip")));  // after it
 
   ASSERT_TRUE(sync(info, true).ok());
-  EXPECT_EQ(slurp(timestamp()), "2026-12-01T10:00:00.000Z");
+  EXPECT_EQ(file_bytes(timestamp()), "2026-12-01T10:00:00.000Z");
   for (const auto& rel : kInstalled) EXPECT_TRUE(fs::exists(in(rel))) << rel;
 }
 
 TEST_F(ModpackSync, AParentThatCannotBeCreatedEndsAFullSync) {
-  spit(in("config"), "a file where the folder belongs");
+  put_file(in("config"), "a file where the folder belongs");
   auto info = description();
   auto failed = sync(info, true, true);
   ASSERT_FALSE(failed.ok());

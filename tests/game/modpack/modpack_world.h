@@ -8,37 +8,29 @@
 #include <sstream>
 #include <string>
 
-#include "core/app.h"
-#include "core/events.h"
-#include "core/http/http_client.h"
-#include "core/runtime.h"
+#include "base/app.h"
+#include "base/events.h"
+#include "base/http_client.h"
+#include "base/runtime.h"
 #include "game/game_dirs.h"
 #include "game/records.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
+#include "support/files.h"
 
 namespace vt::modtest {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using ::vt::testing::file_bytes;
 
-inline void spit(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using ::vt::testing::put_file;
 
 class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world().reset();
-    world().set_env("FABRIC_META", "/fabric/meta");
-    world().set_env("FABRIC_MAVEN", "/fabric/maven");
+    world().point_core_services();
     for (const auto& d : dirs.launch_folders()) fs::create_directories(d);
     auto c = http::Client::create({.user_agent = "Vantorine-Launcher/1.0"});
     ASSERT_TRUE(c.ok()) << c.error();

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "vanilla/zip_fixture.h"
+#include "zip_fixture.h"
 
 namespace vt {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::build_zip;
-using testing::read_bytes;
+using testing::file_bytes;
 using testing::ZipItem;
 
 struct NativesTest : ::testing::Test {
@@ -42,7 +42,7 @@ TEST_F(NativesTest, EveryMethodExtractsByteForByte) {
   ASSERT_TRUE(extract_natives(jar("n.jar", items), natives).ok());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(files(), expected);
-  for (const auto& item : items) EXPECT_TRUE(read_bytes(natives / item.name) == item.data) << item.name;
+  for (const auto& item : items) EXPECT_TRUE(file_bytes(natives / item.name) == item.data) << item.name;
 }
 
 TEST_F(NativesTest, SkipsMetaInfFoldersLinksAndNamesLeavingTheFolder) {
@@ -70,8 +70,8 @@ TEST_F(NativesTest, LaterJarsAndLaterEntriesReplaceFilesAndRunsRepeat) {
     ASSERT_TRUE(extract_natives(first, natives).ok());
     ASSERT_TRUE(extract_natives(second, natives).ok());
   }
-  EXPECT_EQ(read_bytes(natives / "x.dll"), "b");
-  EXPECT_EQ(read_bytes(natives / "only-a.dll"), "a");
+  EXPECT_EQ(file_bytes(natives / "x.dll"), "b");
+  EXPECT_EQ(file_bytes(natives / "only-a.dll"), "a");
 }
 
 TEST_F(NativesTest, ALinkInTheFilesPlaceIsReplacedNotWrittenThrough) {
@@ -79,9 +79,9 @@ TEST_F(NativesTest, ALinkInTheFilesPlaceIsReplacedNotWrittenThrough) {
   fs::create_directories(natives);
   fs::create_symlink(dir / "outside.txt", natives / "x.dll");
   ASSERT_TRUE(extract_natives(jar("n.jar", {{"x.dll", "dll"}}), natives).ok());
-  EXPECT_EQ(read_bytes(dir / "outside.txt"), "keep");
+  EXPECT_EQ(file_bytes(dir / "outside.txt"), "keep");
   EXPECT_FALSE(fs::is_symlink(natives / "x.dll"));
-  EXPECT_EQ(read_bytes(natives / "x.dll"), "dll");
+  EXPECT_EQ(file_bytes(natives / "x.dll"), "dll");
 }
 
 TEST_F(NativesTest, GivesExecutableBitsByTheEntryMode) {
@@ -134,7 +134,7 @@ TEST_F(NativesTest, JarsAreBoundedByWhatTheyDeclareAndAFailedEntryLeavesNoFile) 
     EXPECT_EQ(r.error(), c.error);
     if (c.old_file_kept) {
       EXPECT_EQ(files(), std::vector<std::string>{"root/natives/old.dll"});
-      EXPECT_EQ(read_bytes(natives / "old.dll"), "keep");
+      EXPECT_EQ(file_bytes(natives / "old.dll"), "keep");
     } else {
       EXPECT_EQ(files(), std::vector<std::string>{});
     }

@@ -5,17 +5,17 @@
 
 #include <set>
 
-#include "core/events.h"
-#include "core/runtime.h"
+#include "base/events.h"
+#include "base/runtime.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
-#include "vanilla/zip_fixture.h"
+#include "zip_fixture.h"
 
 namespace vt {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_bytes;
+using testing::file_bytes;
 
 // The world's natives contents (tests/world/services/mojang.py).
 std::string native_content(const std::string& method) {
@@ -38,8 +38,7 @@ class VanillaInstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world().reset();
-    world().set_env("MOJANG_META", "/mojang/meta");
-    world().set_env("MOJANG_ASSETS", "/mojang/assets");
+    world().point_core_services();
     for (const auto& d : dirs.launch_folders()) fs::create_directories(d);
     auto c = http::Client::create({.user_agent = "Vantorine-Launcher/1.0"});
     ASSERT_TRUE(c.ok()) << c.error();
@@ -86,7 +85,7 @@ TEST_F(VanillaInstallTest, InstallsVersionLibrariesNativesAndAssetsAndASecondRun
   ASSERT_TRUE(r.ok()) << r.error();
 
   // Version file: the served bytes as they came, not its parsed value written again.
-  const std::string saved = read_bytes(dirs.versions() / "1.20.1.json");
+  const std::string saved = file_bytes(dirs.versions() / "1.20.1.json");
   const std::string body = served_body("/mojang/meta/v1/packages/1.20.1.json");
   EXPECT_EQ(saved, body);
   EXPECT_NE(saved, dump_pretty(json::parse(body)));
@@ -105,12 +104,12 @@ TEST_F(VanillaInstallTest, InstallsVersionLibrariesNativesAndAssetsAndASecondRun
                                                "windows/x64/lwjgl_stored.dll", "windows/x64/lwjgl_tinyfd.dll",
                                                "windows/x64/lwjgl_xz.dll", "windows/x64/lwjgl_zstd.dll"}));
   for (std::string m : {"stored", "deflate", "bzip2", "xz", "zstd"})
-    EXPECT_TRUE(read_bytes(dirs.natives() / ("windows/x64/lwjgl_" + m + ".dll")) == native_content(m)) << m;
+    EXPECT_TRUE(file_bytes(dirs.natives() / ("windows/x64/lwjgl_" + m + ".dll")) == native_content(m)) << m;
   for (const auto& f : files_under(tmp.path()))
     EXPECT_EQ(f.find("escape"), std::string::npos) << f;
 
   // Assets: the index as served and every object with a usable hash at objects/hh/hash.
-  json index = json::parse(read_bytes(dirs.asset_indexes() / "17.json"));
+  json index = json::parse(file_bytes(dirs.asset_indexes() / "17.json"));
   std::set<std::string> expected;
   for (const auto& [name, o] : index["objects"].items()) {
     if (!o["hash"].is_string() || o["hash"].get<std::string>().size() < 2 || name.rfind("broken/", 0) == 0)
@@ -161,7 +160,7 @@ TEST_F(VanillaInstallTest, WithTheVersionFileGoneOnlyManifestFileAndJarAreFetche
             (std::vector<std::string>{"/mojang/meta/mc/game/version_manifest_v2.json",
                                       "/mojang/meta/v1/packages/1.20.1.json",
                                       "/mojang/meta/v1/objects/1.20.1/client.jar"}));
-  EXPECT_TRUE(read_bytes(dirs.natives() / "windows/x64/lwjgl_zstd.dll") == native_content("zstd"));
+  EXPECT_TRUE(file_bytes(dirs.natives() / "windows/x64/lwjgl_zstd.dll") == native_content("zstd"));
   EXPECT_TRUE(vanilla_installed(dirs, "1.20.1").value());
 }
 

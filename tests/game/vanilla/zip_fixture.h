@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace vt::testing {
 
 struct ZipItem {
@@ -210,10 +212,6 @@ inline void write_bytes(const std::filesystem::path& path, const std::string& by
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-inline std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Data that compresses a little but not to nothing, and spans several buffers.
 inline std::string sample_data(std::size_t size, std::uint32_t seed = 1) {

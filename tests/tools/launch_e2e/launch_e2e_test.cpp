@@ -16,6 +16,7 @@
 #include "invoke_runner.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
+#include "support/files.h"
 
 namespace vt {
 namespace {
@@ -27,12 +28,7 @@ using test::run_invoke;
 const std::string kPack = "vantorine-main";
 const std::string kUpdatedAt = "2026-12-01T10:00:00.000Z";
 
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using ::vt::testing::file_bytes;
 
 bool on_path(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -63,7 +59,7 @@ struct GameReport {
 
 GameReport read_game_log(const fs::path& log) {
   GameReport r;
-  for (const auto& raw : split(read_text(log), '\n')) {
+  for (const auto& raw : split(file_bytes(log), '\n')) {
     std::string line = raw;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("arg=", 0) == 0) r.args.push_back(line.substr(4));
@@ -128,11 +124,7 @@ class LaunchEndToEnd : public ::testing::Test {
     env_.emplace_back(std::make_unique<testing::ScopedEnv>("XDG_DATA_HOME", (home_->path() / "data").string()));
     env_.emplace_back(std::make_unique<testing::ScopedEnv>("XDG_RUNTIME_DIR", (home_->path() / "run").string()));
     world_ = std::make_unique<test::World>(home_->path() / "fixtures");
-    world_->set_env("MOJANG_META", "/mojang/meta");
-    world_->set_env("MOJANG_ASSETS", "/mojang/assets");
-    world_->set_env("FABRIC_META", "/fabric/meta");
-    world_->set_env("FABRIC_MAVEN", "/fabric/maven");
-    world_->set_env("CORRETTO", "/corretto");
+    world_->point_core_services();
     // Nothing of the sign-in services may be asked for an offline account.
     for (const char* s : {"MS_LOGIN", "XBL_AUTH", "XSTS", "MC_SERVICES"}) world_->set_env(s, "/must-not-be-asked");
   }
@@ -153,7 +145,7 @@ class LaunchEndToEnd : public ::testing::Test {
     }
     fs::path classes = home_->path() / "classes";
     fs::create_directories(classes);
-    std::string source = std::string(VT_SOURCE_DIR) + "/tests/launch_e2e/game/TinyGame.java";
+    std::string source = std::string(VT_SOURCE_DIR) + "/tests/tools/launch_e2e/game/TinyGame.java";
     if (test::run_program({"javac", "-d", classes.string(), source}) != 0) {
       *why = "javac failed on TinyGame.java";
       return false;
@@ -163,7 +155,7 @@ class LaunchEndToEnd : public ::testing::Test {
       *why = "jar failed";
       return false;
     }
-    game_jar_ = read_text(jar);
+    game_jar_ = file_bytes(jar);
     return true;
   }
 
@@ -281,7 +273,7 @@ TEST_F(LaunchEndToEnd, InstallsStartsAndFollowsTheGameThenRelaunchesFromDisk) {
   {
     SCOPED_TRACE("files installed");
     const fs::path r = root();
-    EXPECT_EQ(read_text(r / "versions/1.20.1.jar"), game_jar_);
+    EXPECT_EQ(file_bytes(r / "versions/1.20.1.jar"), game_jar_);
     for (const char* f : {"versions/1.20.1.json", "versions/fabric-1.20.1-0.16.10.json", "assets/indexes/17.json",
                           "libraries/com/mojang/logging/1.1.1/logging-1.1.1.jar",
                           "libraries/org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-windows.jar",
@@ -302,7 +294,7 @@ TEST_F(LaunchEndToEnd, InstallsStartsAndFollowsTheGameThenRelaunchesFromDisk) {
     struct stat st {};
     ASSERT_EQ(stat((r / "java-21/bin/javaw.exe").c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IXUSR);
-    EXPECT_EQ(trim(read_text(r / ("modpack_timestamp_" + kPack + ".txt"))), kUpdatedAt);
+    EXPECT_EQ(trim(file_bytes(r / ("modpack_timestamp_" + kPack + ".txt"))), kUpdatedAt);
   }
 
   const fs::path instance = root() / "instance";
