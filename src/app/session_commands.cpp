@@ -5,6 +5,7 @@
 #include "base/args.h"
 #include "session/data_root.h"
 #include "base/json_read.h"
+#include "game/game_dirs.h"
 #include "session/play_state.h"
 #include "platform/opener.h"
 
@@ -21,7 +22,7 @@ Result<json> cmd_open_mods_folder(App&, const json& args) {
   if (!game_directory) return game_directory.take_error();
   auto root = resolve_data_root(*game_directory);
   if (!root) return root.take_error();
-  auto mods = *root / "instance" / "mods";
+  auto mods = GameDirs(*root).mods();
   std::error_code ec;
   if (!std::filesystem::is_directory(mods, ec)) {
     std::filesystem::create_directories(mods, ec);

@@ -45,7 +45,4 @@ std::filesystem::path download_record_path(const std::filesystem::path& dest);
 // as \t \r \n and other control characters as \u{hex}, for error texts.
 std::string quoted_path(const std::filesystem::path& path);
 
-// An OS error as "<reason> (os error N)".
-std::string os_error_text(const std::error_code& ec);
-
 }  // namespace vt

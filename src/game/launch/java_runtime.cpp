@@ -8,6 +8,7 @@
 #include "game/status.h"
 #include "game/target_platform.h"
 #include "game/zip/zip_reader.h"
+#include "base/os_error.h"
 
 namespace vt {
 namespace {

@@ -16,6 +16,7 @@
 #include "game/status.h"
 #include "game/vanilla/vanilla_install.h"
 #include "platform/atomic_file.h"
+#include "base/os_error.h"
 
 namespace vt {
 namespace {

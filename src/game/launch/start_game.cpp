@@ -18,7 +18,7 @@ Result<std::string> start_game(App& app, const GameLaunchInputs& inputs, const M
   // The game runs even when the poll cannot see it.
   (void)record_game_start(pid.value());
   set_presence_modpack(app, presence_text(modpack));
-  start_log_follower(app, pid.value(), inputs.dirs->instance() / "logs" / "latest.log");
+  start_log_follower(app, pid.value(), inputs.dirs->latest_log());
   return std::string(kLaunched);
 }
 
