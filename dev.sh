@@ -22,7 +22,7 @@ APT_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev fonts-dejavu-core
   xvfb xauth dbus-x11 at-spi2-core
   openjdk-17-jdk-headless
-  nodejs npm chromium
+  nodejs npm chromium ffmpeg
 )
 
 log() { printf '[dev] %s\n' "$*" >&2; }
@@ -92,12 +92,35 @@ start_world() {
   log "stand-in world at $WORLD_URL"
 }
 
+serve_demo_game() {
+  # The world's client jar becomes the tiny stand-in game, so the play
+  # button starts something that runs (about 20 s) on this machine's Java.
+  local dir="$BUILD/demo-game"
+  mkdir -p "$dir/classes" "$dir/fixtures"
+  if ! javac -d "$dir/classes" "$ROOT/tests/launch_e2e/game/TinyGame.java" ||
+     ! jar cf "$dir/fixtures/tinygame.jar" -C "$dir/classes" .; then
+    log "the stand-in game could not be built; the play button will fail at the game's start"
+    return 0
+  fi
+  python3 - "$WORLD_URL" "$dir/fixtures" <<'PY'
+import json, os, sys, urllib.request
+url, fixtures = sys.argv[1], sys.argv[2]
+def post(path, body):
+    urllib.request.urlopen(urllib.request.Request(url + path, json.dumps(body).encode(), method="POST")).read()
+post("/_control/fixtures", {"dir": fixtures})
+size = os.path.getsize(os.path.join(fixtures, "tinygame.jar"))
+post("/_control/state", {"fabric_main_class": "TinyGame", "mojang_version_overrides": {"1.20.1": {
+    "downloads": {"client": {"url": "{base}/static/tinygame.jar", "size": size}}}}})
+PY
+}
+
 cmd_start() {
   ensure_packages
   ensure_frontend
   build_native
   start_world
   trap 'kill "$WORLD_PID" 2>/dev/null || true' EXIT
+  serve_demo_game
   "$BUILD/vantorine"
 }
 

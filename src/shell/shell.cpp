@@ -10,6 +10,7 @@
 #include "platform/opener.h"
 #include "shell/acl.h"
 #include "shell/assets.h"
+#include "shell/window_icon.h"
 
 namespace vt::shell {
 
@@ -130,6 +131,7 @@ Shell::Shell(const AppContext& context, App& app)
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
   }
   g_scheme_owner = this;
+  install_default_window_icon();
 }
 
 Shell::~Shell() {

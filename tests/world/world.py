@@ -256,6 +256,13 @@ class Handler(BaseHTTPRequestHandler):
     def send(self, resp, drop_after=None, trickle=None):
         self.send_response(resp.status)
         names = {k.lower() for k, _ in resp.headers}
+        # The page reads answers from its own origin (the launcher's scheme or
+        # a test server): every answer allows the asking origin.
+        origin = self.headers.get("Origin")
+        if origin and "access-control-allow-origin" not in names:
+            self.send_header("Access-Control-Allow-Origin", origin)
+            self.send_header("Access-Control-Allow-Credentials", "true")
+            self.send_header("Vary", "Origin")
         for k, v in resp.headers:
             self.send_header(k, v)
         if resp.ranged and "accept-ranges" not in names:

@@ -1,17 +1,26 @@
 // Scripted stand-in for the shell's injected object (added before any page
-// script). window.__FAKE_CORE_SETUP__ = { responses: { cmd: {ok} | {error} } }.
+// script). window.__FAKE_CORE_SETUP__ = { responses: { cmd: {ok} | {error} | {hold: true} } }.
+// A held command waits until __fake.release(cmd, {ok} | {error}); __fake.respond(cmd, r)
+// changes a command's answer from then on.
 (() => {
   const setup = window.__FAKE_CORE_SETUP__ || {};
   const responses = setup.responses || {};
   const calls = [];
   const listeners = new Map();
   const channels = new Map();
+  const held = new Map();
   let nextId = 1;
 
   const core = {
     invoke(cmd, args) {
       calls.push({ cmd, args: JSON.parse(JSON.stringify(args ?? {})) });
       const r = responses[cmd];
+      if (r && r.hold) {
+        return new Promise((resolve, reject) => {
+          if (!held.has(cmd)) held.set(cmd, []);
+          held.get(cmd).push({ resolve, reject });
+        });
+      }
       if (r && "error" in r) return Promise.reject(r.error);
       if (r && "ok" in r) return Promise.resolve(r.ok);
       if (cmd.startsWith("plugin:")) return Promise.resolve(null);
@@ -40,6 +49,16 @@
       for (const l of listeners.values()) if (l.event === event) l.handler(payload);
     },
     listenerCount: () => listeners.size,
+    respond(cmd, r) {
+      responses[cmd] = r;
+    },
+    release(cmd, r) {
+      const waiting = held.get(cmd) || [];
+      held.delete(cmd);
+      for (const w of waiting) if ("error" in r) w.reject(r.error);
+      else w.resolve(r.ok);
+      return waiting.length;
+    },
   };
 
   // The shell's drag-region handling: a primary press on a marked element

@@ -22,13 +22,15 @@ const CHROMIUM_ARGS = [
   "--disable-sync",
 ];
 
-export type FakeResponses = Record<string, { ok: unknown } | { error: string }>;
+export type FakeResponses = Record<string, { ok: unknown } | { error: string } | { hold: true }>;
 
 export interface OpenOptions {
   path?: string;
   /** Local storage at the first load (not re-applied on reloads). */
   storage?: Record<string, string>;
   responses?: FakeResponses;
+  /** A script run before the page's own, at every load (after the fake core). */
+  init?: string;
 }
 
 export interface Harness {
@@ -101,6 +103,7 @@ export async function startHarness(): Promise<Harness> {
         }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ["class"] });
       }, options.responses ?? {});
       await page.addInitScript(FAKE_CORE);
+      if (options.init) await page.addInitScript(options.init);
       await page.goto(server.url + (options.path ?? "/"));
       await page.waitForSelector(".app-container > *");
       return page;

@@ -62,6 +62,8 @@ async function play(page: Page, steps: Step[]) {
       await page.evaluate(() => {
         const input = document.createElement("input");
         input.id = "probe-field";
+        // Above whatever the screen shows, clear of the title bar.
+        input.style.cssText = "position:fixed;top:50%;left:50%;z-index:1000";
         document.querySelector(".app-container > *")!.appendChild(input);
       });
       await page.locator("#probe-field").click();

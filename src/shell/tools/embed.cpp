@@ -2,7 +2,7 @@
 //   vt-embed assets OUT.cpp DIR   every file below DIR, Brotli-compressed, in a
 //                                 table sorted by request path, plus the
 //                                 SHA-256 source expressions of its scripts
-//   vt-embed text OUT.cpp NAME FILE...  each FILE as a string constant
+//   vt-embed text OUT.cpp NAME FILE...  each FILE (text or bytes) as a string constant
 //                                 vt::shell::embedded::NAME_<stem>
 #include <brotli/encode.h>
 #include <sodium.h>
@@ -144,10 +144,11 @@ int text(const fs::path& out_path, const std::string& name, const std::vector<fs
     }
     std::string stem = p.stem().string();
     std::replace(stem.begin(), stem.end(), '-', '_');
+    // The length is given, so bytes after a zero byte (a picture) stay part of it.
     out << "extern const std::string_view " << name << "_" << stem << ";\nconst std::string_view " << name
-        << "_" << stem << " =\n";
+        << "_" << stem << "{\n";
     write_literal(out, body);
-    out << ";\n\n";
+    out << ", " << body.size() << "};\n\n";
   }
   out << "}  // namespace vt::shell::embedded\n";
   if (!write_if_changed(out_path, out.str())) {

@@ -14,6 +14,7 @@
 
 #include "build_settings.h"
 #include "invoke_runner.h"
+#include "support/programs.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
 #include "support/files.h"
@@ -23,20 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::InvokeRun;
+using test::on_path;
 using test::run_invoke;
 
 const std::string kPack = "vantorine-main";
 const std::string kUpdatedAt = "2026-12-01T10:00:00.000Z";
 
 using ::vt::testing::file_bytes;
-
-bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((fs::path(d) / program).c_str(), X_OK) == 0) return true;
-  return false;
-}
 
 std::string trim(const std::string& s) {
   auto b = s.find_first_not_of(" \t\r\n");

@@ -1,0 +1,546 @@
+// The main page in Chromium with the fake core: a scripted launch, leaving
+// and coming back during one, the account box, the key sequences, parallax
+// and idle mode, and what is left running after the page is left.
+import { mkdirSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { settledScreen, startHarness, type FakeResponses, type Harness } from "./harness";
+import { startWorld, type World } from "./world";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const ARTIFACTS = join(here, "..", "..", "..", "build", "test-artifacts");
+
+let h: Harness;
+let world: World;
+beforeAll(async () => {
+  world = await startWorld();
+  h = await startHarness();
+});
+afterAll(async () => {
+  await h?.stop();
+  await world?.stop();
+});
+beforeEach(async () => {
+  await world.reset();
+});
+afterEach(async () => {
+  await h.closePages();
+  expect(h.outside, "requests to outside hosts").toEqual([]);
+});
+
+const DONE = { vt_setup_done: "true" };
+const G1 =
+  "-XX:+UnlockExperimentalVMOptions -XX:+UseG1GC -XX:G1NewSizePercent=20 -XX:G1ReservePercent=20 -XX:MaxGCPauseMillis=50 -XX:G1HeapRegionSize=32M";
+
+function account(type: "microsoft" | "offline", skinUrl: string | null = null, isActive = true) {
+  return {
+    uuid: type === "offline" ? "0123456789abcdef0123456789abcdef" : "01234567-89ab-cdef-0123-456789abcdef",
+    name: type === "offline" ? "Steve" : "Alex",
+    type,
+    skinUrl,
+    skinModel: skinUrl ? "CLASSIC" : null,
+    capeUrl: null,
+    capes: [],
+    activeCapeId: null,
+    isActive,
+  };
+}
+
+// Window listeners and pending timers of the page's own scripts (the test
+// driver adds listeners of its own), counted from before they run.
+const LIVE = `(() => {
+  const listeners = new Map();
+  const add = window.addEventListener.bind(window);
+  const remove = window.removeEventListener.bind(window);
+  window.addEventListener = (type, fn, o) => {
+    if (!String(new Error().stack).includes("/assets/")) return add(type, fn, o);
+    if (!listeners.has(type)) listeners.set(type, new Set());
+    listeners.get(type).add(fn);
+    return add(type, fn, o);
+  };
+  window.removeEventListener = (type, fn, o) => {
+    listeners.get(type)?.delete(fn);
+    return remove(type, fn, o);
+  };
+  const timers = new Map();
+  const st = window.setTimeout.bind(window), ct = window.clearTimeout.bind(window);
+  const si = window.setInterval.bind(window), ci = window.clearInterval.bind(window);
+  window.setTimeout = (fn, ms, ...a) => {
+    const id = st((...x) => { timers.delete(id); fn(...x); }, ms, ...a);
+    timers.set(id, ms);
+    return id;
+  };
+  window.setInterval = (fn, ms, ...a) => { const id = si(fn, ms, ...a); timers.set(id, ms); return id; };
+  window.clearTimeout = (id) => { timers.delete(id); ct(id); };
+  window.clearInterval = (id) => { timers.delete(id); ci(id); };
+  window.__live = {
+    listeners: (type) => listeners.get(type)?.size ?? 0,
+    timers: (ms) => [...timers.values()].filter((v) => v === ms).length,
+  };
+})();`;
+
+const live = (page: Page, what: "listeners" | "timers", arg: string | number) =>
+  page.evaluate(([w, a]) => (window as any).__live[w](a), [what, arg] as const);
+
+async function openMain(responses: FakeResponses, storage: Record<string, string> = {}) {
+  const page = await h.open({
+    storage: { ...DONE, ...storage },
+    init: LIVE,
+    responses: {
+      get_accounts: { ok: [account("offline")] },
+      refresh_play_state: { ok: { is_running: false, total_seconds: 0 } },
+      ...responses,
+    },
+  });
+  expect((await settledScreen(page)).screen).toBe("MainPage");
+  // The key and mouse listeners come last in the showing order.
+  await expect.poll(() => live(page, "listeners", "mousemove"), { timeout: 15_000 }).toBe(1);
+  return page;
+}
+
+const emit = (page: Page, event: string, payload: unknown) =>
+  page.evaluate(([e, p]) => (window as any).__fake.emit(e, p), [event, payload] as const);
+const release = (page: Page, cmd: string, r: unknown) =>
+  page.evaluate(([c, x]) => (window as any).__fake.release(c, x), [cmd, r] as const);
+const respond = (page: Page, cmd: string, r: unknown) =>
+  page.evaluate(([c, x]) => (window as any).__fake.respond(c, x), [cmd, r] as const);
+const callsOf = (page: Page, cmd: string) =>
+  page.evaluate((c) => (window as any).__fake.calls.filter((x: { cmd: string }) => x.cmd === c), cmd);
+
+const statusText = (page: Page) =>
+  page.evaluate(() => document.querySelector(".status-indicator")?.textContent ?? "");
+const buttonState = (page: Page) =>
+  page.evaluate(() => {
+    const b = document.querySelector<HTMLButtonElement>(".play-button")!;
+    const img = b.querySelector("img")!;
+    return { disabled: b.disabled, image: img.getAttribute("src"), ready: img.classList.contains("play-button-img") };
+  });
+const bar = (page: Page) =>
+  page.evaluate(() => {
+    const el = document.querySelector<HTMLElement>(".bottom-progress-bar");
+    return el ? { width: el.style.width, indeterminate: el.classList.contains("indeterminate") } : null;
+  });
+const logStrip = (page: Page) =>
+  page.evaluate(() => {
+    const el = document.querySelector<HTMLElement>(".minimal-log-line");
+    return el ? { text: el.textContent, title: el.title } : null;
+  });
+
+describe("a scripted launch", () => {
+  it("shows the texts without percentages, moves the bar, follows the log and returns to idle", async () => {
+    const page = await openMain({ launch_minecraft: { hold: true } });
+    expect(await buttonState(page)).toEqual({ disabled: false, image: "buttons/button_jugar_off.png", ready: true });
+    expect(await statusText(page)).toBe("");
+
+    await page.locator(".play-button").click();
+    expect(await statusText(page)).toBe("Checking for updates…");
+    expect(await bar(page)).toEqual({ width: "", indeterminate: true });
+    expect(await buttonState(page)).toEqual({ disabled: true, image: "buttons/button_salir.png", ready: false });
+
+    const steps: [string, string, { width: string; indeterminate: boolean }][] = [
+      ["Downloading Minecraft 1.20.1…", "Downloading Minecraft 1.20.1…", { width: "", indeterminate: true }],
+      ["Downloading assets (42%)", "Downloading assets", { width: "42%", indeterminate: false }],
+      ["Downloading a.jar (3/40) (37%)", "Downloading a.jar (3/40)", { width: "37%", indeterminate: false }],
+      ["Downloading Java 21 (0%)…", "Downloading Java 21…", { width: "0%", indeterminate: false }],
+      ["X (4.5%)", "X (4.5%)", { width: "", indeterminate: true }],
+      ["Downloading Java 21… (100%)", "Downloading Java 21…", { width: "100%", indeterminate: false }],
+      ["Launching Minecraft…", "Launching Minecraft…", { width: "", indeterminate: true }],
+    ];
+    for (const [payload, shown, expected] of steps) {
+      await emit(page, "launch-status", payload);
+      expect(await statusText(page)).toBe(shown);
+      expect(await bar(page)).toEqual(expected);
+    }
+    await emit(page, "launch-status", "Downloading assets (64%)");
+
+    // Lines before the answer are not shown: the game is not taken to be running yet.
+    await emit(page, "game-log", "[main/INFO]: too early");
+    expect(await logStrip(page)).toBeNull();
+
+    const calls = await callsOf(page, "launch_minecraft");
+    expect(calls.map((c: { args: unknown }) => c.args)).toEqual([
+      {
+        apiBase: expect.any(String),
+        enabledOptionalMods: [],
+        selectedModpackId: null,
+        mcSettings: { resolutionWidth: 1280, resolutionHeight: 720, fullscreen: false, autoConnect: true, allowUserMods: false },
+        javaSettings: { ramMin: 512, ramMax: 2048, javaPath: "", jvmArgs: G1 },
+        launcherSettings: { gameDirectory: "%appdata%/.vantorine" },
+      },
+    ]);
+
+    await respond(page, "refresh_play_state", { ok: { is_running: true, total_seconds: 3725 } });
+    expect(await release(page, "launch_minecraft", { ok: "Minecraft launched!" })).toBe(1);
+    await expect.poll(() => statusText(page)).toBe("Launched!");
+    expect(await bar(page)).toBeNull();
+    expect(await buttonState(page)).toEqual({ disabled: true, image: "buttons/button_salir.png", ready: false });
+
+    for (let i = 1; i <= 11; i++) await emit(page, "game-log", `[Render thread/INFO]: line ${i} <b>not markup</b>`);
+    const newest = "[Render thread/INFO]: line 11 <b>not markup</b>";
+    expect(await logStrip(page)).toEqual({ text: `LOG › ${newest}`, title: newest });
+    expect(await page.locator(".minimal-log-line b").count()).toBe(0);
+    await expect.poll(() => page.locator(".technical-info").textContent(), { timeout: 5000 }).toBe("Playtime: 1h 2m");
+
+    await page.mouse.move(10, 10);
+    mkdirSync(ARTIFACTS, { recursive: true });
+    await page.screenshot({ path: join(ARTIFACTS, "main-page-launch.png") });
+
+    await respond(page, "refresh_play_state", { ok: { is_running: false, total_seconds: 3727 } });
+    await emit(page, "game-exited", null);
+    expect(await logStrip(page)).toBeNull();
+    expect(await statusText(page)).toBe("");
+    expect(await buttonState(page)).toEqual({ disabled: false, image: "buttons/button_jugar_off.png", ready: true });
+  });
+
+  it("shows a failure in the error box until it is dismissed, and a game exit keeps it", async () => {
+    const refusal = "A launch is already in progress.";
+    const page = await openMain({ launch_minecraft: { error: refusal } });
+    await page.locator(".play-button").click();
+    await expect.poll(() => page.locator(".error-box .error-text").textContent()).toBe(refusal);
+    expect(await page.locator(".status-wrapper").count()).toBe(0);
+    expect(await buttonState(page)).toEqual({ disabled: false, image: "buttons/button_salir.png", ready: false });
+    await emit(page, "game-exited", null);
+    expect(await page.locator(".error-box").count()).toBe(1);
+    await page.locator(".dismiss-btn").click();
+    expect(await page.locator(".error-box").count()).toBe(0);
+    expect(await buttonState(page)).toEqual({ disabled: false, image: "buttons/button_jugar_off.png", ready: true });
+  });
+
+  it("sends stored settings over the defaults and fails on a broken record without calling the core", async () => {
+    const stored = {
+      vt_mc_settings: JSON.stringify({ resolutionWidth: 1600, fullscreen: true, extra: 1 }),
+      vt_java_settings: JSON.stringify({ ramMin: 4096, ramMax: 8192, jvmArgs: "-Xss1M" }),
+      vt_launcher_settings: JSON.stringify({ gameDirectory: "%appdata%/otra" }),
+    };
+    const page = await openMain({ launch_minecraft: { ok: "Minecraft launched!" } }, stored);
+    await page.locator(".play-button").click();
+    await expect.poll(() => statusText(page)).toBe("Launched!");
+    const [call] = await callsOf(page, "launch_minecraft");
+    expect(call.args.mcSettings).toEqual({
+      resolutionWidth: 1600,
+      resolutionHeight: 720,
+      fullscreen: true,
+      autoConnect: true,
+      allowUserMods: false,
+      extra: 1,
+    });
+    expect(call.args.javaSettings).toEqual({ ramMin: 4096, ramMax: 8192, javaPath: "", jvmArgs: "-Xss1M" });
+    expect(call.args.launcherSettings).toEqual({ gameDirectory: "%appdata%/otra" });
+
+    const broken = await openMain({}, { vt_java_settings: "{ramMin:" });
+    await broken.locator(".play-button").click();
+    await expect.poll(() => broken.locator(".error-text").textContent()).toMatch(/^SyntaxError: /);
+    expect(await callsOf(broken, "launch_minecraft")).toEqual([]);
+    expect(await broken.evaluate(() => localStorage.getItem("vt_java_settings"))).toBe("{ramMin:");
+  });
+});
+
+describe("leaving the page", () => {
+  it("during a launch: the launch goes on, comes back running and cannot be started twice", async () => {
+    const page = await openMain({ launch_minecraft: { hold: true } });
+    await page.locator(".play-button").click();
+    await emit(page, "launch-status", "Downloading assets (42%)");
+
+    await page.locator(".nav-item", { hasText: "Ajustes" }).click();
+    expect((await settledScreen(page)).path).toBe("/settings");
+    await page.goBack();
+    expect((await settledScreen(page)).path).toBe("/");
+    // Still the same launch: working, the button disabled, a press does nothing.
+    expect(await statusText(page)).toBe("Downloading assets");
+    expect(await buttonState(page)).toMatchObject({ disabled: true });
+    await page.locator(".play-button").click({ force: true });
+    await page.evaluate(() => document.querySelector<HTMLButtonElement>(".play-button")!.click());
+    expect(await callsOf(page, "launch_minecraft")).toHaveLength(1);
+
+    // The answer arrives while another screen is shown.
+    await page.locator(".nav-item", { hasText: "Ajustes" }).click();
+    expect((await settledScreen(page)).path).toBe("/settings");
+    await respond(page, "refresh_play_state", { ok: { is_running: true, total_seconds: 12 } });
+    await release(page, "launch_minecraft", { ok: "Minecraft launched!" });
+    await page.goBack();
+    expect((await settledScreen(page)).path).toBe("/");
+    expect(await statusText(page)).toBe("Launched!");
+    expect(await buttonState(page)).toEqual({ disabled: true, image: "buttons/button_salir.png", ready: false });
+    await emit(page, "game-log", "[Render thread/INFO]: back again");
+    expect((await logStrip(page))?.title).toBe("[Render thread/INFO]: back again");
+    expect(await callsOf(page, "launch_minecraft")).toHaveLength(1);
+  });
+
+  it("leaves no event listener, window listener, poll or pending key reset behind", async () => {
+    const page = await openMain({});
+    const rootKeyListeners = 1;
+    expect(await page.evaluate(() => (window as any).__fake.listenerCount())).toBe(3);
+    expect(await live(page, "timers", 2000)).toBe(1);
+    await page.mouse.move(200, 200);
+    await page.keyboard.press("k");
+    expect(await live(page, "timers", 1500)).toBe(2); // the page's reset and the root layout's
+    expect(await live(page, "timers", 5000)).toBe(1);
+
+    await page.evaluate(() => {
+      history.pushState(null, "", "/settings");
+      dispatchEvent(new PopStateEvent("popstate"));
+    });
+    expect((await settledScreen(page)).path).toBe("/settings");
+    expect(await page.evaluate(() => (window as any).__fake.listenerCount())).toBe(0);
+    expect(await live(page, "listeners", "mousemove")).toBe(0);
+    expect(await live(page, "listeners", "keydown")).toBe(rootKeyListeners);
+    expect(await live(page, "timers", 2000)).toBe(0);
+    expect(await live(page, "timers", 5000)).toBe(0);
+    expect(await live(page, "timers", 1500)).toBe(1); // the root layout's own
+    const polls = (await callsOf(page, "refresh_play_state")).length;
+    await page.waitForTimeout(2500);
+    expect((await callsOf(page, "refresh_play_state")).length).toBe(polls);
+  });
+});
+
+describe("account box", () => {
+  it.each<[string, ReturnType<typeof account>[], null | { kind: string; title: string; badge: boolean; face: "default" | "skin" }]>([
+    ["offline", [account("offline")], { kind: "Cuenta No Premium", title: "", badge: false, face: "default" }],
+    ["Microsoft without a skin", [account("microsoft")], { kind: "Cuenta Premium Microsoft", title: "Cambiar Skin", badge: true, face: "default" }],
+    [
+      "Microsoft with a skin",
+      [account("microsoft", "http://textures.minecraft.net/texture/0a1b2c")],
+      { kind: "Cuenta Premium Microsoft", title: "Cambiar Skin", badge: true, face: "skin" },
+    ],
+    ["no active account", [account("offline", null, false)], null],
+  ])("%s", async (_name, accounts, expected) => {
+    const page = await openMain({ get_accounts: { ok: accounts } });
+    if (!expected) {
+      expect(await page.locator(".user-profile").count()).toBe(0);
+      expect(await statusText(page)).toBe("Selecciona una cuenta en Ajustes");
+      expect(await buttonState(page)).toMatchObject({ disabled: true, image: "buttons/button_salir.png" });
+      return;
+    }
+    const box = await page.evaluate(() => {
+      const holder = document.querySelector<HTMLElement>(".avatar-container")!;
+      const crop = holder.querySelector<HTMLElement>(".custom-head-crop");
+      return {
+        kind: document.querySelector(".account-type")!.textContent,
+        title: holder.title,
+        badge: !!holder.querySelector(".avatar-edit-overlay"),
+        clickable: holder.classList.contains("clickable"),
+        img: holder.querySelector("img")?.getAttribute("src") ?? null,
+        alt: holder.querySelector("img")?.alt ?? null,
+        background: crop ? getComputedStyle(crop).backgroundImage : null,
+        size: crop ? getComputedStyle(crop).backgroundSize : null,
+      };
+    });
+    expect(box).toMatchObject({ kind: expected.kind, title: expected.title, badge: expected.badge, clickable: expected.badge });
+    if (expected.face === "default") {
+      expect(box.img).toMatch(/\/avatar\/steve$/);
+      expect(box.alt).toBe("User Avatar");
+    } else {
+      expect(box.background).toMatch(/\/\?url=textures\.minecraft\.net\/texture\/0a1b2c"\)$/);
+      expect(box.size).toBe("336px 336px");
+    }
+    await page.locator(".avatar-container").click();
+    expect((await settledScreen(page)).path).toBe(expected.badge ? "/skin-selector" : "/");
+  });
+});
+
+describe("key sequences", () => {
+  const logos = (page: Page) =>
+    page.evaluate(() =>
+      [".logo-container", ".idle-logo-container"].map((c) => {
+        const el = document.querySelector(`${c} img, ${c} video`)!;
+        return el.tagName === "VIDEO" ? "video" : el.getAttribute("src");
+      }),
+    );
+
+  it("switch the alternate logo and golden mode, and the video when both are on", async () => {
+    const page = await openMain({});
+    const root = page.locator(".launcher-layout");
+    await page.keyboard.type("kolve");
+    expect(await logos(page)).toEqual(["/logo2.png", "/logo2.png"]);
+    await page.keyboard.type("TRUVALDO");
+    expect(await root.getAttribute("class")).toContain("golden-mode");
+    expect(await logos(page)).toEqual(["video", "video"]);
+    const video = await page.evaluate(() => {
+      const v = document.querySelector<HTMLVideoElement>(".logo-container video")!;
+      return { loop: v.loop, muted: v.muted, autoplay: v.autoplay, cls: v.className, src: v.querySelector("source")!.getAttribute("src") };
+    });
+    expect(video).toMatchObject({ loop: true, muted: true, autoplay: true });
+    expect(video.cls).toContain("floating-logo");
+    expect(video.src).toMatch(/\.mp4$/);
+    await page.keyboard.type("truvaldo");
+    expect(await logos(page)).toEqual(["/logo2.png", "/logo2.png"]);
+    expect(await root.getAttribute("class")).not.toContain("golden-mode");
+    await page.keyboard.type("KOLVE");
+    expect(await logos(page)).toEqual(["/logo.png", "/logo.png"]);
+  });
+
+  it("the snake code opens the mini-game; with upper-case B A it does not", async () => {
+    const page = await openMain({});
+    const code = ["ArrowUp", "ArrowUp", "ArrowDown", "ArrowDown", "ArrowLeft", "ArrowRight", "ArrowLeft", "ArrowRight"];
+    for (const k of code) await page.keyboard.press(k);
+    await page.keyboard.press("Shift+KeyB");
+    await page.keyboard.press("Shift+KeyA");
+    await page.waitForTimeout(200);
+    expect((await settledScreen(page)).path).toBe("/");
+    for (const k of code) await page.keyboard.press(k);
+    await page.keyboard.press("b");
+    await page.keyboard.press("a");
+    expect((await settledScreen(page)).path).toBe("/snake");
+  });
+});
+
+describe("parallax and idle mode", () => {
+  it("paints a burst of pointer moves once per frame, as a transform", async () => {
+    const page = await openMain({});
+    expect(await page.locator(".parallax-bg").evaluate((el) => (el as HTMLElement).style.transform)).toBe(
+      "translate(0px, 0px) scale(1.05)",
+    );
+    const painted = await page.evaluate(async () => {
+      const bg = document.querySelector<HTMLElement>(".parallax-bg")!;
+      const seen: string[] = [];
+      new MutationObserver(() => seen.push(bg.style.transform)).observe(bg, { attributes: true, attributeFilter: ["style"] });
+      for (let i = 0; i <= 40; i++)
+        window.dispatchEvent(new MouseEvent("mousemove", { clientX: (innerWidth * i) / 40, clientY: innerHeight }));
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return seen;
+    });
+    // The last position only: the right edge and the bottom move it 15 px up and left.
+    expect(painted).toEqual(["translate(-15px, -15px) scale(1.05)"]);
+  });
+
+  it("goes idle 5 s after the last move only, and a move ends it at once", async () => {
+    const page = await openMain({});
+    const idle = () => page.locator(".launcher-layout").evaluate((el) => el.classList.contains("idle-mode"));
+    await page.waitForTimeout(5500);
+    expect(await idle()).toBe(false); // no move since the page was shown
+    await page.mouse.move(300, 300);
+    await page.waitForTimeout(3000);
+    await page.keyboard.press("x"); // keys do not count
+    await page.mouse.move(320, 300);
+    await page.waitForTimeout(3500);
+    expect(await idle()).toBe(false);
+    await expect.poll(idle, { timeout: 4000 }).toBe(true);
+    const faded = await page.locator(".side-nav").evaluate((el) => getComputedStyle(el).pointerEvents);
+    expect(faded).toBe("none");
+    await page.mouse.move(10, 10);
+    expect(await idle()).toBe(false);
+  });
+});
+
+describe("outside services", () => {
+  const count = (page: Page) => page.locator(".stats-count").textContent();
+
+  it.each<[string, object, string]>([
+    ["online", {}, "7/100"],
+    ["offline", { player_count: { online: false } }, "0/0"],
+  ])("player count, server %s", async (_name, state, expected) => {
+    await world.setState(state);
+    const page = await openMain({});
+    expect(await count(page)).toBe(expected);
+    const asked = (await world.requests()).filter((r) => r.path.startsWith("/mcstatus/"));
+    expect(asked.map((r) => r.path)).toEqual(["/mcstatus/3/play.hollowfen.net"]);
+  });
+
+  it("an unreadable player count leaves the count empty and says so on the console", async () => {
+    await world.script({ path: "/mcstatus/3/play.hollowfen.net", status: 500, body: "<html>down</html>" });
+    const page = await h.open({ storage: DONE, init: LIVE, responses: { get_accounts: { ok: [] } } });
+    const lines: string[] = [];
+    page.on("console", (m) => lines.push(m.text()));
+    await page.reload();
+    await expect.poll(() => live(page, "listeners", "mousemove"), { timeout: 15_000 }).toBe(1);
+    expect(await count(page)).toBe("/");
+    expect(lines.some((l) => l.startsWith("Error fetching player count:"))).toBe(true);
+  });
+
+  it("a player-count service that never answers holds the key sequences back only until its time-out", async () => {
+    await world.script({ path: "/mcstatus/3/play.hollowfen.net", delay_ms: 20_000 });
+    const page = await h.open({ storage: DONE, init: LIVE, responses: { get_accounts: { ok: [] } } });
+    const shown = Date.now();
+    await expect.poll(() => live(page, "listeners", "keydown"), { timeout: 10_000 }).toBe(2);
+    expect(Date.now() - shown).toBeLessThan(9000);
+    await page.keyboard.type("kolve");
+    expect(await page.locator(".logo-container img").getAttribute("src")).toBe("/logo2.png");
+    expect(await count(page)).toBe("/");
+  });
+
+  it("loads the default face and a skin through the image proxy", async () => {
+    const page = await openMain({ get_accounts: { ok: [account("offline")] } });
+    await expect
+      .poll(() => page.locator(".user-avatar").evaluate((img) => (img as HTMLImageElement).naturalWidth))
+      .toBe(64);
+    const skinned = await openMain({ get_accounts: { ok: [account("microsoft", "https://textures.minecraft.net/texture/0a1b2c")] } });
+    expect(await skinned.locator(".custom-head-crop").count()).toBe(1);
+    await expect
+      .poll(async () => (await world.requests()).filter((r) => r.path === "/imgproxy/").map((r) => r.query.url))
+      .toEqual([["textures.minecraft.net/texture/0a1b2c"]]);
+  });
+
+  const opened = async (page: Page) =>
+    (await callsOf(page, "plugin:shell|open")).map((c: { args: { path: string } }) => c.args.path);
+
+  it.each<[string, object, object | null, boolean]>([
+    ["an https link opens", { ad_link: "https://shop.example/oferta" }, null, true],
+    ["a file address is not opened", { ad_link: "file:///etc/passwd" }, null, false],
+    ["a failed link request opens nothing", {}, { path: "/server/ad/link", status: 500, body: "https://shop.example/x" }, false],
+  ])("advertisement: %s", async (_name, state, fault, opens) => {
+    await world.setState(state);
+    if (fault) await world.script(fault);
+    const page = await openMain({});
+    const img = page.locator(".ad-container img");
+    expect(await img.getAttribute("src")).toMatch(/\/server\/ad\?t=\d{13}$/);
+    expect(await img.getAttribute("alt")).toBe("Anuncio del Servidor");
+    await page.locator(".ad-container").click();
+    await page.waitForTimeout(500);
+    const link = (state as { ad_link?: string }).ad_link;
+    expect(await opened(page)).toEqual(opens ? [link] : []);
+  });
+
+  it("a banner picture that fails to load goes away for the showing", async () => {
+    await world.setState({ ad_missing: true });
+    const page = await openMain({});
+    await expect.poll(() => page.locator(".ad-container").count()).toBe(0);
+  });
+
+  it("the side navigation opens each address through the shell and goes to the settings", async () => {
+    const page = await openMain({});
+    const labels = await page.locator(".nav-label").allTextContents();
+    expect(labels.slice(0, 6)).toEqual(["Ajustes", "Discord", "Web", "Tienda", "Normativa", "Twitter"]);
+    expect(labels).toHaveLength(8);
+    for (const label of labels.slice(1)) await page.locator(".nav-item", { hasText: label }).click();
+    const base = world.url;
+    expect(await opened(page)).toEqual([
+      `${base}/site/discord`,
+      `${base}/site/web`,
+      `${base}/site/tienda`,
+      `${base}/site/web/normativa`,
+      `${base}/site/x`,
+      `${base}/site/creator-one`,
+      `${base}/site/creator-two`,
+    ]);
+    await page.locator(".nav-item", { hasText: "Ajustes" }).click();
+    expect((await settledScreen(page)).path).toBe("/settings");
+  });
+
+  it("a launch with a chosen modpack sends and stores the optional entries the player kept", async () => {
+    const page = await openMain(
+      { launch_minecraft: { ok: "Minecraft launched!" } },
+      { selectedModpackId: "vantorine-main", disabledOptionalMods: JSON.stringify(["m-shaders", "elsewhere"]) },
+    );
+    await page.locator(".play-button").click();
+    await expect.poll(() => statusText(page)).toBe("Launched!");
+    const [call] = await callsOf(page, "launch_minecraft");
+    expect(call.args).toMatchObject({
+      apiBase: `${world.url}/server`,
+      enabledOptionalMods: ["m-minimap"],
+      selectedModpackId: "vantorine-main",
+    });
+    expect(await page.evaluate(() => localStorage.getItem("enabledOptionalMods"))).toBe('["m-minimap"]');
+    const asked = (await world.requests()).filter((r) => r.path === "/server/api/modpack/info");
+    expect(asked.map((r) => r.query.id)).toEqual([["vantorine-main"]]);
+  });
+
+  it("plays the looping logo video from its address", async () => {
+    const page = await openMain({});
+    await page.keyboard.type("kolvetruvaldo");
+    const video = page.locator(".logo-container video");
+    await expect.poll(() => video.evaluate((v) => (v as HTMLVideoElement).readyState), { timeout: 15_000 }).toBeGreaterThanOrEqual(2);
+    expect(await video.evaluate((v) => (v as HTMLVideoElement).error)).toBeNull();
+  });
+});
