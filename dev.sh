@@ -97,7 +97,7 @@ serve_demo_game() {
   # button starts something that runs (about 20 s) on this machine's Java.
   local dir="$BUILD/demo-game"
   mkdir -p "$dir/classes" "$dir/fixtures"
-  if ! javac -d "$dir/classes" "$ROOT/tests/launch_e2e/game/TinyGame.java" ||
+  if ! javac -d "$dir/classes" "$ROOT/tests/tools/launch_e2e/game/TinyGame.java" ||
      ! jar cf "$dir/fixtures/tinygame.jar" -C "$dir/classes" .; then
     log "the stand-in game could not be built; the play button will fail at the game's start"
     return 0
