@@ -28,7 +28,7 @@ APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git python3
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev
-  libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsodium-dev libfmt-dev libasio-dev
+  libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsodium-dev libasio-dev
   libbrotli-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev zstd
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev fonts-dejavu-core
   xvfb xauth dbus-x11 at-spi2-core openbox
@@ -72,9 +72,10 @@ ensure_frontend() {
   cd "$ROOT"
 }
 
+# build_native [CMAKE-OPTION...]: options given are applied to the build folder.
 build_native() {
-  if [ ! -f "$BUILD/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  if [ ! -f "$BUILD/build.ninja" ] || [ "$#" -gt 0 ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   fi
   # The build's own status decides, not the filter's.
   local status=0
@@ -201,7 +202,7 @@ serve_demo_game() {
   # button starts something that runs (about 20 s) on this machine's Java.
   local dir="$BUILD/demo-game"
   mkdir -p "$dir/classes" "$dir/fixtures"
-  if ! javac -d "$dir/classes" "$ROOT/tests/launch_e2e/game/TinyGame.java" ||
+  if ! javac -d "$dir/classes" "$ROOT/tests/tools/launch_e2e/game/TinyGame.java" ||
      ! jar cf "$dir/fixtures/tinygame.jar" -C "$dir/classes" .; then
     log "the stand-in game could not be built; the play button will fail at the game's start"
     return 0
@@ -241,7 +242,8 @@ cmd_test() {
     [ -n "$page_line" ] || { status=1; page_line="0 passed, 1 failed"; }
     cd "$ROOT"
   fi
-  build_native
+  # Warnings fail the test build.
+  build_native -DVT_WERROR=ON
   # Sanitizer and fuzz runs first, so the main ctest's summary still closes the run.
   if ! run_sanitized_tests; then status=1; fi
   if ! run_fuzzers "$FUZZ_CI_SECONDS"; then status=1; fi

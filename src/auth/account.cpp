@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 
 namespace vt {
 namespace {

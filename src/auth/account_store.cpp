@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 
-#include "core/app_dirs.h"
-#include "core/kept_aside.h"
+#include "platform/app_dirs.h"
+#include "base/kept_aside.h"
 #include "platform/atomic_file.h"
 #include "platform/token_protect.h"
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "auth/account.h"
-#include "core/app.h"
-#include "core/result.h"
+#include "base/app.h"
+#include "base/result.h"
 #include "platform/file_lock.h"
 
 namespace vt {

@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <fstream>
 
-#include "core/json.h"
-#include "core/runtime.h"
-#include "core/utf8.h"
+#include "base/json.h"
+#include "base/runtime.h"
+#include "base/utf8.h"
 #include "game/status.h"
 #include "platform/atomic_file.h"
+#include "base/os_error.h"
 
 namespace vt {
 
@@ -105,10 +106,6 @@ fs::path download_record_path(const fs::path& dest) {
   fs::path record = download_temp_path(dest);
   record += ".meta";
   return record;
-}
-
-std::string os_error_text(const std::error_code& ec) {
-  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
 }
 
 std::string quoted_path(const fs::path& path) {

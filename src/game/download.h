@@ -12,9 +12,9 @@
 #include <string>
 #include <system_error>
 
-#include "core/app.h"
-#include "core/http/http_client.h"
-#include "core/result.h"
+#include "base/app.h"
+#include "base/http_client.h"
+#include "base/result.h"
 
 namespace vt {
 
@@ -44,8 +44,5 @@ std::filesystem::path download_record_path(const std::filesystem::path& dest);
 // A path in double quotes, with \ " ' escaped by a backslash, tab, CR and LF
 // as \t \r \n and other control characters as \u{hex}, for error texts.
 std::string quoted_path(const std::filesystem::path& path);
-
-// An OS error as "<reason> (os error N)".
-std::string os_error_text(const std::error_code& ec);
 
 }  // namespace vt

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/runtime.h"
+#include "base/runtime.h"
 
 namespace vt {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "core/http/http_client.h"
-#include "core/result.h"
+#include "base/http_client.h"
+#include "base/result.h"
 
 namespace vt {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/safe_name.h"
+#include "base/safe_name.h"
 
 namespace vt {
 namespace {

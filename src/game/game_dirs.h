@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 
 namespace vt {
 
@@ -25,6 +25,7 @@ class GameDirs {
   path natives() const { return root_ / "natives"; }
   path mods() const { return instance() / "mods"; }
   path resourcepacks() const { return instance() / "resourcepacks"; }
+  path latest_log() const { return instance() / "logs" / "latest.log"; }
   path asset_indexes() const { return assets() / "indexes"; }
   path asset_objects() const { return assets() / "objects"; }
 

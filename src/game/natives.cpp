@@ -1,6 +1,6 @@
 #include "game/natives.h"
 
-#include "core/safe_name.h"
+#include "base/safe_name.h"
 #include "game/zip/zip_reader.h"
 
 namespace vt {

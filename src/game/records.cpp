@@ -3,7 +3,7 @@
 #include <functional>
 #include <set>
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 
 namespace vt {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/app.h"
+#include "base/app.h"
 
 namespace vt {
 

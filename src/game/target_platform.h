@@ -1,8 +1,8 @@
 #pragma once
 // The platform the game runs on, as a value: game-facing code (library
-// rules, natives, the Java executable, the class path) takes this instead of
-// asking the host, so the Windows behaviour is the one built and tested on
-// every system. The host's own separators live in src/platform.
+// rules, natives, the Java executable) takes this instead of asking the host,
+// so the Windows behaviour is the one built and tested on every system. The
+// class path joins with the host's separator, which lives in src/platform.
 #include <string_view>
 
 namespace vt {
@@ -11,10 +11,9 @@ struct TargetPlatform {
   std::string_view os_name;             // matched against a library rule's os.name
   std::string_view natives_classifier;  // key under downloads.classifiers
   std::string_view java_executable;     // inside a Java runtime folder
-  std::string_view class_path_separator;
 };
 
-inline constexpr TargetPlatform kWindowsTarget{"windows", "natives-windows", "bin/javaw.exe", ";"};
+inline constexpr TargetPlatform kWindowsTarget{"windows", "natives-windows", "bin/javaw.exe"};
 
 // The launcher installs and starts the Windows game.
 inline constexpr const TargetPlatform& target_platform() { return kWindowsTarget; }

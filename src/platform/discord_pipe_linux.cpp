@@ -1,4 +1,5 @@
 #include "platform/discord_pipe.h"
+#include "base/os_error.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,8 +18,6 @@ namespace {
 constexpr int kSlots = 10;
 // A flood of replies is dropped in bounded steps; the rest waits for the next call.
 constexpr std::size_t kMaxDiscardPerCall = 1 << 20;
-
-std::string sys_error(int e) { return std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")"; }
 
 int connect_unix(const std::filesystem::path& path) {
   const std::string& p = path.native();
@@ -45,7 +44,7 @@ Result<short> wait_ready(int fd, short events, Deadline deadline, const char* wh
     pollfd p{fd, events, 0};
     int rc = ::poll(&p, 1, static_cast<int>(left.count()));
     if (rc > 0) return p.revents;
-    if (rc < 0 && errno != EINTR) return err(sys_error(errno));
+    if (rc < 0 && errno != EINTR) return err(os_error_text(errno));
   }
 }
 
@@ -91,7 +90,7 @@ Status DiscordPipe::write_all(std::string_view bytes, Deadline deadline, bool di
       continue;
     }
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return err(sys_error(errno));
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return err(os_error_text(errno));
     auto ready = wait_ready(fd_, discard_incoming ? POLLOUT | POLLIN : POLLOUT, deadline, "writing to");
     if (!ready) return ready.take_error();
     if (*ready & POLLIN) discard_pending();
@@ -109,7 +108,7 @@ Status DiscordPipe::read_exact(char* out, std::size_t size, Deadline deadline) {
     }
     if (n == 0) return err("The Discord IPC socket was closed by the peer");
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return err(sys_error(errno));
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return err(os_error_text(errno));
     auto ready = wait_ready(fd_, POLLIN, deadline, "reading from");
     if (!ready) return ready.take_error();
   }

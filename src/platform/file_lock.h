@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/result.h"
+#include "base/result.h"
 
 namespace vt::platform {
 

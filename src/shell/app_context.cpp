@@ -1,6 +1,6 @@
 #include "shell/app_context.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 
 namespace vt::shell::embedded {
 extern const std::string_view config_application;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.h"
-#include "core/result.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "shell/asset_table.h"
 
 namespace vt::shell {

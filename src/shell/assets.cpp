@@ -1,6 +1,6 @@
 #include "shell/assets.h"
 
-#include "core/http/http_client.h"
+#include "base/http_client.h"
 
 #include <brotli/decode.h>
 

@@ -1,6 +1,6 @@
 #include "shell/bridge.h"
 
-#include "core/app/command_table.h"
+#include "app/command_table.h"
 #include "shell/acl.h"
 
 namespace vt::shell::embedded {

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
-#include "core/json.h"
-#include "core/result.h"
+#include "base/app.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "shell/app_context.h"
 
 namespace vt::shell {

@@ -1,6 +1,6 @@
 #include "shell/launcher.h"
 
-#include "core/app/setup_app.h"
+#include "app/setup_app.h"
 #include "shell/plugins.h"
 
 namespace vt::shell {

@@ -2,9 +2,9 @@
 // The launcher composed as the program runs it: core state, runtime, shell,
 // plug-ins and the setup hook, on the main thread after gtk_init. The test
 // of the real window composes it the same way.
-#include "core/app.h"
-#include "core/result.h"
-#include "core/runtime.h"
+#include "base/app.h"
+#include "base/result.h"
+#include "base/runtime.h"
 #include "shell/app_context.h"
 #include "shell/shell.h"
 

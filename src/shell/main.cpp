@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "core/crash_report.h"
+#include "base/crash_report.h"
 #include "shell/run.h"
 
 int main() {

@@ -4,8 +4,8 @@
 // process, dialog, opener, fs, shell; then the window and app areas.
 #include <filesystem>
 
-#include "core/json.h"
-#include "core/result.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "shell/acl.h"
 #include "shell/bridge.h"
 

@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "build_settings.h"
-#include "core/args.h"
-#include "core/json_read.h"
+#include "base/args.h"
+#include "base/json_read.h"
 #include "platform/atomic_file.h"
 #include "platform/opener.h"
 #include "shell/acl.h"

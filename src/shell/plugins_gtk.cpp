@@ -2,9 +2,9 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include "core/app_dirs.h"
-#include "core/args.h"
-#include "core/json_read.h"
+#include "platform/app_dirs.h"
+#include "base/args.h"
+#include "base/json_read.h"
 #include "platform/process.h"
 #include "shell/acl.h"
 #include "shell/plugins.h"

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/app.h"
-#include "core/events.h"
-#include "core/window_host.h"
+#include "base/app.h"
+#include "base/events.h"
+#include "base/window_host.h"
 #include "shell/app_context.h"
 #include "shell/bridge.h"
 

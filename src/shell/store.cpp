@@ -1,6 +1,6 @@
 #include "shell/store.h"
 
-#include "core/safe_name.h"
+#include "base/safe_name.h"
 #include "platform/atomic_file.h"
 
 namespace vt::shell {

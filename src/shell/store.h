@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "core/json.h"
-#include "core/result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 namespace vt::shell {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/app.h"
+#include "base/app.h"
 
 namespace vt::shell {
 

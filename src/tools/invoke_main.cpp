@@ -8,15 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "core/app.h"
-#include "core/app/command_table.h"
-#include "core/events.h"
-#include "core/json.h"
-#include "core/runtime.h"
-#include "core/app/setup_app.h"
-#ifdef VT_HAVE_SHELL
+#include "base/app.h"
+#include "app/command_table.h"
+#include "base/events.h"
+#include "base/json.h"
+#include "base/runtime.h"
+#include "app/setup_app.h"
 #include "shell/tool_host.h"
-#endif
 
 namespace {
 
@@ -81,11 +79,9 @@ int main(int argc, char** argv) {
   PrintingSink sink;
   vt::Runtime runtime;
   vt::App app(sink, runtime);
-#ifdef VT_HAVE_SHELL
   // With a display, commands can open windows; the main thread runs the
   // GTK loop while the tool waits.
   auto host = vt::shell::ToolHost::start(app);
-#endif
   (void)vt::setup_app(app);
 
   std::mutex mu;
@@ -101,9 +97,7 @@ int main(int argc, char** argv) {
     answer.emplace(vt::err(vt::not_found_text(*name)));
   }
   {
-#ifdef VT_HAVE_SHELL
     if (host) host->wait([&] { std::lock_guard lock(mu); return answer.has_value(); }, std::chrono::hours(24));
-#endif
     std::unique_lock lock(mu);
     cv.wait(lock, [&] { return answer.has_value(); });
   }
@@ -114,12 +108,10 @@ int main(int argc, char** argv) {
     std::cout << line.dump(-1, ' ', false, vt::json::error_handler_t::replace) << std::endl;
   }
   auto event_limit = std::chrono::seconds(120);
-#ifdef VT_HAVE_SHELL
   if (ok && wait_event && host) {
     host->wait([&] { return sink.wait_for(*wait_event, std::chrono::seconds(0)); }, event_limit);
     event_limit = std::chrono::seconds(0);
   }
-#endif
   if (ok && wait_event && !sink.wait_for(*wait_event, event_limit)) {
     std::cerr << "timed out waiting for event " << *wait_event << "\n";
     std::_Exit(1);

@@ -3,7 +3,7 @@
 #include <future>
 #include <set>
 
-#include "core/app/command_table.h"
+#include "app/command_table.h"
 #include "support/temp_dir.h"
 
 namespace vt {

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <future>
 
-#include "core/app/command_table.h"
-#include "core/app/inline_commands.h"
+#include "app/command_table.h"
+#include "app/inline_commands.h"
 #include "support/temp_dir.h"
 
 namespace vt {

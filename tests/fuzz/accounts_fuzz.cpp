@@ -11,9 +11,9 @@
 #include <string>
 
 #include "auth/account_store.h"
-#include "core/app.h"
-#include "core/events.h"
-#include "core/runtime.h"
+#include "base/app.h"
+#include "base/events.h"
+#include "base/runtime.h"
 #include "scratch.h"
 
 namespace {

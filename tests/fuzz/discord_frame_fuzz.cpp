@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/discord/ipc_client.h"
+#include "session/discord_ipc_client.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::size_t at = 0;

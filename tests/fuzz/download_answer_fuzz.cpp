@@ -18,7 +18,7 @@
 #include <string_view>
 #include <thread>
 
-#include "core/http/http_client.h"
+#include "base/http_client.h"
 #include "game/download.h"
 #include "scratch.h"
 

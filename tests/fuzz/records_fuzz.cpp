@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/json.h"
-#include "game/launch/launch_command.h"
+#include "base/json.h"
+#include "app/launch_command.h"
 #include "game/records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/app_dirs.h"
+#include "platform/app_dirs.h"
 #include "platform/data_dir.h"
 #include "support/temp_dir.h"
 

@@ -25,7 +25,7 @@ bool serve_tiny_game(World& world, const fs::path& dir, std::string* why) {
   }
   fs::create_directories(dir / "classes");
   fs::create_directories(dir / "fixtures");
-  std::string source = std::string(VT_SOURCE_DIR) + "/tests/launch_e2e/game/TinyGame.java";
+  std::string source = std::string(VT_SOURCE_DIR) + "/tests/tools/launch_e2e/game/TinyGame.java";
   if (run("javac -d '" + (dir / "classes").string() + "' '" + source + "'") != 0 ||
       run("jar cf '" + (dir / "fixtures/tinygame.jar").string() + "' -C '" + (dir / "classes").string() + "' .") != 0) {
     *why = "the stand-in game could not be built";

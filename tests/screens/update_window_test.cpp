@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "core/http/http_client.h"
+#include "base/http_client.h"
 #include "screens/launcher_window.h"
 #include "shell/updater/plugin.h"
 #include "update/signer.h"

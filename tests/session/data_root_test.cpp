@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/data_root.h"
-#include "core/session_commands.h"
+#include "session/data_root.h"
+#include "app/session_commands.h"
 #include "session/session_support.h"
 
 namespace vt {
@@ -67,7 +67,7 @@ class OpenModsFolder : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(bin);
     fs::create_directories(calls);
-    test::spit(bin / "xdg-open", "#!/bin/sh\nfor a; do printf '%s\\0' \"$a\"; done > \"$OPENER_CALLS/$$.tmp\"\n"
+    test::put_file(bin / "xdg-open", "#!/bin/sh\nfor a; do printf '%s\\0' \"$a\"; done > \"$OPENER_CALLS/$$.tmp\"\n"
                                  "mv \"$OPENER_CALLS/$$.tmp\" \"$OPENER_CALLS/$$\"\n");
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   }
@@ -80,7 +80,7 @@ class OpenModsFolder : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(calls)) {
       if (entry.path().extension() == ".tmp") continue;
       std::vector<std::string> args;
-      std::string raw = test::slurp(entry.path());
+      std::string raw = test::file_bytes(entry.path());
       for (std::size_t start = 0; start < raw.size();) {
         std::size_t end = raw.find('\0', start);
         args.push_back(raw.substr(start, end - start));
@@ -147,7 +147,7 @@ TEST_F(OpenModsFolder, RefusesBadArgumentsBeforeDoingAnything) {
 
 TEST_F(OpenModsFolder, ReportsWhatTheSystemRefuses) {
   const fs::path file = dir.path() / "a-file";
-  test::spit(file, "x");
+  test::put_file(file, "x");
   auto blocked = open({{"gameDirectory", file.string()}});
   ASSERT_FALSE(blocked.ok());
   EXPECT_EQ(blocked.error(), std::make_error_code(std::errc::not_a_directory).message());

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "build_settings.h"
-#include "core/discord/presence.h"
+#include "session/discord_presence.h"
 #include "platform/discord_pipe.h"
 #include "session/session_support.h"
 

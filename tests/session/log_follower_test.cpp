@@ -2,7 +2,7 @@
 
 #include <future>
 
-#include "core/log_follower.h"
+#include "session/log_follower.h"
 #include "platform/process.h"
 #include "session/session_support.h"
 
@@ -108,7 +108,7 @@ TEST_F(LogFollower, ReadsARestartedLogFromItsStart) {
 }
 
 TEST_F(LogFollower, AGameAlreadyGoneOnlyReportsTheExit) {
-  test::spit(log, "never sent\n");
+  test::put_file(log, "never sent\n");
   auto pid = start_game("exit 0");
   test::wait_until([&] { return !platform::process_alive(pid); }, 5s);
   start_log_follower(app, pid, log, kFast);

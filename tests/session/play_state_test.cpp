@@ -6,9 +6,9 @@
 #include <sstream>
 #include <thread>
 
-#include "core/discord/presence.h"
-#include "core/play_state.h"
-#include "core/session_commands.h"
+#include "session/discord_presence.h"
+#include "session/play_state.h"
+#include "app/session_commands.h"
 #include "platform/process.h"
 #include "session/session_support.h"
 
@@ -67,10 +67,10 @@ class PlayStatePoll : public ::testing::Test {
   }
   // As the launch writes it: with the process's start mark.
   void write_run(std::uint32_t pid, std::uint64_t heartbeat) {
-    test::spit(run_file, run_state_text({pid, heartbeat, platform::process_start_time(pid)}));
+    test::put_file(run_file, run_state_text({pid, heartbeat, platform::process_start_time(pid)}));
   }
-  RunState stored_run() { return parse_run_state(test::slurp(run_file)).value(); }
-  std::uint64_t stored_total() { return parse_playtime(test::slurp(play_file)).value().total_seconds; }
+  RunState stored_run() { return parse_run_state(test::file_bytes(run_file)).value(); }
+  std::uint64_t stored_total() { return parse_playtime(test::file_bytes(play_file)).value().total_seconds; }
 };
 
 TEST_F(PlayStatePoll, EmptyDataFolderAnswersNotRunningAndZero) {
@@ -104,11 +104,11 @@ TEST_F(PlayStatePoll, StoredPlayTimeIsReadStrictlyAndLeftAlone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
-    test::spit(play_file, c.content);
+    test::put_file(play_file, c.content);
     auto answer = poll();
     EXPECT_FALSE(answer.is_running);
     EXPECT_EQ(answer.total_seconds, c.total);
-    EXPECT_EQ(test::slurp(play_file), c.content);
+    EXPECT_EQ(test::file_bytes(play_file), c.content);
   }
 }
 
@@ -129,15 +129,15 @@ TEST_F(PlayStatePoll, UnusableRunStateIsRemovedAndPlayTimeUntouched) {
       R"({"pid":)" + pid + R"(,"last_heartbeat":1,"start_time":"1"})",
       R"({"pid":)" + std::to_string(dead_pid()) + R"(,"last_heartbeat":1})",
   };
-  test::spit(play_file, R"({"total_seconds":5})");
+  test::put_file(play_file, R"({"total_seconds":5})");
   for (const auto& content : cases) {
     SCOPED_TRACE(content);
-    test::spit(run_file, content);
+    test::put_file(run_file, content);
     auto answer = poll();
     EXPECT_FALSE(answer.is_running);
     EXPECT_EQ(answer.total_seconds, 5u);
     EXPECT_FALSE(fs::exists(run_file));
-    EXPECT_EQ(test::slurp(play_file), R"({"total_seconds":5})");
+    EXPECT_EQ(test::file_bytes(play_file), R"({"total_seconds":5})");
   }
 }
 
@@ -145,7 +145,7 @@ TEST_F(PlayStatePoll, CountsPlayTimeWhileTheGameRunsAndStopsWhenItEnds) {
   Child game;
   std::uint64_t start = unix_now() - 30;
   write_run(game.pid(), start);
-  test::spit(play_file, R"({"total_seconds":100})");
+  test::put_file(play_file, R"({"total_seconds":100})");
 
   auto first = poll();
   EXPECT_TRUE(first.is_running);
@@ -153,10 +153,10 @@ TEST_F(PlayStatePoll, CountsPlayTimeWhileTheGameRunsAndStopsWhenItEnds) {
   EXPECT_EQ(beat1.pid, game.pid());
   EXPECT_EQ(first.total_seconds, 100 + (beat1.last_heartbeat - start));
   EXPECT_GE(first.total_seconds, 130u);
-  EXPECT_EQ(test::slurp(run_file), R"({"pid":)" + std::to_string(game.pid()) + R"(,"last_heartbeat":)" +
+  EXPECT_EQ(test::file_bytes(run_file), R"({"pid":)" + std::to_string(game.pid()) + R"(,"last_heartbeat":)" +
                                        std::to_string(beat1.last_heartbeat) + R"(,"start_time":)" +
                                        std::to_string(*platform::process_start_time(game.pid())) + "}");
-  EXPECT_EQ(test::slurp(play_file), R"({"total_seconds":)" + std::to_string(first.total_seconds) + "}");
+  EXPECT_EQ(test::file_bytes(play_file), R"({"total_seconds":)" + std::to_string(first.total_seconds) + "}");
 
   std::this_thread::sleep_for(2100ms);
   auto second = poll();
@@ -177,13 +177,13 @@ TEST_F(PlayStatePoll, HeartbeatAheadOfTheClockWritesNothing) {
   Child game;
   const std::string run = R"({"pid":)" + std::to_string(game.pid()) + R"(,"last_heartbeat":)" +
                           std::to_string(unix_now() + 1000) + "}";
-  test::spit(run_file, run);
-  test::spit(play_file, R"({"total_seconds":9})");
+  test::put_file(run_file, run);
+  test::put_file(play_file, R"({"total_seconds":9})");
   auto answer = poll();
   EXPECT_TRUE(answer.is_running);
   EXPECT_EQ(answer.total_seconds, 9u);
-  EXPECT_EQ(test::slurp(run_file), run);
-  EXPECT_EQ(test::slurp(play_file), R"({"total_seconds":9})");
+  EXPECT_EQ(test::file_bytes(run_file), run);
+  EXPECT_EQ(test::file_bytes(play_file), R"({"total_seconds":9})");
 }
 
 // The page polls every 2 s without waiting: overlapping polls must count
@@ -195,7 +195,7 @@ TEST_F(PlayStatePoll, OverlappingPollsCountEachSecondOnce) {
     SCOPED_TRACE(round);
     std::uint64_t start = unix_now() - 100;
     write_run(game.pid(), start);
-    test::spit(play_file, R"({"total_seconds":0})");
+    test::put_file(play_file, R"({"total_seconds":0})");
     std::barrier sync(kPolls);
     std::vector<PlayState> answers(kPolls);
     std::vector<std::thread> threads;
@@ -246,9 +246,9 @@ TEST_F(PlayStatePoll, ALiveIdCountsOnlyWhileItIsTheSameProcess) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    test::spit(play_file, R"({"total_seconds":50})");
+    test::put_file(play_file, R"({"total_seconds":50})");
     std::uint64_t beat = unix_now() - c.age;
-    test::spit(run_file, run_state_text({c.pid, beat, c.start_time}));
+    test::put_file(run_file, run_state_text({c.pid, beat, c.start_time}));
     auto answer = poll();
     EXPECT_EQ(answer.is_running, c.running);
     if (c.running) {
@@ -257,7 +257,7 @@ TEST_F(PlayStatePoll, ALiveIdCountsOnlyWhileItIsTheSameProcess) {
     } else {
       EXPECT_EQ(answer.total_seconds, 50u);
       EXPECT_FALSE(fs::exists(run_file));
-      EXPECT_EQ(test::slurp(play_file), R"({"total_seconds":50})");
+      EXPECT_EQ(test::file_bytes(play_file), R"({"total_seconds":50})");
     }
   }
 }
@@ -265,7 +265,7 @@ TEST_F(PlayStatePoll, ALiveIdCountsOnlyWhileItIsTheSameProcess) {
 TEST_F(PlayStatePoll, ATornTotalIsKeptAsideBeforeTheHeartbeatReplacesIt) {
   Child game;
   const std::string torn = R"({"total_seconds":3600)";
-  test::spit(play_file, torn);
+  test::put_file(play_file, torn);
   write_run(game.pid(), unix_now() - 10);
   auto answer = poll();
   EXPECT_TRUE(answer.is_running);
@@ -275,7 +275,7 @@ TEST_F(PlayStatePoll, ATornTotalIsKeptAsideBeforeTheHeartbeatReplacesIt) {
 
   std::vector<std::string> kept;
   for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().filename().string().starts_with("playtime.json.bad-")) kept.push_back(test::slurp(e.path()));
+    if (e.path().filename().string().starts_with("playtime.json.bad-")) kept.push_back(test::file_bytes(e.path()));
   EXPECT_EQ(kept, std::vector<std::string>{torn});
 }
 

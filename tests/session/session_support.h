@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/files.h"
+
 namespace vt::test {
 
 namespace fs = std::filesystem;
@@ -70,15 +72,9 @@ inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseco
   return done();
 }
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using ::vt::testing::file_bytes;
 
-inline void spit(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using ::vt::testing::put_file;
 
 struct PeerFrame {
   std::uint32_t opcode;

@@ -7,8 +7,8 @@
 #include <functional>
 #include <sstream>
 
-#include "core/events.h"
-#include "core/runtime.h"
+#include "base/events.h"
+#include "base/runtime.h"
 #include "shell/acl.h"
 #include "shell/bridge.h"
 #include "shell/plugins.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "children.h"
-#include "core/json.h"
+#include "base/json.h"
 #include "shell/asset_table.h"
 
 namespace vt::test {

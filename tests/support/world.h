@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 
 extern char** environ;
 

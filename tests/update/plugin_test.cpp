@@ -3,8 +3,8 @@
 #include <condition_variable>
 #include <fstream>
 
-#include "core/events.h"
-#include "core/runtime.h"
+#include "base/events.h"
+#include "base/runtime.h"
 #include "shell/updater/plugin.h"
 #include "support/temp_dir.h"
 #include "update/update_world.h"

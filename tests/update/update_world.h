@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/http/http_client.h"
+#include "base/http_client.h"
 #include "shell/updater/updater.h"
 #include "support/world.h"
 #include "update/signer.h"

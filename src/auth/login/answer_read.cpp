@@ -1,6 +1,6 @@
 #include "auth/login/answer_read.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 
 namespace vt::login {
 namespace {

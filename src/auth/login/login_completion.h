@@ -3,7 +3,7 @@
 // chain, stores the account and sends exactly one outcome event.
 #include "auth/login/auth_state.h"
 #include "auth/login/code_channel.h"
-#include "core/app.h"
+#include "base/app.h"
 
 namespace vt {
 

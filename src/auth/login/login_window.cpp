@@ -2,8 +2,8 @@
 
 #include "auth/login/login_completion.h"
 #include "auth/login/ms_oauth.h"
-#include "core/http/http_client.h"
-#include "core/window_host.h"
+#include "base/http_client.h"
+#include "base/window_host.h"
 
 namespace vt {
 namespace login {

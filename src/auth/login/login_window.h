@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "auth/login/auth_state.h"
-#include "core/app.h"
-#include "core/result.h"
+#include "base/app.h"
+#include "base/result.h"
 
 namespace vt {
 

@@ -2,7 +2,7 @@
 
 #include "auth/login/answer_read.h"
 #include "auth/login/redact.h"
-#include "core/endpoints.h"
+#include "base/endpoints.h"
 
 namespace vt::login {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/http/http_client.h"
-#include "core/result.h"
+#include "base/http_client.h"
+#include "base/result.h"
 
 namespace vt::login {
 

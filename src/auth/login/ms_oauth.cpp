@@ -1,6 +1,6 @@
 #include "auth/login/ms_oauth.h"
 
-#include "core/endpoints.h"
+#include "base/endpoints.h"
 
 namespace vt::login {
 

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "auth/login/answer_read.h"
-#include "core/endpoints.h"
-#include "core/json_read.h"
+#include "base/endpoints.h"
+#include "base/json_read.h"
 
 namespace vt::login {
 

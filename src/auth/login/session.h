@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "auth/account.h"
-#include "core/app.h"
-#include "core/result.h"
+#include "base/app.h"
+#include "base/result.h"
 
 namespace vt {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "auth/account.h"
-#include "core/http/http_client.h"
-#include "core/result.h"
+#include "base/http_client.h"
+#include "base/result.h"
 
 namespace vt {
 

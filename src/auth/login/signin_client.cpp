@@ -1,7 +1,7 @@
 #include "auth/login/signin_client.h"
 
 #include "auth/login/auth_state.h"
-#include "core/app.h"
+#include "base/app.h"
 
 namespace vt::login {
 

@@ -9,7 +9,8 @@
 #include "auth/login/redact.h"
 #include "auth/login/session.h"
 #include "auth/login/signin_client.h"
-#include "core/endpoints.h"
+#include "base/endpoints.h"
+#include "base/os_error.h"
 
 namespace vt {
 namespace {
@@ -31,10 +32,6 @@ Result<Prepared> prepare(App& app) {
   auto client = login::make_signin_client(app);
   if (!client) return err(login::redact(client.error()));
   return Prepared{account->uuid, *account->mc_access_token, std::move(client.value())};
-}
-
-std::string os_error_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
 
 Result<std::string> read_whole_file(const std::string& path) {

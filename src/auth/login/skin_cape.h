@@ -4,8 +4,8 @@
 // after a change so the account list shows it.
 #include <string>
 
-#include "core/app.h"
-#include "core/result.h"
+#include "base/app.h"
+#include "base/result.h"
 
 namespace vt {
 

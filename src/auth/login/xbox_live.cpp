@@ -2,8 +2,8 @@
 
 #include "auth/login/answer_read.h"
 #include "auth/login/redact.h"
-#include "core/endpoints.h"
-#include "core/json_read.h"
+#include "base/endpoints.h"
+#include "base/json_read.h"
 
 namespace vt::login {
 namespace {

@@ -3,7 +3,7 @@
 #include "auth/login/answer_read.h"
 #include "auth/login/redact.h"
 #include "auth/login/xbox_live.h"
-#include "core/endpoints.h"
+#include "base/endpoints.h"
 
 namespace vt::login {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "core/endpoints.h"
-#include "core/http/http_client.h"
-#include "core/utf8.h"
+#include "base/endpoints.h"
+#include "base/http_client.h"
+#include "base/utf8.h"
 #include "game/download.h"
 #include "game/fetch_with_retry.h"
 #include "game/modpack/modpack_plan.h"

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app.h"
-#include "core/http/http_client.h"
-#include "core/json.h"
-#include "core/result.h"
+#include "base/app.h"
+#include "base/http_client.h"
+#include "base/json.h"
+#include "base/result.h"
 #include "game/game_dirs.h"
 #include "game/records.h"
 

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <system_error>
 
-#include "core/json.h"
-#include "core/utf8.h"
+#include "base/json.h"
+#include "base/utf8.h"
 #include "platform/atomic_file.h"
 
 namespace fs = std::filesystem;

@@ -2,12 +2,13 @@
 
 #include <optional>
 
-#include "core/endpoints.h"
-#include "core/safe_name.h"
+#include "base/endpoints.h"
+#include "base/safe_name.h"
 #include "game/download.h"
 #include "game/status.h"
 #include "game/target_platform.h"
 #include "game/zip/zip_reader.h"
+#include "base/os_error.h"
 
 namespace vt {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
-#include "core/http/http_client.h"
-#include "core/result.h"
+#include "base/app.h"
+#include "base/http_client.h"
+#include "base/result.h"
 #include "game/game_dirs.h"
 
 namespace vt {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/json.h"
-#include "core/utf8.h"
+#include "base/json.h"
+#include "base/utf8.h"
 #include "game/fabric/fabric_install.h"
 #include "game/vanilla/vanilla_plan.h"
 #include "platform/atomic_file.h"

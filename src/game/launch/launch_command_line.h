@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "auth/account.h"
-#include "core/result.h"
+#include "base/result.h"
 #include "game/game_dirs.h"
 #include "game/records.h"
 

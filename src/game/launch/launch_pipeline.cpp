@@ -3,8 +3,8 @@
 #include "auth/account_store.h"
 #include "auth/login/session.h"
 #include "build_settings.h"
-#include "core/data_root.h"
-#include "core/utf8.h"
+#include "session/data_root.h"
+#include "base/utf8.h"
 #include "game/download.h"
 #include "game/fabric/fabric_install.h"
 #include "game/game_config/game_config.h"
@@ -16,6 +16,7 @@
 #include "game/status.h"
 #include "game/vanilla/vanilla_install.h"
 #include "platform/atomic_file.h"
+#include "base/os_error.h"
 
 namespace vt {
 namespace {

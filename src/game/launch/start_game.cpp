@@ -1,8 +1,8 @@
 #include "game/launch/start_game.h"
 
-#include "core/discord/presence.h"
-#include "core/log_follower.h"
-#include "core/play_state.h"
+#include "session/discord_presence.h"
+#include "session/log_follower.h"
+#include "session/play_state.h"
 #include "game/status.h"
 
 namespace vt {
@@ -18,7 +18,7 @@ Result<std::string> start_game(App& app, const GameLaunchInputs& inputs, const M
   // The game runs even when the poll cannot see it.
   (void)record_game_start(pid.value());
   set_presence_modpack(app, presence_text(modpack));
-  start_log_follower(app, pid.value(), inputs.dirs->instance() / "logs" / "latest.log");
+  start_log_follower(app, pid.value(), inputs.dirs->latest_log());
   return std::string(kLaunched);
 }
 

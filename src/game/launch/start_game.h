@@ -3,8 +3,8 @@
 // (run state for the play-state poll, presence text, log follower).
 #include <string>
 
-#include "core/app.h"
-#include "core/result.h"
+#include "base/app.h"
+#include "base/result.h"
 #include "game/launch/launch_command_line.h"
 #include "game/records.h"
 

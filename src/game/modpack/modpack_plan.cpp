@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/http/http_client.h"
-#include "core/safe_name.h"
-#include "core/utf8.h"
+#include "base/http_client.h"
+#include "base/safe_name.h"
+#include "base/utf8.h"
 
 namespace vt {
 namespace {

@@ -7,6 +7,7 @@
 #include "game/modpack/modpack_plan.h"
 #include "game/status.h"
 #include "platform/atomic_file.h"
+#include "base/os_error.h"
 
 namespace fs = std::filesystem;
 

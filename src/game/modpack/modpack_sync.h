@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "core/http/http_client.h"
-#include "core/result.h"
+#include "base/app.h"
+#include "base/http_client.h"
+#include "base/result.h"
 #include "game/records.h"
 
 namespace vt {

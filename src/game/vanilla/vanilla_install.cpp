@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "core/endpoints.h"
-#include "core/json.h"
+#include "base/endpoints.h"
+#include "base/json.h"
 #include "game/download.h"
 #include "game/launch/launch_pipeline.h"
 #include "game/natives.h"

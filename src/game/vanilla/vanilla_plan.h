@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 #include "game/game_dirs.h"
 #include "game/status.h"
 #include "game/target_platform.h"

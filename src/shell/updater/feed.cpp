@@ -1,6 +1,6 @@
 #include "shell/updater/feed.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 
 namespace vt::shell::update {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <mutex>
 
-#include "core/args.h"
-#include "core/endpoints.h"
-#include "core/json_read.h"
+#include "base/args.h"
+#include "base/endpoints.h"
+#include "base/json_read.h"
 #include "platform/installer.h"
 #include "shell/shell.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/json.h"
+#include "base/json.h"
 #include "shell/app_context.h"
 #include "shell/bridge.h"
 #include "shell/updater/updater.h"

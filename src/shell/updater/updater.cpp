@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "build_settings.h"
-#include "core/http/http_client.h"
-#include "core/safe_name.h"
+#include "base/http_client.h"
+#include "base/safe_name.h"
 #include "game/zip/zip_reader.h"
 #include "platform/installer.h"
 #include "shell/updater/minisign.h"

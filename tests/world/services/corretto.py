@@ -19,6 +19,7 @@ so the whole launch can run here. World state:
                          unpacks, then that entry fails its CRC check
 """
 
+import hashlib
 import io
 import re
 import shlex
@@ -73,4 +74,7 @@ def handle(req, world):
     version = m.group(1)
     if version in (world.state.get("corretto_missing") or []):
         return text_response("Not Found", 404)
-    return bytes_response(archive(world, version), content_type="application/zip")
+    data = archive(world, version)
+    # A validator, as the real host sends, so an interrupted download can resume.
+    etag = '"%s"' % hashlib.sha1(data).hexdigest()[:16]
+    return bytes_response(data, content_type="application/zip", headers={"ETag": etag})

@@ -1,0 +1,23 @@
+#include "base/events.h"
+
+namespace vt {
+
+void RecordingEventSink::emit(const std::string& event, const json& payload) {
+  std::lock_guard lock(mu_);
+  events_.push_back({event, payload});
+}
+
+std::vector<RecordedEvent> RecordingEventSink::events() const {
+  std::lock_guard lock(mu_);
+  return events_;
+}
+
+std::vector<json> RecordingEventSink::payloads_of(const std::string& event) const {
+  std::lock_guard lock(mu_);
+  std::vector<json> out;
+  for (const auto& e : events_)
+    if (e.name == event) out.push_back(e.payload);
+  return out;
+}
+
+}  // namespace vt

@@ -1,0 +1,37 @@
+#pragma once
+// The one way the core talks to the page unasked: named events with a JSON
+// payload. The shell forwards them to every page listener, the invoke tool
+// prints them, tests record them.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+
+namespace vt {
+
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  // May be called from any thread; must not block on the page.
+  virtual void emit(const std::string& event, const json& payload) = 0;
+};
+
+struct RecordedEvent {
+  std::string name;
+  json payload;
+};
+
+// Keeps every event; for tests and tools.
+class RecordingEventSink : public EventSink {
+ public:
+  void emit(const std::string& event, const json& payload) override;
+  std::vector<RecordedEvent> events() const;
+  std::vector<json> payloads_of(const std::string& event) const;
+
+ private:
+  mutable std::mutex mu_;
+  std::vector<RecordedEvent> events_;
+};
+
+}  // namespace vt

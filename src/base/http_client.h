@@ -1,0 +1,121 @@
+#pragma once
+// The HTTP client of the whole core, over libcurl: http and https only (also
+// for redirects), up to 10 redirects followed, certificates checked against
+// the system's store. Each request is a transfer of its own; one Client
+// shares its connections between them. Calls from several threads wait for
+// each other.
+//
+// Error texts: "error sending request: ..." when no answer's head came back
+// (the request may be retried), Response::body_error "error reading response
+// body: ..." when the head came but the body broke off. Neither ever holds a
+// header value or a body.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace vt::http {
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+struct MultipartPart {
+  std::string name;
+  std::string data;
+  std::string filename;      // empty: a plain text field
+  std::string content_type;  // empty: none sent
+};
+
+struct Request {
+  std::string method = "GET";
+  std::string url;
+  std::vector<Header> headers;
+  std::string body;                    // sent as is (with method POST/PUT/...)
+  std::vector<MultipartPart> multipart;  // non-empty: a multipart/form-data body
+};
+
+struct Response {
+  long status = 0;
+  std::vector<Header> headers;  // as received; look up with header()
+  std::string body;
+  // Set when the answer's head arrived but reading its body failed.
+  std::optional<std::string> body_error;
+
+  // Case-insensitive; the last one when given twice.
+  std::optional<std::string> header(std::string_view name) const;
+  // Content-Length when given as a plain number.
+  std::optional<std::uint64_t> content_length() const;
+  bool is_success() const { return status >= 200 && status <= 299; }
+};
+
+struct ClientOptions {
+  std::string user_agent;  // empty: none of the launcher's own
+  std::optional<std::chrono::milliseconds> connect_timeout;
+  std::optional<std::chrono::milliseconds> total_timeout;
+  // Give up on a transfer once fewer than 1 KiB moved in the last window
+  // this long (a trickle is a stall too).
+  std::optional<std::chrono::milliseconds> stall_timeout;
+};
+
+// Called once when the head of the answer has arrived; answering false
+// stops the transfer (no body is read).
+using HeadHandler = std::function<bool(const Response& head)>;
+// Called for each piece of the body as it arrives; answering false stops
+// the transfer with an error.
+using ChunkHandler = std::function<bool(std::string_view chunk)>;
+
+class Client {
+ public:
+  static Result<std::unique_ptr<Client>> create(ClientOptions options = {});
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  // Sends the request and reads the whole answer. Fails (with the client's
+  // text, never a header value) when the request could not be sent or no
+  // answer came back.
+  Result<Response> send(const Request& request);
+
+  // Streams the body to `on_chunk` instead of keeping it. The Response
+  // answered has no body; body_error tells a failed body read.
+  Result<Response> stream(const Request& request, const HeadHandler& on_head,
+                          const ChunkHandler& on_chunk);
+
+ private:
+  struct Impl;
+  explicit Client(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// "Not Found" for 404; our own table of the standard phrases.
+std::string_view reason_phrase(long status);
+// "404 Not Found"
+std::string status_text(long status);
+
+// application/x-www-form-urlencoded: letters, digits, '*', '-', '.', '_'
+// kept, space as '+', every other byte as %XX (upper case).
+std::string form_encode(std::string_view value);
+std::string form_body(const std::vector<std::pair<std::string, std::string>>& pairs);
+
+// Percent-encoding that keeps letters, digits, '-', '.', '_', '~': for one
+// value put into a query or a path segment.
+std::string percent_encode(std::string_view value);
+
+// A whole address taken from outside, made sendable: space, controls,
+// non-ASCII bytes and " < > \ ^ ` { | } percent-encoded; everything else,
+// "%XX" sequences included, kept. Every request's address goes through it.
+std::string well_formed_url(std::string_view url);
+
+// %XX becomes its byte (a broken escape stays as it is); with
+// `plus_as_space`, '+' becomes a space (form decoding).
+std::string percent_decode(std::string_view value, bool plus_as_space = false);
+
+}  // namespace vt::http

@@ -1,0 +1,67 @@
+#include "base/safe_name.h"
+
+namespace vt {
+namespace {
+
+Err unsafe(std::string_view value) { return err("Unsafe path: " + std::string(value)); }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9 in any case, also with an extension
+// ("aux.dll"): Windows opens the device instead of a file of that name.
+bool is_device_name(std::string_view part) {
+  std::string_view stem = part.substr(0, part.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  std::string s;
+  for (char c : stem) s.push_back(lower(c));
+  if (s == "con" || s == "prn" || s == "aux" || s == "nul") return true;
+  return s.size() == 4 && (s.starts_with("com") || s.starts_with("lpt")) && s[3] >= '1' && s[3] <= '9';
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> safe_relative_parts(std::string_view value) {
+  if (value.empty()) return unsafe(value);
+  if (value.front() == '/' || value.front() == '\\') return unsafe(value);  // root, UNC, device
+  if (value.find('\0') != std::string_view::npos) return unsafe(value);
+  std::vector<std::string> parts;
+  std::string current;
+  auto flush = [&]() -> bool {
+    if (current.empty() || current == ".") {
+      current.clear();
+      return true;
+    }
+    if (current == ".." || current.find(':') != std::string::npos || is_device_name(current)) return false;
+    parts.push_back(std::move(current));
+    current.clear();
+    return true;
+  };
+  for (char c : value) {
+    if (c == '/' || c == '\\') {
+      if (!flush()) return unsafe(value);
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!flush()) return unsafe(value);
+  if (parts.empty()) return unsafe(value);
+  return parts;
+}
+
+bool is_safe_relative(std::string_view value) { return safe_relative_parts(value).ok(); }
+
+bool is_safe_name(std::string_view value) {
+  if (value.find('/') != std::string_view::npos || value.find('\\') != std::string_view::npos)
+    return false;
+  return is_safe_relative(value);
+}
+
+Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::string_view value) {
+  auto parts = safe_relative_parts(value);
+  if (!parts) return parts.take_error();
+  std::filesystem::path out = base;
+  for (const auto& p : parts.value()) out /= p;
+  return out;
+}
+
+}  // namespace vt

@@ -1,0 +1,28 @@
+#pragma once
+// The one rule for names from outside (server, version files, asset index,
+// archives, the page) that become file or folder names. Windows rules on
+// every system: split on '/' and '\'; refuse an empty value, "..", a
+// leading separator, a drive ("C:"), a UNC or device prefix, a ':' or NUL
+// in any part, and a Windows device name as any part ("CON", "aux.dll").
+// "." parts and empty inner parts are dropped.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace vt {
+
+// The parts of a safe relative path; fails with "Unsafe path: VALUE".
+Result<std::vector<std::string>> safe_relative_parts(std::string_view value);
+
+bool is_safe_relative(std::string_view value);
+
+// A single safe name: exactly one part (no separator at all).
+bool is_safe_name(std::string_view value);
+
+// base / value, with value checked by the rule above.
+Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::string_view value);
+
+}  // namespace vt

@@ -1,0 +1,165 @@
+#include "session/play_state.h"
+
+#include <chrono>
+#include <limits>
+#include <mutex>
+
+#include "session/data_root.h"
+#include "session/discord_presence.h"
+#include "base/json_read.h"
+#include "base/kept_aside.h"
+#include "platform/atomic_file.h"
+#include "platform/process.h"
+
+namespace vt {
+namespace {
+
+// One lock for every read and write of both files: the page polls every 2 s
+// without waiting for the previous answer, and the launch writes the run
+// state meanwhile. Without it two polls would count the same seconds twice.
+std::mutex& files_lock() {
+  static std::mutex mu;
+  return mu;
+}
+
+template <class T, class Reader>
+Result<T> required(const json& obj, const char* key, Reader reader) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return missing_field(key);
+  return reader(*it);
+}
+
+Result<json> parse_object(std::string_view text) {
+  auto doc = parse_json_strict(text);
+  if (!doc) return doc.take_error();
+  if (!doc->is_object()) return invalid_type(*doc, "a map");
+  return doc;
+}
+
+// The process the run state names is still the game: the same id and,
+// when recorded, the same start mark, so a reused id is not counted.
+bool still_the_game(const RunState& run, std::uint64_t now) {
+  if (!platform::process_alive(run.pid)) return false;
+  if (run.start_time) return platform::process_start_time(run.pid) == run.start_time;
+  return now <= run.last_heartbeat || now - run.last_heartbeat <= kUnmarkedHeartbeatLimit;
+}
+
+}  // namespace
+
+std::string run_state_text(const RunState& state) {
+  std::string text = "{\"pid\":" + std::to_string(state.pid) + ",\"last_heartbeat\":" +
+                     std::to_string(state.last_heartbeat);
+  if (state.start_time) text += ",\"start_time\":" + std::to_string(*state.start_time);
+  return text + "}";
+}
+
+std::string playtime_text(const Playtime& playtime) {
+  return "{\"total_seconds\":" + std::to_string(playtime.total_seconds) + "}";
+}
+
+json play_state_json(const PlayState& state) {
+  // json keeps keys sorted, which is also the order the page expects.
+  return json{{"is_running", state.is_running}, {"total_seconds", state.total_seconds}};
+}
+
+Result<RunState> parse_run_state(std::string_view text) {
+  auto doc = parse_object(text);
+  if (!doc) return doc.take_error();
+  auto pid = required<std::uint32_t>(*doc, "pid", read_u32);
+  if (!pid) return pid.take_error();
+  auto beat = required<std::uint64_t>(*doc, "last_heartbeat", read_u64);
+  if (!beat) return beat.take_error();
+  RunState state{*pid, *beat, std::nullopt};
+  if (doc->contains("start_time")) {
+    auto started = required<std::uint64_t>(*doc, "start_time", read_u64);
+    if (!started) return started.take_error();
+    state.start_time = *started;
+  }
+  return state;
+}
+
+Result<Playtime> parse_playtime(std::string_view text) {
+  auto doc = parse_object(text);
+  if (!doc) return doc.take_error();
+  auto total = required<std::uint64_t>(*doc, "total_seconds", read_u64);
+  if (!total) return total.take_error();
+  return Playtime{*total};
+}
+
+std::filesystem::path run_state_path(const std::filesystem::path& data_folder) {
+  return data_folder / "run_state.json";
+}
+
+std::filesystem::path playtime_path(const std::filesystem::path& data_folder) {
+  return data_folder / "playtime.json";
+}
+
+std::uint64_t unix_now() {
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  auto secs = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+  return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
+}
+
+Status write_run_state(const RunState& state) {
+  auto folder = default_data_folder();
+  if (!folder) return folder.take_error();
+  std::lock_guard lock(files_lock());
+  return write_file_atomic(run_state_path(*folder), run_state_text(state));
+}
+
+Status record_game_start(std::uint32_t pid) {
+  return write_run_state(RunState{pid, unix_now(), platform::process_start_time(pid)});
+}
+
+Result<PlayState> refresh_play_state(App& app) {
+  auto folder = default_data_folder();
+  if (!folder) return folder.take_error();
+  const auto run_file = run_state_path(*folder);
+  const auto play_file = playtime_path(*folder);
+  auto presence = app.state<DrpState>();
+  bool send = false;
+  PlayState answer;
+  {
+    std::lock_guard lock(files_lock());
+    std::error_code ec;
+
+    bool play_unusable = false;
+    if (std::filesystem::exists(play_file, ec)) {
+      auto text = read_file(play_file);
+      auto stored = text ? parse_playtime(*text) : Result<Playtime>(text.take_error());
+      if (stored)
+        answer.total_seconds = stored->total_seconds;
+      else
+        play_unusable = true;
+    }
+
+    if (std::filesystem::exists(run_file, ec)) {
+      auto text = read_file(run_file);
+      auto run = parse_run_state(text ? std::string_view(*text) : std::string_view());
+      std::uint64_t now = unix_now();
+      if (!run || !still_the_game(*run, now)) {
+        std::filesystem::remove(run_file, ec);  // a failure is retried at the next poll
+      } else {
+        answer.is_running = true;
+        // A clock turned back writes nothing until it passes the heartbeat.
+        if (now > run->last_heartbeat) {
+          (void)write_file_atomic(run_file, run_state_text({run->pid, now, run->start_time}));
+          std::uint64_t gap = now - run->last_heartbeat;
+          answer.total_seconds = gap > std::numeric_limits<std::uint64_t>::max() - answer.total_seconds
+                                     ? std::numeric_limits<std::uint64_t>::max()
+                                     : answer.total_seconds + gap;
+          // A torn total of many hours must not be lost to a few seconds.
+          if (play_unusable) keep_aside(play_file, true);
+          (void)write_file_atomic(play_file, playtime_text({answer.total_seconds}));
+        }
+      }
+    }
+
+    // Switched in the order the polls read the files; only the send waits.
+    if (presence) send = switch_presence(*presence, answer.is_running);
+  }
+  if (send) app.runtime().spawn([presence] { send_pending_presence(*presence); });
+  return answer;
+}
+
+}  // namespace vt

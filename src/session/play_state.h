@@ -1,0 +1,70 @@
+#pragma once
+// Play state and play time, kept without a handle on the game process: the
+// launch leaves run_state.json (game pid, heartbeat), each poll moves the
+// heartbeat on and adds the gap to playtime.json. Both files live in the
+// default data folder whatever game directory the launch used, so the
+// writer and the poll always meet.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/app.h"
+#include "base/json.h"
+#include "base/result.h"
+
+namespace vt {
+
+struct RunState {
+  std::uint32_t pid = 0;
+  std::uint64_t last_heartbeat = 0;  // whole seconds since the Unix epoch
+  // The game process's start mark (platform::process_start_time); absent in
+  // files written before it was recorded.
+  std::optional<std::uint64_t> start_time;
+};
+
+// Without a start mark a live id is taken as the game only while its
+// heartbeat is at most this old.
+inline constexpr std::uint64_t kUnmarkedHeartbeatLimit = 60;
+
+struct Playtime {
+  std::uint64_t total_seconds = 0;
+};
+
+struct PlayState {
+  bool is_running = false;
+  std::uint64_t total_seconds = 0;
+};
+
+// Compact JSON, keys in file order: {"pid":N,"last_heartbeat":N} and, when
+// known, "start_time":N last.
+std::string run_state_text(const RunState& state);
+// {"total_seconds":N}
+std::string playtime_text(const Playtime& playtime);
+// Both keys required, unsigned integers only; other keys ignored.
+Result<RunState> parse_run_state(std::string_view text);
+Result<Playtime> parse_playtime(std::string_view text);
+// {"is_running":B,"total_seconds":N}
+json play_state_json(const PlayState& state);
+
+std::filesystem::path run_state_path(const std::filesystem::path& data_folder);
+std::filesystem::path playtime_path(const std::filesystem::path& data_folder);
+
+std::uint64_t unix_now();
+
+// For the launch once the game has started: run_state.json with the game's
+// pid, its start mark and now as the first heartbeat, written atomically
+// under the same lock as the poll.
+Status write_run_state(const RunState& state);
+Status record_game_start(std::uint32_t pid);
+
+// The poll: fails only with "Failed to get APPDATA directory"; file errors
+// are passed over. A live id counts as the game only when its start mark
+// matches (or, unmarked, while the heartbeat is recent). An unusable
+// playtime.json is kept aside before it is replaced. Switches the presence
+// (if registered) when the running state changes; the activity goes out on
+// the runtime afterwards, so a stalled Discord never holds the answer.
+Result<PlayState> refresh_play_state(App& app);
+
+}  // namespace vt

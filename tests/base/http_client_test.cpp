@@ -1,0 +1,245 @@
+#include "base/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "support/raw_peer.h"
+#include "support/temp_dir.h"
+#include "support/world.h"
+
+namespace vt::http {
+namespace {
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world().reset();
+    world().set_fixtures(dir_.path());
+    auto c = Client::create({.user_agent = "vantorine-test/1"});
+    ASSERT_TRUE(c.ok()) << c.error();
+    client_ = std::move(*c);
+  }
+  static vt::test::World& world() { return vt::test::shared_world(); }
+  void fixture(const std::string& name, const std::string& data) {
+    std::ofstream(dir_ / name, std::ios::binary) << data;
+  }
+  Response get(const std::string& url) {
+    auto r = client_->send({.url = url});
+    EXPECT_TRUE(r.ok()) << r.error();
+    return r.ok() ? *r : Response{};
+  }
+
+  vt::testing::TempDir dir_;
+  std::unique_ptr<Client> client_;
+};
+
+TEST_F(HttpClientTest, GetAnswersStatusHeadersAndBodyAndSendsTheUserAgent) {
+  fixture("a.txt", "hello");
+  auto r = get(world().url("/static/a.txt"));
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(r.is_success());
+  EXPECT_EQ(r.body, "hello");
+  EXPECT_EQ(r.header("CONTENT-type"), "application/octet-stream");
+  EXPECT_EQ(r.content_length(), 5u);
+  EXPECT_FALSE(r.body_error);
+  EXPECT_EQ(world().log().at(0)["headers"]["user-agent"], "vantorine-test/1");
+}
+
+TEST_F(HttpClientTest, ReusesItsConnectionAcrossRequests) {
+  fixture("a.txt", "hello");
+  get(world().url("/static/a.txt"));
+  get(world().url("/static/a.txt"));
+  auto log = world().log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0]["peer_port"], log[1]["peer_port"]);
+}
+
+// Ids and download addresses come from the server and from Modrinth; a space
+// or an '&' in them must still name the same thing, not fail locally.
+TEST_F(HttpClientTest, AddressesFromOutsideValuesAreSent) {
+  fixture("My Mod ñ.jar", "jar");
+  auto file = get(world().url("/static/My Mod ñ.jar"));
+  EXPECT_EQ(file.status, 200);
+  EXPECT_EQ(file.body, "jar");
+
+  get(world().url("/api/modpack/info?id=" + percent_encode("pack 1&x=2")));
+  auto log = world().log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0]["path"], "/static/My%20Mod%20%C3%B1.jar");
+  EXPECT_EQ(log[1]["query"], (json{{"id", {"pack 1&x=2"}}}));
+}
+
+TEST_F(HttpClientTest, ErrorStatusIsAnAnswerNotAFailure) {
+  world().script({{"path", "/x"}, {"status", 503}, {"body", "down"}});
+  auto r = get(world().url("/x"));
+  EXPECT_EQ(r.status, 503);
+  EXPECT_FALSE(r.is_success());
+  EXPECT_EQ(r.body, "down");
+}
+
+TEST_F(HttpClientTest, PostsBodiesWithTheirHeaders) {
+  auto json_post = client_->send({.method = "POST",
+                                  .url = world().url("/api/j"),
+                                  .headers = {{"Content-Type", "application/json"}, {"X-A", "1"}},
+                                  .body = R"({"k":"v"})"});
+  ASSERT_TRUE(json_post.ok()) << json_post.error();
+  auto multipart = client_->send({.method = "POST",
+                                  .url = world().url("/api/m"),
+                                  .multipart = {{"variant", "slim"}, {"file", "PNGDATA", "skin.png", "image/png"}}});
+  ASSERT_TRUE(multipart.ok()) << multipart.error();
+
+  auto log = world().log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0]["method"], "POST");
+  EXPECT_EQ(log[0]["body"], R"({"k":"v"})");
+  EXPECT_EQ(log[0]["headers"]["content-type"], "application/json");
+  EXPECT_EQ(log[0]["headers"]["x-a"], "1");
+  EXPECT_FALSE(log[0]["headers"].contains("expect"));
+  std::string ct = log[1]["headers"]["content-type"];
+  EXPECT_EQ(ct.rfind("multipart/form-data; boundary=", 0), 0u) << ct;
+  std::string body = log[1]["body"];
+  EXPECT_NE(body.find("name=\"variant\"\r\n\r\nslim"), std::string::npos) << body;
+  EXPECT_NE(body.find("name=\"file\"; filename=\"skin.png\"\r\nContent-Type: image/png\r\n\r\nPNGDATA"),
+            std::string::npos)
+      << body;
+}
+
+TEST_F(HttpClientTest, FollowsRedirectsUpToTen) {
+  fixture("f.bin", "final");
+  world().script({{"path", "/r1"}, {"redirect", "/r2"}});
+  world().script({{"path", "/r2"}, {"redirect", "/static/f.bin"}, {"status", 307}});
+  auto r = get(world().url("/r1"));
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, "final");
+
+  world().script({{"path", "/loop"}, {"redirect", "/loop"}});
+  auto loop = client_->send({.url = world().url("/loop")});
+  ASSERT_FALSE(loop.ok());
+  EXPECT_EQ(loop.error().rfind("error sending request: ", 0), 0u) << loop.error();
+  int hops = 0;
+  for (auto& e : world().log()) hops += e["path"] == "/loop";
+  EXPECT_EQ(hops, 11);  // the first request and ten redirects
+}
+
+TEST_F(HttpClientTest, RefusesSchemesOtherThanHttpAlsoOnRedirect) {
+  fixture("secret", "local file");
+  const std::string file_url = "file://" + (dir_ / "secret").string();
+  world().script({{"path", "/to-file"}, {"redirect", file_url}});
+  for (const auto& url : {file_url, world().url("/to-file"), std::string("ftp://127.0.0.1:1/x")}) {
+    auto r = client_->send({.url = url});
+    ASSERT_FALSE(r.ok()) << url;
+    EXPECT_EQ(r.error().rfind("error sending request: ", 0), 0u) << r.error();
+  }
+}
+
+TEST_F(HttpClientTest, TellsAFailedSendFromAFailedBodyRead) {
+  auto refused = client_->send({.url = "http://127.0.0.1:1/x"});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().rfind("error sending request: ", 0), 0u) << refused.error();
+
+  fixture("big.bin", std::string(100000, 'x'));
+  world().script({{"path", "/static/big.bin"}, {"drop_after", 1000}, {"times", 1}});
+  auto cut = get(world().url("/static/big.bin"));
+  EXPECT_EQ(cut.status, 200);
+  ASSERT_TRUE(cut.body_error);
+  EXPECT_EQ(cut.body_error->rfind("error reading response body: ", 0), 0u) << *cut.body_error;
+
+  // The client is still usable after a broken connection.
+  EXPECT_EQ(get(world().url("/static/big.bin")).body.size(), 100000u);
+}
+
+TEST_F(HttpClientTest, StreamsChunksAndStopsWhereTheCallerSays) {
+  const std::string data(300000, 'z');
+  fixture("s.bin", data);
+  std::string got;
+  long head_status = 0;
+  auto r = client_->stream(
+      {.url = world().url("/static/s.bin")},
+      [&](const Response& head) {
+        head_status = head.status;
+        return true;
+      },
+      [&](std::string_view chunk) {
+        got += chunk;
+        return true;
+      });
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(head_status, 200);
+  EXPECT_TRUE(r->body.empty());
+  EXPECT_EQ(got, data);
+
+  int chunks = 0;
+  auto head_stop = client_->stream({.url = world().url("/static/s.bin")}, [](const Response&) { return false; },
+                                   [&](std::string_view) { return ++chunks, true; });
+  ASSERT_TRUE(head_stop.ok()) << head_stop.error();
+  EXPECT_EQ(head_stop->status, 200);
+  EXPECT_FALSE(head_stop->body_error);
+  EXPECT_EQ(chunks, 0);
+
+  auto chunk_stop = client_->stream({.url = world().url("/static/s.bin")}, nullptr,
+                                    [](std::string_view) { return false; });
+  ASSERT_TRUE(chunk_stop.ok()) << chunk_stop.error();
+  EXPECT_TRUE(chunk_stop->body_error);
+}
+
+TEST_F(HttpClientTest, GivesUpOnAStalledTransfer) {
+  auto c = Client::create({.stall_timeout = std::chrono::seconds(1)});
+  ASSERT_TRUE(c.ok());
+  world().script({{"path", "/slow"}, {"delay_ms", 4000}, {"status", 200}, {"body", "late"}});
+  auto start = std::chrono::steady_clock::now();
+  auto r = (*c)->send({.url = world().url("/slow")});
+  EXPECT_FALSE(r.ok());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+}
+
+// A folded first header line on a later request of the same client once made
+// libcurl free a header it still used (seen under AddressSanitizer).
+TEST(HttpClientRawAnswers, FoldedFirstHeaderOnALaterRequestIsRefusedAndTheClientGoesOn) {
+  const std::string plain = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  vt::test::RawPeer peer({plain, "HTTP/1.1 200 OK\r\n X: 1\r\nContent-Length: 2\r\n\r\nok", plain});
+  auto client = Client::create().value();
+
+  auto first = client->send({.url = peer.url("/a")});
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(first->body, "ok");
+  auto folded = client->send({.url = peer.url("/b")});
+  ASSERT_FALSE(folded.ok());
+  EXPECT_EQ(folded.error().rfind("error sending request: ", 0), 0u) << folded.error();
+  auto after = client->send({.url = peer.url("/c")});
+  ASSERT_TRUE(after.ok()) << after.error();
+  EXPECT_EQ(after->body, "ok");
+}
+
+TEST(StatusText, UsesTheStandardPhraseOrSaysUnknown) {
+  const std::pair<long, const char*> cases[] = {
+      {200, "200 OK"},
+      {404, "404 Not Found"},
+      {416, "416 Range Not Satisfiable"},
+      {500, "500 Internal Server Error"},
+      {599, "599 <unknown status code>"},
+  };
+  for (const auto& [code, text] : cases) EXPECT_EQ(status_text(code), text);
+}
+
+TEST(Encoding, WholeAddressesKeepTheirShapeAndLoseOnlyWhatCannotStandInThem) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"https://cdn.example/data/AbC/versions/1.0/My Mod.jar", "https://cdn.example/data/AbC/versions/1.0/My%20Mod.jar"},
+      {"https://h/a%20b/c?x=1&y=2#frag", "https://h/a%20b/c?x=1&y=2#frag"},  // escapes and delimiters stay
+      {"https://h/caf\xC3\xA9", "https://h/caf%C3%A9"},
+      {"https://h/\"<>\\^`{|}", "https://h/%22%3C%3E%5C%5E%60%7B%7C%7D"},
+      {"https://h/a\tb\x7f", "https://h/a%09b%7F"},
+      {"https://h/100%", "https://h/100%"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(well_formed_url(in), out) << in;
+}
+
+TEST(Encoding, FormAndPercentEncodingKeepOnlyTheirSafeSets) {
+  EXPECT_EQ(form_encode("a b*-._~&=+/ñ"), "a+b*-._%7E%26%3D%2B%2F%C3%B1");
+  EXPECT_EQ(percent_encode("a b*-._~&=+/ñ"), "a%20b%2A-._~%26%3D%2B%2F%C3%B1");
+  EXPECT_EQ(form_body({{"grant_type", "refresh_token"}, {"scope", "a b"}}), "grant_type=refresh_token&scope=a+b");
+}
+
+}  // namespace
+}  // namespace vt::http

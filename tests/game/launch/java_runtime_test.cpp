@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "game/launch/java_runtime.h"
+#include "support/temp_dir.h"
+#include "support/world.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(JavaRuntime, EntryNamesLoseTheirTopFolder) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> target;
+  } cases[] = {
+      {"jdk21.0.5_11/bin/javaw.exe", "bin/javaw.exe"},
+      {"jdk21/lib/a/b.txt", "lib/a/b.txt"},
+      {"jdk21/", std::nullopt},
+      {"jdk21/bin/", std::nullopt},
+      {"javaw.exe", std::nullopt},
+      {"jdk/../../evil.dll", std::nullopt},
+      {"jdk/bin\\..\\..\\evil.dll", std::nullopt},
+      {"jdk//etc/passwd", std::nullopt},
+      {"jdk/C:/evil.dll", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(java_entry_target(c.name), c.target) << c.name;
+}
+
+struct JavaInstallTest : ::testing::Test {
+  test::World world;
+  testing::TempDir root;
+  GameDirs dirs{root.path()};
+  RecordingEventSink sink;
+  Runtime runtime{2};
+  App app{sink, runtime};
+  std::unique_ptr<http::Client> client;
+
+  void SetUp() override {
+    world.point_core_services();
+    client = std::move(http::Client::create().value());
+  }
+  std::vector<std::string> statuses() {
+    std::vector<std::string> out;
+    for (const auto& p : sink.payloads_of("launch-status")) out.push_back(p.get<std::string>());
+    return out;
+  }
+};
+
+TEST_F(JavaInstallTest, InstallsOnceWithItsTextsInOrder) {
+  auto javaw = install_java_runtime("17", dirs, *client, app);
+  ASSERT_TRUE(javaw.ok()) << javaw.error();
+  EXPECT_EQ(javaw.value(), (root / "java-17/bin/javaw.exe").string());
+  auto texts = statuses();
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts.front(), "Checking Java 17…");
+  EXPECT_EQ(texts[1], "Downloading Java 17 (0%)…");
+  EXPECT_EQ(texts.back(), "Extracting Java 17…");
+  for (std::size_t i = 2; i + 1 < texts.size(); ++i)
+    EXPECT_EQ(texts[i].rfind("Downloading Java 17… (", 0), 0u) << texts[i];
+  EXPECT_TRUE(fs::exists(root / "java-17/release"));
+  EXPECT_FALSE(fs::exists(root / "java-17.zip")) << "the archive is removed";
+  EXPECT_NE(fs::status(javaw.value()).permissions() & fs::perms::owner_exec, fs::perms::none);
+  auto log = world.log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["path"], "/corretto/downloads/latest/amazon-corretto-17-x64-windows-jdk.zip");
+
+  // Installed: only the check, no request.
+  world.reset();
+  RecordingEventSink second;
+  App again{second, runtime};
+  ASSERT_TRUE(install_java_runtime("17", dirs, *client, again).ok());
+  EXPECT_EQ(second.payloads_of("launch-status"), std::vector<json>{"Checking Java 17…"});
+  EXPECT_TRUE(world.log().empty());
+}
+
+TEST_F(JavaInstallTest, ARuntimeCutShortIsNeverUsedAndTheNextLaunchInstallsItWhole) {
+  world.set_state({{"corretto_fail_late", true}});
+  auto first = install_java_runtime("21", dirs, *client, app);
+  ASSERT_FALSE(first.ok());
+  EXPECT_EQ(first.error(), "Extract java: CRC-32 mismatch");
+  EXPECT_FALSE(fs::exists(root / "java-21")) << "javaw.exe had unpacked, but nothing is in the runtime's place";
+  EXPECT_TRUE(fs::exists(root / "java-21.zip")) << "the archive stays after a failed extraction";
+
+  // A launcher killed while unpacking leaves its folder beside the runtime.
+  fs::create_directories(root / "java-21.partial/bin");
+  std::ofstream(root / "java-21.partial/bin/javaw.exe") << "cut";
+  std::ofstream(root / "java-21.partial/stale.txt") << "x";
+
+  world.reset();
+  auto second = install_java_runtime("21", dirs, *client, app);
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_EQ(world.log().size(), 1u) << "the runtime was not taken as installed";
+  EXPECT_TRUE(fs::exists(root / "java-21/release"));
+  EXPECT_GT(fs::file_size(root / "java-21/bin/javaw.exe"), 3u);
+  for (const char* gone : {"java-21/stale.txt", "java-21/lib/late.bin", "java-21.partial", "java-21.zip"})
+    EXPECT_FALSE(fs::exists(root / gone)) << gone;
+}
+
+TEST_F(JavaInstallTest, AnInterruptedDownloadIsResumedByTheNextLaunch) {
+  const std::string path = "/corretto/downloads/latest/amazon-corretto-21-x64-windows-jdk.zip";
+  world.script({{"path", path}, {"drop_after", 200}, {"times", 1}});
+  ASSERT_FALSE(install_java_runtime("21", dirs, *client, app).ok());
+  EXPECT_FALSE(fs::exists(root / "java-21"));
+  auto second = install_java_runtime("21", dirs, *client, app);
+  ASSERT_TRUE(second.ok()) << second.error();
+  auto log = world.log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1]["headers"].value("range", ""), "bytes=200-");
+}
+
+TEST_F(JavaInstallTest, ClimbingEntriesAreSkipped) {
+  world.set_state({{"corretto_extra", {{"jdk21.0.5_11/../../escaped.txt", "x"}, {"jdk21.0.5_11/ok.txt", "y"}}}});
+  ASSERT_TRUE(install_java_runtime("21", dirs, *client, app).ok());
+  EXPECT_TRUE(fs::exists(root / "java-21/ok.txt"));
+  EXPECT_FALSE(fs::exists(root.path().parent_path() / "escaped.txt"));
+  EXPECT_FALSE(fs::exists(root / "escaped.txt"));
+}
+
+TEST_F(JavaInstallTest, FailuresNameWhatWentWrong) {
+  world.set_state({{"corretto_flat", true}});
+  auto flat = install_java_runtime("21", dirs, *client, app);
+  ASSERT_FALSE(flat.ok());
+  EXPECT_EQ(flat.error(), "Java 21 installation failed — executable not found at " +
+                              (root / "java-21/bin/javaw.exe").string());
+
+  world.set_state({{"corretto_missing", {"8"}}});
+  auto missing = install_java_runtime("8", dirs, *client, app);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "HTTP 404 Not Found for " + java_download_url("8"));
+
+  auto unsafe = install_java_runtime("../21", dirs, *client, app);
+  EXPECT_FALSE(unsafe.ok());
+  EXPECT_FALSE(fs::exists(root.path().parent_path() / "21"));
+
+  world.reset();
+  auto over_budget = install_java_runtime("22", dirs, *client, app, 1000);
+  ASSERT_FALSE(over_budget.ok());
+  EXPECT_EQ(over_budget.error(), "Read java zip: the archive declares more than 1000 bytes of content");
+  EXPECT_FALSE(fs::exists(root / "java-22"));
+  EXPECT_FALSE(fs::exists(root / "java-22.partial"));
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,117 @@
+// One launch at a time, within one launcher process and across processes on
+// the same launcher data folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/account_commands.h"
+#include "app/launch_command.h"
+#include "platform/file_lock.h"
+#include "support/temp_dir.h"
+#include "support/world.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char* kBusy = "A launch is already in progress.";
+const char* kNoModpack = "No modpack configured on server.";
+
+std::string error_of(const Result<json>& r) { return r.ok() ? "ok: " + r.value().dump() : r.error(); }
+
+struct LaunchGuardTest : ::testing::Test {
+  testing::TempDir home;
+  testing::ScopedEnv xdg{"XDG_DATA_HOME", (home / "data").string()};
+  test::World world;
+  RecordingEventSink sink;
+  Runtime runtime{2};
+  App app{sink, runtime};
+
+  void SetUp() override { ASSERT_TRUE(add_offline_account(app, "Steve").ok()); }
+
+  json args(const fs::path& game_dir) {
+    return {{"apiBase", world.url("/server")},
+            {"enabledOptionalMods", json::array()},
+            {"mcSettings", {{"resolutionWidth", 1}, {"resolutionHeight", 1}, {"fullscreen", false},
+                            {"autoConnect", false}}},
+            {"javaSettings", {{"ramMin", 1}, {"ramMax", 1}, {"jvmArgs", ""}}},
+            {"launcherSettings", {{"gameDirectory", game_dir.string()}}}};
+  }
+  // The server answers after `delay_ms` that there is no modpack.
+  void answer_no_modpack(int delay_ms) {
+    world.script({{"path", "/server/api/modpack/info"}, {"delay_ms", delay_ms},
+                  {"body", R"({"modpack":null,"mods":[]})"}});
+  }
+  std::size_t statuses() const { return sink.payloads_of("launch-status").size(); }
+
+  // A refused call answers at once, sends nothing, asks nothing and creates nothing.
+  void expect_refused_untouched(const fs::path& game_dir) {
+    const std::size_t events = sink.events().size(), requests = world.log().size();
+    auto start = Clock::now();
+    auto refused = cmd_launch_minecraft(app, args(game_dir));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(error_of(refused), kBusy);
+    EXPECT_EQ(sink.events().size(), events);
+    EXPECT_EQ(world.log().size(), requests);
+    EXPECT_FALSE(fs::exists(game_dir));
+  }
+};
+
+TEST_F(LaunchGuardTest, ASecondLaunchInTheSameProcessIsRefusedUntilTheFirstAnswers) {
+  answer_no_modpack(1500);
+  std::optional<Result<json>> first;
+  std::thread running([&] { first.emplace(cmd_launch_minecraft(app, args(home / "game"))); });
+  for (auto until = Clock::now() + std::chrono::seconds(10); statuses() == 0 && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(statuses(), 1u) << "the first launch is waiting for the server";
+
+  expect_refused_untouched(home / "other");
+  running.join();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(error_of(*first), kNoModpack);
+
+  // The guard ended with the first answer.
+  answer_no_modpack(0);
+  auto after = cmd_launch_minecraft(app, args(home / "other"));
+  EXPECT_EQ(error_of(after), kNoModpack);
+}
+
+TEST_F(LaunchGuardTest, ALaunchIsRefusedWhileAnotherProcessHoldsTheLockAndRunsOnceThatProcessDies) {
+  auto lock_file = launch_lock_file();
+  ASSERT_TRUE(lock_file);
+  fs::create_directories(lock_file->parent_path());
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Another launcher process in the middle of its launch.
+    auto lock = platform::FileLock::try_lock(*lock_file);
+    char held = lock.ok() && lock.value() ? 1 : 0;
+    (void)!write(ready[1], &held, 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(held, 1);
+
+  answer_no_modpack(0);
+  expect_refused_untouched(home / "game");
+
+  // The system drops the lock with the process that held it.
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  auto after = cmd_launch_minecraft(app, args(home / "game"));
+  EXPECT_EQ(error_of(after), kNoModpack);
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,192 @@
+#include "game/modpack/modpack_sync.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "modpack_world.h"
+
+namespace vt::modtest {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+class ModpackSync : public WorldTest {
+ protected:
+  Status sync(const ModpackInfoResponse& info, bool changed, bool allow_user_mods = false,
+              std::vector<std::string> optional_on = {"m-minimap"}) {
+    ModpackSyncRequest req;
+    req.mods = &info.mods;
+    req.enabled_optional_mods = std::move(optional_on);
+    req.allow_user_mods = allow_user_mods;
+    req.api_base = api_base();
+    req.instance = dirs.instance();
+    req.changed = changed;
+    req.timestamp_file = timestamp();
+    req.updated_at = info.modpack ? info.modpack->updated_at : "";
+    return sync_modpack_files(*client, app, req);
+  }
+
+  fs::path timestamp() const { return root.path() / "modpack_timestamp_vantorine-main.txt"; }
+  fs::path in(const std::string& rel) const { return dirs.instance() / fs::path(rel); }
+};
+
+// The default modpack's selection with the optional minimap switched on.
+const Paths kInstalled = {
+    "mods/core-lib.jar",      "mods/sodium.jar",     "mods/Mini Map+1.jar",
+    "resourcepacks/Faithful.zip", "shaderpacks/BSL.zip", "config/core-lib.json",
+    "options.txt",            "fabric_version_dependant.txt",
+};
+
+TEST_F(ModpackSync, FullSyncFetchesTheWholeSelectionThenWritesTheTimestamp) {
+  auto info = description();
+  ASSERT_TRUE(sync(info, true).ok());
+
+  for (const auto& rel : kInstalled) EXPECT_TRUE(fs::exists(in(rel))) << rel;
+  EXPECT_FALSE(fs::exists(in("mods/iris.jar")));     // optional, not chosen
+  EXPECT_FALSE(fs::exists(in("mods/old-mod.jar")));  // disabled
+  EXPECT_EQ(file_bytes(in("mods/core-lib.jar")), "server file mods/core-lib.jar\n");
+  EXPECT_EQ(file_bytes(in("mods/sodium.jar")), "modrinth file AANobbMI/1.0/sodium.jar\n");
+  EXPECT_EQ(file_bytes(timestamp()), "2026-12-01T10:00:00.000Z");
+
+  const auto texts = statuses();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "Downloading modpack files…");
+  for (int i = 1; i <= 8; ++i) {
+    const std::string step = "Downloading file " + std::to_string(i) + "/8…";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), step), 1) << step;
+  }
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Downloading core-lib.jar (1/8) (100%)"), texts.end());
+}
+
+TEST_F(ModpackSync, RepairAfterAFullSyncFetchesNothingAndRestoresADeletedMod) {
+  auto info = description();
+  ASSERT_TRUE(sync(info, true).ok());
+
+  world().reset();
+  ASSERT_TRUE(sync(info, false).ok());
+  EXPECT_EQ(requested(), Paths{});
+
+  world().reset();
+  fs::remove(in("mods/core-lib.jar"));
+  ASSERT_TRUE(sync(info, false).ok());
+  EXPECT_EQ(requested(), Paths{"/server/api/modpack/files/mods/core-lib.jar"});
+  EXPECT_EQ(file_bytes(in("mods/core-lib.jar")), "server file mods/core-lib.jar\n");
+  const auto texts = statuses();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Restoring missing file: core-lib.jar"), texts.end());
+}
+
+TEST_F(ModpackSync, FullSyncClearsManagedFoldersUnlessThePlayerKeepsOwnMods) {
+  struct Case {
+    bool allow_user_mods;
+    bool own_files_stay;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(c.allow_user_mods ? "own mods allowed" : "own mods not allowed");
+    fs::remove_all(dirs.instance());
+    put_file(in("mods/own.jar"), "mine");
+    put_file(in("scripts/a.js"), "mine");
+    put_file(in("config/voicechat/voicechat.properties"), "mine");
+    put_file(in("mods/core-lib.jar"), "stale");
+    put_file(in("options.txt"), "lang:en_us\n");
+    put_file(in("saves/world/level.dat"), "mine");
+    auto info = description();
+    ASSERT_TRUE(sync(info, true, c.allow_user_mods).ok());
+
+    EXPECT_EQ(fs::exists(in("mods/own.jar")), c.own_files_stay);
+    EXPECT_EQ(fs::exists(in("scripts/a.js")), c.own_files_stay);
+    EXPECT_EQ(fs::exists(in("config/voicechat/voicechat.properties")), c.own_files_stay);
+    // Folders that are never cleared, and a kept file present: untouched.
+    EXPECT_EQ(file_bytes(in("saves/world/level.dat")), "mine");
+    EXPECT_EQ(file_bytes(in("options.txt")), "lang:en_us\n");
+    // Everything else of the modpack is fetched anew.
+    EXPECT_EQ(file_bytes(in("mods/core-lib.jar")), "server file mods/core-lib.jar\n");
+  }
+}
+
+TEST_F(ModpackSync, RepairSweepsStraysFromModsAndResourcepacksOnly) {
+  struct Case {
+    bool allow_user_mods;
+    bool strays_stay;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(c.allow_user_mods ? "own mods allowed" : "own mods not allowed");
+    fs::remove_all(dirs.instance());
+    auto info = description();
+    ASSERT_TRUE(sync(info, true, false, {"m-minimap", "m-shaders"}).ok());
+    put_file(timestamp(), "as before");
+    put_file(in("mods/own.jar"), "mine");
+    put_file(in("resourcepacks/own.zip"), "mine");
+    put_file(in("mods/Core-lib.jar"), "other case");
+    put_file(in("mods/sub/keep.jar"), "in a sub-folder");
+    put_file(in("config/own.json"), "mine");
+    put_file(in("shaderpacks/own.zip"), "mine");
+
+    // The player switched the optional shader mod off since.
+    ASSERT_TRUE(sync(info, false, c.allow_user_mods, {"m-minimap"}).ok());
+    EXPECT_EQ(fs::exists(in("mods/iris.jar")), c.strays_stay);
+    EXPECT_EQ(fs::exists(in("mods/own.jar")), c.strays_stay);
+    EXPECT_EQ(fs::exists(in("resourcepacks/own.zip")), c.strays_stay);
+    EXPECT_EQ(fs::exists(in("mods/Core-lib.jar")), c.strays_stay);
+    EXPECT_TRUE(fs::exists(in("mods/sub/keep.jar")));
+    EXPECT_TRUE(fs::exists(in("config/own.json")));
+    EXPECT_TRUE(fs::exists(in("shaderpacks/own.zip")));
+    for (const auto& rel : kInstalled) EXPECT_TRUE(fs::exists(in(rel))) << rel;
+    EXPECT_EQ(file_bytes(timestamp()), "as before");
+  }
+}
+
+TEST_F(ModpackSync, ServerNamesThatLeaveTheInstanceAreSkipped) {
+  auto entry = [](std::string id, std::string filename, std::string target, std::string source = "server") {
+    return json{{"id", id},         {"filename", filename}, {"downloadUrl", nullptr}, {"filePath", nullptr},
+                {"targetPath", target}, {"source", source}, {"enabled", true},        {"optional", false}};
+  };
+  world().set_state({{"modpack_mods", json::array({
+                                          entry("a", "a.jar", "../outside.jar"),
+                                          entry("b", "b.jar", "C:\\temp"),
+                                          entry("c", "..\\evil.jar", "mods"),
+                                          entry("d", "d.jar", "/mods"),
+                                          entry("e", "e.jar", "mods", "modrinth"),  // no downloadUrl
+                                          entry("f", "fine.jar", "mods"),
+                                      })}});
+  auto info = description();
+  ASSERT_EQ(info.mods.size(), 6u);
+  ASSERT_TRUE(sync(info, true).ok());
+
+  EXPECT_EQ(requested(), Paths{"/server/api/modpack/files/fine.jar"});
+  EXPECT_TRUE(fs::exists(in("mods/fine.jar")));
+  EXPECT_FALSE(fs::exists(root.path() / "outside.jar"));
+  EXPECT_FALSE(fs::exists(root.path() / "evil.jar"));
+  const auto texts = statuses();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Downloading file 5/6…"), texts.end());
+}
+
+TEST_F(ModpackSync, AFailedFullSyncLeavesTheTimestampSoTheNextLaunchSyncsAgain) {
+  put_file(timestamp(), "2026-01-01");
+  world().script({{"path", "/server/api/modpack/files/mods/Mini%20Map%2B1.jar"}, {"status", 500}, {"times", 1}});
+  auto info = description();
+  auto failed = sync(info, true);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(),
+            "HTTP 500 Internal Server Error for " + api_base() + "/api/modpack/files/mods/Mini%20Map%2B1.jar");
+  EXPECT_EQ(file_bytes(timestamp()), "2026-01-01");
+  EXPECT_TRUE(fs::exists(in("mods/sodium.jar")));              // before the failure
+  EXPECT_FALSE(fs::exists(in("resourcepacks/Faithful.zip")));  // after it
+
+  ASSERT_TRUE(sync(info, true).ok());
+  EXPECT_EQ(file_bytes(timestamp()), "2026-12-01T10:00:00.000Z");
+  for (const auto& rel : kInstalled) EXPECT_TRUE(fs::exists(in(rel))) << rel;
+}
+
+TEST_F(ModpackSync, AParentThatCannotBeCreatedEndsAFullSync) {
+  put_file(in("config"), "a file where the folder belongs");
+  auto info = description();
+  auto failed = sync(info, true, true);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_TRUE(failed.error().starts_with("Failed to create sub-directory " + in("config").string() + ": "))
+      << failed.error();
+  EXPECT_FALSE(fs::exists(timestamp()));
+}
+
+}  // namespace
+}  // namespace vt::modtest

@@ -1,0 +1,79 @@
+#pragma once
+// Shared set-up of the modpack tests: a data root, the launch's client and
+// application handle, and the stand-in world's modpack description.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "base/app.h"
+#include "base/events.h"
+#include "base/http_client.h"
+#include "base/runtime.h"
+#include "game/game_dirs.h"
+#include "game/records.h"
+#include "support/temp_dir.h"
+#include "support/world.h"
+#include "support/files.h"
+
+namespace vt::modtest {
+
+namespace fs = std::filesystem;
+
+using ::vt::testing::file_bytes;
+
+using ::vt::testing::put_file;
+
+class WorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world().reset();
+    world().point_core_services();
+    for (const auto& d : dirs.launch_folders()) fs::create_directories(d);
+    auto c = http::Client::create({.user_agent = "Vantorine-Launcher/1.0"});
+    ASSERT_TRUE(c.ok()) << c.error();
+    client = std::move(c.value());
+  }
+
+  static test::World& world() { return test::shared_world(); }
+  std::string api_base() const { return world().url("/server"); }
+
+  ModpackInfoResponse description() {
+    auto answer = client->send({.url = api_base() + "/api/modpack/info"});
+    EXPECT_TRUE(answer.ok());
+    auto parsed = parse_modpack_info_response(answer->body);
+    EXPECT_TRUE(parsed.ok()) << parsed.error();
+    return parsed.ok() ? parsed.value() : ModpackInfoResponse{};
+  }
+
+  // Paths the world was asked for since the last reset, the description aside.
+  std::vector<std::string> requested() {
+    std::vector<std::string> out;
+    for (const auto& r : world().log())
+      if (r["path"] != "/server/api/modpack/info") out.push_back(r["path"].get<std::string>());
+    return out;
+  }
+
+  // "launch-status" texts since the last forget_statuses().
+  std::vector<std::string> statuses() const {
+    std::vector<std::string> out;
+    auto all = events.payloads_of("launch-status");
+    for (std::size_t i = seen_; i < all.size(); ++i) out.push_back(all[i].get<std::string>());
+    return out;
+  }
+  void forget_statuses() { seen_ = events.payloads_of("launch-status").size(); }
+
+  testing::TempDir root;
+  GameDirs dirs{root.path()};
+  RecordingEventSink events;
+  Runtime runtime{1};
+  App app{events, runtime};
+  std::unique_ptr<http::Client> client;
+
+ private:
+  std::size_t seen_ = 0;
+};
+
+}  // namespace vt::modtest

@@ -1,0 +1,289 @@
+// The vanilla installation against the stand-in world's Mojang services.
+#include "game/vanilla/vanilla_install.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "base/events.h"
+#include "base/runtime.h"
+#include "support/temp_dir.h"
+#include "support/world.h"
+#include "zip_fixture.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::file_bytes;
+
+// The world's natives contents (tests/world/services/mojang.py).
+std::string native_content(const std::string& method) {
+  std::string out;
+  for (int i = 0; i < 3000; ++i) out += method + " native line " + std::to_string(i) + "\n";
+  return out;
+}
+
+std::vector<std::string> files_under(const fs::path& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file()) out.push_back(fs::relative(it->path(), dir).generic_string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class VanillaInstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world().reset();
+    world().point_core_services();
+    for (const auto& d : dirs.launch_folders()) fs::create_directories(d);
+    auto c = http::Client::create({.user_agent = "Vantorine-Launcher/1.0"});
+    ASSERT_TRUE(c.ok()) << c.error();
+    client = std::move(c.value());
+  }
+
+  static test::World& world() { return test::shared_world(); }
+
+  Status install(const std::string& version = "1.20.1") {
+    return install_vanilla(app, *client, dirs, version);
+  }
+
+  std::vector<std::string> statuses() const {
+    std::vector<std::string> out;
+    for (const auto& p : sink.payloads_of("launch-status")) out.push_back(p.get<std::string>());
+    return out;
+  }
+
+  std::vector<std::string> requested_paths() {
+    std::vector<std::string> out;
+    for (const auto& r : world().log()) out.push_back(r["path"].get<std::string>());
+    return out;
+  }
+
+  std::string served_body(const std::string& path) {
+    http::Request r;
+    r.url = world().url(path);
+    auto resp = client->send(r);
+    EXPECT_TRUE(resp.ok());
+    return resp.ok() ? resp->body : std::string();
+  }
+  json served(const std::string& path) { return json::parse(served_body(path)); }
+
+  testing::TempDir tmp;
+  GameDirs dirs{tmp / "root"};
+  RecordingEventSink sink;
+  Runtime runtime{1};
+  App app{sink, runtime};
+  std::unique_ptr<http::Client> client;
+};
+
+TEST_F(VanillaInstallTest, InstallsVersionLibrariesNativesAndAssetsAndASecondRunRequestsNothing) {
+  auto r = install();
+  ASSERT_TRUE(r.ok()) << r.error();
+
+  // Version file: the served bytes as they came, not its parsed value written again.
+  const std::string saved = file_bytes(dirs.versions() / "1.20.1.json");
+  const std::string body = served_body("/mojang/meta/v1/packages/1.20.1.json");
+  EXPECT_EQ(saved, body);
+  EXPECT_NE(saved, dump_pretty(json::parse(body)));
+  EXPECT_EQ(files_under(dirs.versions()), (std::vector<std::string>{"1.20.1.jar", "1.20.1.json"}));
+
+  EXPECT_EQ(files_under(dirs.libraries()),
+            (std::vector<std::string>{"com/example/x86only/1.0/x86only-1.0.jar",
+                                      "com/mojang/logging/1.1.1/logging-1.1.1.jar",
+                                      "org/lwjgl/lwjgl-tinyfd/3.3.1/lwjgl-tinyfd-3.3.1-natives-windows.jar",
+                                      "org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-windows.jar",
+                                      "org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1.jar"}));
+
+  // Every compression method byte for byte; the "../" entries and META-INF stay out.
+  std::vector<std::string> natives = files_under(dirs.natives());
+  EXPECT_EQ(natives, (std::vector<std::string>{"windows/x64/lwjgl_bzip2.dll", "windows/x64/lwjgl_deflate.dll",
+                                               "windows/x64/lwjgl_stored.dll", "windows/x64/lwjgl_tinyfd.dll",
+                                               "windows/x64/lwjgl_xz.dll", "windows/x64/lwjgl_zstd.dll"}));
+  for (std::string m : {"stored", "deflate", "bzip2", "xz", "zstd"})
+    EXPECT_TRUE(file_bytes(dirs.natives() / ("windows/x64/lwjgl_" + m + ".dll")) == native_content(m)) << m;
+  for (const auto& f : files_under(tmp.path()))
+    EXPECT_EQ(f.find("escape"), std::string::npos) << f;
+
+  // Assets: the index as served and every object with a usable hash at objects/hh/hash.
+  json index = json::parse(file_bytes(dirs.asset_indexes() / "17.json"));
+  std::set<std::string> expected;
+  for (const auto& [name, o] : index["objects"].items()) {
+    if (!o["hash"].is_string() || o["hash"].get<std::string>().size() < 2 || name.rfind("broken/", 0) == 0)
+      continue;
+    std::string h = o["hash"].get<std::string>();
+    expected.insert("objects/" + h.substr(0, 2) + "/" + h);
+    EXPECT_EQ(fs::file_size(dirs.asset_objects() / h.substr(0, 2) / h), o["size"].get<std::uint64_t>());
+  }
+  EXPECT_EQ(expected.size(), 300u);
+  auto asset_files = files_under(dirs.assets());
+  std::set<std::string> objects(asset_files.begin(), asset_files.end());
+  objects.erase("indexes/17.json");
+  EXPECT_EQ(objects, expected);
+
+  // Status texts in order: jar progress, libraries, assets with at most 100 steps.
+  auto s = statuses();
+  ASSERT_GE(s.size(), 4u);
+  EXPECT_EQ(s[0], "Downloading Minecraft 1.20.1…");
+  auto libs = std::find(s.begin(), s.end(), "Downloading libraries…");
+  auto assets = std::find(s.begin(), s.end(), "Downloading assets…");
+  ASSERT_NE(libs, s.end());
+  ASSERT_NE(assets, s.end());
+  EXPECT_EQ(*(libs - 1), "Downloading Minecraft 1.20.1… (100%)");
+  EXPECT_GT(libs - s.begin(), 2) << "the jar reports progress on its way";
+  EXPECT_EQ(assets + 1 + 100, s.end());
+  EXPECT_EQ(*(assets + 1), "Downloading assets (1%)");
+  EXPECT_EQ(s.back(), "Downloading assets (100%)");
+
+  // The launch skips the step once jar and file are there: no request at all.
+  world().reset();
+  auto installed = vanilla_installed(dirs, "1.20.1");
+  ASSERT_TRUE(installed.ok());
+  EXPECT_TRUE(installed.value());
+  if (!installed.value()) {
+    ASSERT_TRUE(install().ok());
+  }
+  EXPECT_TRUE(world().log().empty());
+}
+
+TEST_F(VanillaInstallTest, WithTheVersionFileGoneOnlyManifestFileAndJarAreFetchedAndNativesUnpackedAgain) {
+  ASSERT_TRUE(install().ok());
+  fs::remove(dirs.versions() / "1.20.1.json");
+  fs::remove(dirs.natives() / "windows/x64/lwjgl_zstd.dll");
+  EXPECT_FALSE(vanilla_installed(dirs, "1.20.1").value());
+  world().reset();
+  ASSERT_TRUE(install().ok());
+  EXPECT_EQ(requested_paths(),
+            (std::vector<std::string>{"/mojang/meta/mc/game/version_manifest_v2.json",
+                                      "/mojang/meta/v1/packages/1.20.1.json",
+                                      "/mojang/meta/v1/objects/1.20.1/client.jar"}));
+  EXPECT_TRUE(file_bytes(dirs.natives() / "windows/x64/lwjgl_zstd.dll") == native_content("zstd"));
+  EXPECT_TRUE(vanilla_installed(dirs, "1.20.1").value());
+}
+
+TEST_F(VanillaInstallTest, AnInstallStoppedDuringTheAssetsIsNotTakenForDoneAndTheNextRunFinishesIt) {
+  json index = served("/mojang/meta/v1/packages/indexes/17.json");
+  std::vector<std::string> hashes;
+  for (const auto& [name, o] : index["objects"].items())
+    if (name.rfind("minecraft/", 0) == 0) hashes.push_back(o["hash"].get<std::string>());
+  const std::string failing = hashes[150];
+  world().reset();
+  world().script({{"path", "/mojang/assets/" + failing.substr(0, 2) + "/" + failing}, {"status", 500}, {"times", 1}});
+
+  auto first = install();
+  ASSERT_FALSE(first.ok());
+  EXPECT_EQ(first.error(), "HTTP 500 Internal Server Error for " +
+                               world().url("/mojang/assets/" + failing.substr(0, 2) + "/" + failing));
+  EXPECT_FALSE(vanilla_installed(dirs, "1.20.1").value());
+  EXPECT_FALSE(fs::exists(dirs.versions() / "1.20.1.json"));
+  EXPECT_FALSE(fs::exists(dirs.versions() / "1.20.1.jar"));
+  const std::size_t objects_before = files_under(dirs.asset_objects()).size();
+  EXPECT_EQ(objects_before, 150u);
+
+  world().reset();
+  auto second = install();
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_TRUE(vanilla_installed(dirs, "1.20.1").value());
+  std::size_t asset_requests = 0, library_requests = 0, index_requests = 0;
+  for (const auto& p : requested_paths()) {
+    asset_requests += p.rfind("/mojang/assets/", 0) == 0;
+    library_requests += p.rfind("/mojang/libraries/", 0) == 0;
+    index_requests += p.find("/indexes/") != std::string::npos;
+  }
+  EXPECT_EQ(asset_requests, 300u - objects_before);
+  EXPECT_EQ(library_requests, 0u);
+  EXPECT_EQ(index_requests, 0u);
+  EXPECT_EQ(files_under(dirs.asset_objects()).size(), 300u);
+}
+
+TEST_F(VanillaInstallTest, FailureTexts) {
+  const std::string index_url = "{base}/mojang/meta/v1/packages/indexes/17.json";
+  struct Case {
+    const char* name;
+    std::string version;
+    json script;     // a fault, or null
+    json overrides;  // merged over the version file, or null
+    std::string error;
+    bool prefix_only = false;
+  } cases[] = {
+      {"unknown version", "9.9", nullptr, nullptr, "MC version '9.9' not found in manifest"},
+      {"unsafe version name", "../1.20.1", nullptr, nullptr, "Unsafe path: ../1.20.1"},
+      {"manifest not JSON whatever the status", "1.20.1",
+       {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"status", 503}, {"body", "<html>"}}, nullptr,
+       "Manifest parse failed: error decoding response body"},
+      {"manifest without versions", "1.20.1",
+       {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"body", R"({"latest":{}})"}}, nullptr,
+       "Manifest parse failed: error decoding response body"},
+      {"manifest request fails", "1.20.1", {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"close", true}},
+       nullptr, "Manifest fetch failed: ", true},
+      {"version file not JSON", "1.20.1", {{"path", "/mojang/meta/v1/packages/1.20.1.json"}, {"body", "{oops"}},
+       nullptr, "Version JSON parse failed: error decoding response body"},
+      {"version file nested too deep", "1.20.1",
+       {{"path", "/mojang/meta/v1/packages/1.20.1.json"},
+        {"body", R"({"id":"1.20.1","x":)" + std::string(600, '[') + std::string(600, ']') + "}"}},
+       nullptr, "Version JSON parse failed: error decoding response body"},
+      {"version file request fails", "1.20.1", {{"path", "/mojang/meta/v1/packages/1.20.1.json"}, {"close", true}},
+       nullptr, "Version JSON fetch failed: ", true},
+      {"no client url", "1.20.1", nullptr, {{"downloads", {{"client", {{"sha1", "x"}}}}}},
+       "No client download URL in version JSON"},
+      {"client jar missing", "1.20.1", nullptr,
+       {{"downloads", {{"client", {{"url", "{base}/mojang/meta/v1/objects/0.0/client.jar"}}}}}},
+       "HTTP 404 Not Found for {base}/mojang/meta/v1/objects/0.0/client.jar"},
+      {"no asset index url", "1.20.1", nullptr, {{"assetIndex", {{"id", "17"}}}}, "No assetIndex URL"},
+      {"no asset index id", "1.20.1", nullptr, {{"assetIndex", {{"url", index_url}, {"id", 17}}}}, "No assetIndex id"},
+      {"asset index id leaving its folder", "1.20.1", nullptr,
+       {{"assetIndex", {{"url", index_url}, {"id", "../../17"}}}}, "Unsafe assetIndex id: ../../17"},
+      {"asset index not JSON", "1.20.1", nullptr,
+       {{"assetIndex", {{"url", "{base}/mojang/libraries/escape.jar"}, {"id", "x"}}}}, "Parse asset index: ", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world().reset();
+    testing::TempDir root;
+    GameDirs case_dirs(root.path());
+    for (const auto& d : case_dirs.launch_folders()) fs::create_directories(d);
+    if (!c.script.is_null()) world().script(c.script);
+    if (!c.overrides.is_null()) world().set_state({{"mojang_version_overrides", {{"1.20.1", c.overrides}}}});
+    auto r = install_vanilla(app, *client, case_dirs, c.version);
+    ASSERT_FALSE(r.ok());
+    std::string want = c.error;
+    if (auto at = want.find("{base}"); at != std::string::npos) want.replace(at, 6, world().url());
+    if (c.prefix_only)
+      EXPECT_EQ(r.error().rfind(want, 0), 0u) << r.error();
+    else
+      EXPECT_EQ(r.error(), want);
+    // Nothing vouches for a failed install.
+    EXPECT_TRUE(files_under(case_dirs.versions()).empty() ||
+                files_under(case_dirs.versions()) == std::vector<std::string>{"1.20.1.jar.pending"})
+        << files_under(case_dirs.versions()).size();
+    EXPECT_FALSE(fs::exists(case_dirs.versions() / "1.20.1.json"));
+  }
+}
+
+TEST_F(VanillaInstallTest, DocumentAnswersAreReadWhateverTheirStatus) {
+  const std::string manifest = served("/mojang/meta/mc/game/version_manifest_v2.json").dump();
+  const std::string version = served("/mojang/meta/v1/packages/1.20.1.json").dump();
+  world().script(json::array({
+      {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"status", 404}, {"body", manifest}},
+      {{"path", "/mojang/meta/v1/packages/1.20.1.json"}, {"status", 500}, {"body", version}},
+  }));
+  auto r = install();
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_TRUE(vanilla_installed(dirs, "1.20.1").value());
+}
+
+TEST_F(VanillaInstallTest, AnIndexWithoutObjectsEndsTheStepWithoutAssetEvents) {
+  world().set_state({{"mojang_version_overrides",
+                      {{"1.20.1", {{"assetIndex", {{"url", "{base}/mojang/meta/v1/packages/1.20.1.json"},
+                                                   {"id", "no-objects"}}}}}}}});
+  ASSERT_TRUE(install().ok());
+  auto s = statuses();
+  EXPECT_EQ(s.back(), "Downloading assets…");
+  EXPECT_TRUE(vanilla_installed(dirs, "1.20.1").value());
+}
+
+}  // namespace
+}  // namespace vt
