@@ -26,7 +26,9 @@ TEST(InstallerPlan, RecognisesTheDownloadByItsFirstBytes) {
   for (const auto& c : cases) {
     auto r = recognise_payload(c.bytes);
     EXPECT_EQ(r.ok(), c.kind.has_value()) << testing::PrintToString(c.bytes);
-    if (r.ok() && c.kind) EXPECT_EQ(*r, *c.kind);
+    if (r.ok() && c.kind) {
+      EXPECT_EQ(*r, *c.kind);
+    }
   }
 }
 

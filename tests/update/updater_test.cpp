@@ -70,7 +70,9 @@ TEST_F(UpdaterTest, FeedAnswersDecideWhetherAnUpdateIsOffered) {
     ASSERT_EQ(!r.ok(), c.fails) << c.feed << ": " << (r.ok() ? "answered" : r.error());
     if (!r.ok()) continue;
     ASSERT_EQ(r->has_value(), c.offered != nullptr) << c.feed;
-    if (c.offered) EXPECT_EQ((*r)->version_text, c.offered) << c.feed;
+    if (c.offered) {
+      EXPECT_EQ((*r)->version_text, c.offered) << c.feed;
+    }
   }
 }
 
