@@ -8,7 +8,7 @@
 
 #include "base/events.h"
 #include "base/runtime.h"
-#include "base/raw_peer.h"
+#include "support/raw_peer.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
 #include "support/files.h"
@@ -265,7 +265,7 @@ TEST_F(DownloadTest, AValidatorThatIsNotUtf8IsNotRecorded) {
   vt::test::RawPeer peer({"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nETag: \"v\xf4\"\r\n\r\n0123456789"});
   const auto dest = data_ / "odd.jar";
   ASSERT_TRUE(fetch(peer.url("/odd.jar"), dest).ok());
-  EXPECT_EQ(read_all(dest), "0123456789");
+  EXPECT_EQ(file_bytes(dest), "0123456789");
   EXPECT_FALSE(fs::exists(download_record_path(dest)));
 }
 
