@@ -1,5 +1,7 @@
 #include "base/http_client.h"
 
+#include "base/percent_encode.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -424,20 +426,10 @@ std::string form_body(const std::vector<std::pair<std::string, std::string>>& pa
 std::string percent_encode(std::string_view value) { return encode(value, "-._~", false); }
 
 std::string well_formed_url(std::string_view url) {
-  static const char* hex = "0123456789ABCDEF";
   constexpr std::string_view forbidden = " \"<>\\^`{|}";
-  std::string out;
-  out.reserve(url.size());
-  for (unsigned char c : url) {
-    if (c < 0x20 || c >= 0x7F || forbidden.find(static_cast<char>(c)) != std::string_view::npos) {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
+  return percent_encode_if(url, [&](unsigned char c) {
+    return c < 0x20 || c >= 0x7F || forbidden.find(static_cast<char>(c)) != std::string_view::npos;
+  });
 }
 
 }  // namespace vt::http

@@ -2,43 +2,29 @@
 // registration, the panel's round trips, the import, the advertisement.
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { settledScreen, startHarness, type FakeResponses, type Harness } from "./harness";
+import { settledScreen, type FakeResponses } from "./harness";
 import { apiCalls, formFields, line, mrpack, operatorSession, OPERATOR } from "./operator";
-import { startWorld, type World } from "./world";
+import { useWorldHarness } from "./worldHarness";
 
 const ARTIFACTS = join(import.meta.dirname, "..", "..", "..", "build", "test-artifacts");
 const DONE = { vt_setup_done: "true" };
 
-let h: Harness;
-let world: World;
+const ctx = useWorldHarness();
 let api: string;
-beforeAll(async () => {
-  world = await startWorld();
-  api = world.url + "/server";
-  h = await startHarness();
+beforeAll(() => {
+  api = ctx.world.url + "/server";
   mkdirSync(ARTIFACTS, { recursive: true });
-});
-afterAll(async () => {
-  await h?.stop();
-  await world?.stop();
-});
-beforeEach(async () => {
-  await world.reset();
-});
-afterEach(async () => {
-  await h.closePages();
-  expect(h.outside, "requests to outside hosts").toEqual([]);
 });
 
 // Scripted answers skip the world's handlers, so they carry the page's CORS headers themselves.
-const cors = () => ({ "Access-Control-Allow-Origin": new URL(h.url).origin, "Access-Control-Allow-Credentials": "true" });
+const cors = () => ({ "Access-Control-Allow-Origin": new URL(ctx.h.url).origin, "Access-Control-Allow-Credentials": "true" });
 // A head, then the connection ends inside the body: the request fails without the browser trying again.
 const cutShort = () => ({ status: 200, body: '{"ok": true, "padding": "xxxxxxxx"}', drop_after: 4, headers: cors() });
 
 const open = (path: string, responses: FakeResponses = {}) =>
-  h.open({ path, storage: DONE, responses });
+  ctx.h.open({ path, storage: DONE, responses });
 
 async function screenAt(page: Page, path: string, screen: string) {
   await page.waitForFunction((p) => location.pathname === p, path);
@@ -49,7 +35,7 @@ async function screenAt(page: Page, path: string, screen: string) {
 async function panel(responses: FakeResponses = {}): Promise<Page> {
   const page = await open("/login", responses);
   await operatorSession(page, api);
-  await page.goto(h.url + "/admin");
+  await page.goto(ctx.h.url + "/admin");
   await page.waitForSelector("[data-screen=AdminPanel]");
   return page;
 }
@@ -89,10 +75,10 @@ describe("sign-in and registration", () => {
     await screenAt(page, "/register", "AdminRegister");
     await submit(page, { Name: OPERATOR.name, Email: OPERATOR.email, Password: OPERATOR.password });
     await screenAt(page, "/admin", "AdminPanel");
-    const signUp = (await apiCalls(world)).find((r) => r.path.endsWith("/sign-up/email"))!;
+    const signUp = (await apiCalls(ctx.world)).find((r) => r.path.endsWith("/sign-up/email"))!;
     expect(signUp.body).toBe(JSON.stringify({ email: OPERATOR.email, password: OPERATOR.password, name: OPERATOR.name }));
     // The session cookie came back with the panel's list request.
-    const list = (await apiCalls(world)).find((r) => line(r) === "GET /api/modpack/")!;
+    const list = (await apiCalls(ctx.world)).find((r) => line(r) === "GET /api/modpack/")!;
     expect(list.headers.cookie).toMatch(/vt_operator_session=/);
     await page.waitForSelector("text=Select or create a modpack to get started.");
     // Nothing of the password stays in the page's storage.
@@ -101,12 +87,12 @@ describe("sign-in and registration", () => {
   });
 
   it("registration closed: /register leads to /login; a wrong password shows the server's text, the right one the panel", async () => {
-    await world.setState({ operator_can_register: false });
+    await ctx.world.setState({ operator_can_register: false });
     const page = await open("/register");
     await screenAt(page, "/login", "AdminLogin");
-    await world.setState({ operator_can_register: true });
+    await ctx.world.setState({ operator_can_register: true });
     await operatorSession(page, api);
-    await world.setState({ operator_can_register: false });
+    await ctx.world.setState({ operator_can_register: false });
     await page.fill("input[placeholder=Email]", OPERATOR.email);
     await page.fill("input[placeholder=Password]", "wrong");
     await page.click("button[type=submit]");
@@ -129,15 +115,15 @@ describe("sign-in and registration", () => {
     ["/login", "sign-in", { close: true }, null],
     ["/register", "sign-up", { drop_after: 3, body: '{"message":"cut"}' }, null],
   ])("%s with a %s answer %j shows %j", async (path, kind, fault, shown) => {
-    await world.setState({ operator_can_register: path === "/register" });
-    await world.script({ path: `/server/api/auth/${kind}/email`, method: "POST", headers: cors(), ...fault });
+    await ctx.world.setState({ operator_can_register: path === "/register" });
+    await ctx.world.script({ path: `/server/api/auth/${kind}/email`, method: "POST", headers: cors(), ...fault });
     const page = await open(path);
     await settledScreen(page);
     if (path === "/register") await page.fill("input[placeholder=Name]", "Op");
     await page.fill("input[placeholder=Email]", "op@example.test");
     await page.fill("input[placeholder=Password]", "pw");
     await page.click("button[type=submit]");
-    await until(async () => (await apiCalls(world)).some((r) => r.path.endsWith(`/${kind}/email`)));
+    await until(async () => (await apiCalls(ctx.world)).some((r) => r.path.endsWith(`/${kind}/email`)));
     if (shown === null) {
       await page.waitForTimeout(500);
       expect(await page.locator(".auth-error").count()).toBe(0);
@@ -147,21 +133,21 @@ describe("sign-in and registration", () => {
     }
     expect(new URL(page.url()).pathname).toBe(path);
     // A connection closed without an answer may be tried again by the browser itself.
-    expect((await apiCalls(world)).filter((r) => r.path.endsWith(`/${kind}/email`)).length).toBeGreaterThanOrEqual(1);
+    expect((await apiCalls(ctx.world)).filter((r) => r.path.endsWith(`/${kind}/email`)).length).toBeGreaterThanOrEqual(1);
   });
 
   it.each([
     ["an empty password", "op@example.test", ""],
     ["a malformed e-mail address", "not-an-address", "pw"],
   ])("with %s nothing is sent", async (_n, email, password) => {
-    await world.setState({ operator_can_register: false });
+    await ctx.world.setState({ operator_can_register: false });
     const page = await open("/login");
     await settledScreen(page);
     await page.fill("input[placeholder=Email]", email);
     await page.fill("input[placeholder=Password]", password);
     await page.click("button[type=submit]");
     await page.waitForTimeout(300);
-    expect((await apiCalls(world)).map(line)).toEqual(["GET /api/auth/can-register"]);
+    expect((await apiCalls(ctx.world)).map(line)).toEqual(["GET /api/auth/can-register"]);
     expect(await page.evaluate(() => !document.querySelector("form")!.checkValidity())).toBe(true);
   });
 
@@ -180,7 +166,7 @@ describe("panel: modpacks", () => {
   it("without a session the list stays empty", async () => {
     const page = await open("/login");
     await page.context().clearCookies();
-    await page.goto(h.url + "/admin");
+    await page.goto(ctx.h.url + "/admin");
     await page.waitForSelector("text=Select or create a modpack to get started.");
     expect(await page.locator(".pack-row").count()).toBe(0);
   });
@@ -191,7 +177,7 @@ describe("panel: modpacks", () => {
     await page.fill(".new-title", "   ");
     await page.click(".pack-create");
     await createPack(page, "  Hollow Pack  ", "17");
-    const create = (await apiCalls(world)).filter((r) => line(r) === "POST /api/modpack/create");
+    const create = (await apiCalls(ctx.world)).filter((r) => line(r) === "POST /api/modpack/create");
     expect(create.map((r) => r.body)).toEqual([JSON.stringify({ title: "  Hollow Pack  ", javaVersion: "17" })]);
     // The form closed with its title emptied, and the Java choice stays for the next pack.
     expect(await page.locator(".pack-form").count()).toBe(0);
@@ -215,13 +201,13 @@ describe("panel: modpacks", () => {
     await page.click(".details-new + span");
     await page.click(".details-save");
     await page.waitForFunction(() => document.querySelectorAll(".pack-title")[1]?.textContent === "Renamed");
-    const patch = (await apiCalls(world)).find((r) => r.method === "PATCH")!;
+    const patch = (await apiCalls(ctx.world)).find((r) => r.method === "PATCH")!;
     expect(patch.body).toBe(JSON.stringify({ title: "Renamed", description: "Una descripción", javaVersion: "25", isNew: true }));
     expect(await page.locator(".details-save").isEnabled()).toBe(true);
 
     await page.click(".details-default");
     await page.waitForSelector(".default-mark");
-    const last = (await apiCalls(world)).filter((r) => r.method === "PATCH").at(-1)!;
+    const last = (await apiCalls(ctx.world)).filter((r) => r.method === "PATCH").at(-1)!;
     expect(last.body).toBe('{"isDefault":true}');
   });
 
@@ -229,12 +215,12 @@ describe("panel: modpacks", () => {
     const page = await panel({ "plugin:dialog|confirm": { ok: false } });
     await createPack(page, "Keep me");
     await page.waitForSelector(".admin-details");
-    const before = (await world.requests()).length;
+    const before = (await ctx.world.requests()).length;
     await page.click(".details-delete");
     await page.waitForTimeout(300);
     const confirms = (await fakeCalls(page)).filter((c) => c.cmd === "plugin:dialog|confirm");
     expect(confirms.map((c) => c.args.message)).toEqual(["Delete this modpack and all its mods?"]);
-    expect((await apiCalls(world, before)).map(line)).toEqual([]);
+    expect((await apiCalls(ctx.world, before)).map(line)).toEqual([]);
     expect(await page.locator(".pack-row").count()).toBe(1);
   });
 
@@ -254,7 +240,7 @@ describe("panel: modpacks", () => {
     await page.waitForSelector(".import-preview");
     await page.click(".details-delete");
     await page.waitForFunction(() => document.querySelectorAll(".pack-row").length === 1);
-    expect((await apiCalls(world)).filter((r) => r.method === "DELETE").map(line)).toEqual(["DELETE /api/modpack/pack-2"]);
+    expect((await apiCalls(ctx.world)).filter((r) => r.method === "DELETE").map(line)).toEqual(["DELETE /api/modpack/pack-2"]);
     await page.waitForSelector(".default-mark");
     expect(await page.inputValue(".details-title")).toBe("Stays");
     expect(await page.locator(".import-preview").count()).toBe(0);
@@ -267,7 +253,7 @@ describe("panel: modpacks", () => {
     await page.waitForFunction(() =>
       [...document.querySelectorAll<HTMLImageElement>(".pack-row img, .thumb-picker img")].filter((i) => i.naturalWidth === 1).length === 2,
     );
-    const upload = (await apiCalls(world)).find((r) => line(r) === "POST /api/modpack/pack-1/thumbnail")!;
+    const upload = (await apiCalls(ctx.world)).find((r) => line(r) === "POST /api/modpack/pack-1/thumbnail")!;
     expect(formFields(upload).map((f) => f.name)).toEqual(["thumbnail"]);
   });
 });
@@ -290,18 +276,18 @@ describe("panel: pack files", () => {
     await createPack(page, "Files");
     await page.waitForSelector("text=No files found.");
     // Each answer is slow, so an upload sent before the last was answered would show in the log.
-    await world.script({ path: "/server/api/modpack/mods/upload", method: "POST", delay_ms: 150 });
-    const before = (await world.requests()).length;
+    await ctx.world.script({ path: "/server/api/modpack/mods/upload", method: "POST", delay_ms: 150 });
+    const before = (await ctx.world.requests()).length;
     await page.setInputFiles(".upload-input", [jar("a.jar"), jar("b.jar"), { name: "Pack.zip", mimeType: "application/zip", buffer: Buffer.from("zip") }]);
     await page.waitForFunction(() => document.querySelectorAll(".file-row").length === 3);
-    const calls = (await apiCalls(world, before)).map(line);
+    const calls = (await apiCalls(ctx.world, before)).map(line);
     expect(calls).toEqual([
       "POST /api/modpack/mods/upload",
       "POST /api/modpack/mods/upload",
       "POST /api/modpack/mods/upload",
       "GET /api/modpack/pack-1",
     ]);
-    const sent = (await apiCalls(world, before)).slice(0, 3).map((r) => formFields(r));
+    const sent = (await apiCalls(ctx.world, before)).slice(0, 3).map((r) => formFields(r));
     expect(sent.map((f) => f.map((x) => x.name))).toEqual([["file", "modpackId"], ["file", "modpackId"], ["file", "modpackId"]]);
     expect(sent.map((f) => f[0].filename)).toEqual(["a.jar", "b.jar", "Pack.zip"]);
     expect(await rows(page)).toEqual(["mods", "mods", "resourcepacks"]);
@@ -312,18 +298,18 @@ describe("panel: pack files", () => {
     expect(await page.textContent(".admin-files")).toContain("Installed Files (3)");
     await page.fill(".files-filter", "");
 
-    const at = (await world.requests()).length;
+    const at = (await ctx.world.requests()).length;
     await page.click(".file-row >> nth=0 >> .file-enabled");
     await page.click(".file-row >> nth=1 >> .file-optional");
     await page.click(".file-row >> nth=2 >> .file-remove");
     await page.waitForFunction(() => document.querySelectorAll(".file-row").length === 2);
-    const changes = await apiCalls(world, at);
+    const changes = await apiCalls(ctx.world, at);
     expect(changes.map((r) => `${line(r)} ${r.body}`)).toEqual([
       'PATCH /api/modpack/mods/file-2 {"enabled":false}',
       'PATCH /api/modpack/mods/file-3 {"optional":true}',
       "DELETE /api/modpack/mods/file-4 ",
     ]);
-    const state = (await world.setState({})) as any;
+    const state = (await ctx.world.setState({})) as any;
     expect(state.operator.files["pack-1"].map((f: any) => [f.filename, f.enabled, f.optional])).toEqual([
       ["a.jar", false, false],
       ["b.jar", true, true],
@@ -335,13 +321,13 @@ describe("panel: pack files", () => {
     await createPack(page, "Files");
     await page.setInputFiles(".upload-input", [jar("kept.jar")]);
     await page.waitForFunction(() => document.querySelectorAll(".file-row").length === 1);
-    await world.script({ path: "/server/api/modpack/mods/upload", method: "POST", times: 1, ...cutShort() });
+    await ctx.world.script({ path: "/server/api/modpack/mods/upload", method: "POST", times: 1, ...cutShort() });
     await page.setInputFiles(".upload-input", [jar("lost.jar"), jar("never.jar")]);
     await page.waitForFunction(() => !document.querySelector(".upload-zone")!.textContent!.includes("Uploading…"));
     expect(await rows(page)).toEqual(["mods"]);
     expect(await page.textContent(".upload-zone")).toContain("Click to select or drag files here");
     // The batch stopped at the failure: the second file was never sent.
-    expect((await apiCalls(world)).filter((r) => line(r) === "POST /api/modpack/mods/upload")).toHaveLength(2);
+    expect((await apiCalls(ctx.world)).filter((r) => line(r) === "POST /api/modpack/mods/upload")).toHaveLength(2);
     await page.setInputFiles(".upload-input", [jar("later.jar")]);
     await page.waitForFunction(() => document.querySelectorAll(".file-row").length === 2);
   });
@@ -351,7 +337,7 @@ describe("panel: pack files", () => {
     await createPack(page, "Files");
     await page.waitForSelector("text=No files found.");
     await page.clock.install();
-    await world.script({ path: "/server/api/modpack/mods/upload", method: "POST", delay_ms: 4000, times: 1 });
+    await ctx.world.script({ path: "/server/api/modpack/mods/upload", method: "POST", delay_ms: 4000, times: 1 });
     await page.setInputFiles(".upload-input", [jar("slow.jar")]);
     await page.waitForSelector("text=Uploading…");
     await page.clock.runFor(120_000);
@@ -376,10 +362,10 @@ describe("panel: pack files", () => {
       { path: "mods/sodium.jar", sha1: "s2" },
       { path: "mods/iris.jar", sha1: "i1", optional: true },
     ]);
-    const at = (await world.requests()).length;
+    const at = (await ctx.world.requests()).length;
     await page.setInputFiles("#mrpack-input", { name: "hollow.mrpack", mimeType: "application/octet-stream", buffer: second });
     await page.waitForSelector(".import-preview");
-    const importCall = (await apiCalls(world, at))[0];
+    const importCall = (await apiCalls(ctx.world, at))[0];
     expect(line(importCall)).toBe("POST /api/modpack/import");
     const sent = JSON.parse(importCall.body);
     expect(Object.keys(sent)).toEqual(["filename", "content", "modpackId"]);
@@ -391,17 +377,17 @@ describe("panel: pack files", () => {
     expect(await page.locator(".import-diff > div").allTextContents()).toEqual(["+ iris.jar", "~ sodium.jar", "\u2212 old.jar"]);
     expect(await page.screenshot({ path: join(ARTIFACTS, "admin-import-preview.png") })).toBeTruthy();
 
-    const applied = (await world.requests()).length;
+    const applied = (await ctx.world.requests()).length;
     await page.click(".import-apply");
     await page.waitForFunction(() => !document.querySelector(".import-preview"));
     await page.waitForFunction(() => [...document.querySelectorAll(".file-path")].some((e) => e.textContent === "mods" && e.getAttribute("title") === "mods"));
-    const after = await apiCalls(world, applied);
+    const after = await apiCalls(ctx.world, applied);
     expect(after.map(line)).toEqual(["POST /api/modpack/apply", "POST /api/modpack/mods/upload", "GET /api/modpack/pack-1"]);
     expect(Object.keys(JSON.parse(after[0].body))).toEqual(["parsedData", "modpackId"]);
     const pin = formFields(after[1]);
     expect(pin.map((f) => [f.name, f.filename])).toEqual([["file", "fabric_version_dependant.txt"], ["modpackId", null]]);
     expect(pin[0].text).toBe("0.16.10");
-    const state = (await world.setState({})) as any;
+    const state = (await ctx.world.setState({})) as any;
     expect(state.operator.files["pack-1"].map((f: any) => f.filename).sort()).toEqual([
       "fabric_version_dependant.txt",
       "iris.jar",
@@ -420,17 +406,17 @@ describe("panel: pack files", () => {
     await page.setInputFiles("#mrpack-input", []);
     await page.setInputFiles("#mrpack-input", { name: "plain.mrpack", mimeType: "application/octet-stream", buffer: pack });
     await page.waitForSelector(".import-preview");
-    const at = (await world.requests()).length;
+    const at = (await ctx.world.requests()).length;
     await page.click(".import-apply");
     await page.waitForFunction(() => !document.querySelector(".import-preview"));
     await page.waitForFunction(() => document.querySelectorAll(".file-row").length === 1);
-    expect((await apiCalls(world, at)).map(line)).toEqual(["POST /api/modpack/apply", "GET /api/modpack/pack-1"]);
+    expect((await apiCalls(ctx.world, at)).map(line)).toEqual(["POST /api/modpack/apply", "GET /api/modpack/pack-1"]);
   });
 
   it("an import answer that is not JSON raises the alert and keeps what the import held", async () => {
     const page = await panel();
     await createPack(page, "Broken");
-    await world.script({ path: "/server/api/modpack/import", method: "POST", status: 502, body: "<html>gateway</html>", headers: cors() });
+    await ctx.world.script({ path: "/server/api/modpack/import", method: "POST", status: 502, body: "<html>gateway</html>", headers: cors() });
     await page.setInputFiles("#mrpack-input", { name: "x.mrpack", mimeType: "application/octet-stream", buffer: Buffer.from("x") });
     await page.waitForFunction(() => document.querySelector(".import-choose")!.textContent === "Choose .mrpack file");
     await page.waitForFunction(() => (window as any).__fake.calls.some((c: any) => c.cmd === "plugin:dialog|message"));
@@ -460,10 +446,10 @@ describe("panel: advertisement", () => {
     await page.click(".tab-ads");
     await page.waitForFunction(() => (document.querySelector(".ad-link") as HTMLInputElement)?.value === "https://tienda.example/oferta");
     await page.fill(".ad-link", "");
-    const at = (await world.requests()).length;
+    const at = (await ctx.world.requests()).length;
     await page.click(".ad-save");
     await page.waitForFunction(() => (window as any).__fake.calls.filter((c: any) => c.cmd === "plugin:dialog|message").length === 2);
-    const save = (await apiCalls(world, at)).find((r) => line(r) === "POST /api/ad")!;
+    const save = (await apiCalls(ctx.world, at)).find((r) => line(r) === "POST /api/ad")!;
     expect(formFields(save).map((f) => [f.name, f.text])).toEqual([["redirectUrl", ""]]);
     expect(Buffer.from(await (await fetch(api + "/ad")).arrayBuffer()).equals(PNG)).toBe(true);
   });
@@ -472,7 +458,7 @@ describe("panel: advertisement", () => {
     const page = await panel();
     await page.click(".tab-ads");
     await page.waitForSelector(".ad-link");
-    await world.script({ path: "/server/api/ad", method: "POST", times: 1, ...cutShort() });
+    await ctx.world.script({ path: "/server/api/ad", method: "POST", times: 1, ...cutShort() });
     await page.click(".ad-save");
     await page.waitForFunction(() => document.querySelector(".ad-save")!.textContent === "Guardar Anuncio" && !(document.querySelector(".ad-save") as HTMLButtonElement).disabled);
     expect(await alerts(page)).toEqual([]);

@@ -4,31 +4,15 @@
 import { mkdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { settledScreen, startHarness, type FakeResponses, type Harness } from "./harness";
-import { startWorld, type World } from "./world";
+import { settledScreen, type FakeResponses } from "./harness";
+import { useWorldHarness } from "./worldHarness";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const ARTIFACTS = join(here, "..", "..", "..", "build", "test-artifacts");
 
-let h: Harness;
-let world: World;
-beforeAll(async () => {
-  world = await startWorld();
-  h = await startHarness();
-});
-afterAll(async () => {
-  await h?.stop();
-  await world?.stop();
-});
-beforeEach(async () => {
-  await world.reset();
-});
-afterEach(async () => {
-  await h.closePages();
-  expect(h.outside, "requests to outside hosts").toEqual([]);
-});
+const ctx = useWorldHarness();
 
 const DONE = { vt_setup_done: "true" };
 const G1 =
@@ -85,7 +69,7 @@ const live = (page: Page, what: "listeners" | "timers", arg: string | number) =>
   page.evaluate(([w, a]) => (window as any).__live[w](a), [what, arg] as const);
 
 async function openMain(responses: FakeResponses, storage: Record<string, string> = {}) {
-  const page = await h.open({
+  const page = await ctx.h.open({
     storage: { ...DONE, ...storage },
     init: LIVE,
     responses: {
@@ -432,16 +416,16 @@ describe("outside services", () => {
     ["online", {}, "7/100"],
     ["offline", { player_count: { online: false } }, "0/0"],
   ])("player count, server %s", async (_name, state, expected) => {
-    await world.setState(state);
+    await ctx.world.setState(state);
     const page = await openMain({});
     expect(await count(page)).toBe(expected);
-    const asked = (await world.requests()).filter((r) => r.path.startsWith("/mcstatus/"));
+    const asked = (await ctx.world.requests()).filter((r) => r.path.startsWith("/mcstatus/"));
     expect(asked.map((r) => r.path)).toEqual(["/mcstatus/3/play.hollowfen.net"]);
   });
 
   it("an unreadable player count leaves the count empty and says so on the console", async () => {
-    await world.script({ path: "/mcstatus/3/play.hollowfen.net", status: 500, body: "<html>down</html>" });
-    const page = await h.open({ storage: DONE, init: LIVE, responses: { get_accounts: { ok: [] } } });
+    await ctx.world.script({ path: "/mcstatus/3/play.hollowfen.net", status: 500, body: "<html>down</html>" });
+    const page = await ctx.h.open({ storage: DONE, init: LIVE, responses: { get_accounts: { ok: [] } } });
     const lines: string[] = [];
     page.on("console", (m) => lines.push(m.text()));
     await page.reload();
@@ -451,8 +435,8 @@ describe("outside services", () => {
   });
 
   it("a player-count service that never answers holds the key sequences back only until its time-out", async () => {
-    await world.script({ path: "/mcstatus/3/play.hollowfen.net", delay_ms: 20_000 });
-    const page = await h.open({ storage: DONE, init: LIVE, responses: { get_accounts: { ok: [] } } });
+    await ctx.world.script({ path: "/mcstatus/3/play.hollowfen.net", delay_ms: 20_000 });
+    const page = await ctx.h.open({ storage: DONE, init: LIVE, responses: { get_accounts: { ok: [] } } });
     const shown = Date.now();
     await expect.poll(() => live(page, "listeners", "keydown"), { timeout: 10_000 }).toBe(2);
     expect(Date.now() - shown).toBeLessThan(9000);
@@ -469,7 +453,7 @@ describe("outside services", () => {
     const skinned = await openMain({ get_accounts: { ok: [account("microsoft", "https://textures.minecraft.net/texture/0a1b2c")] } });
     expect(await skinned.locator(".custom-head-crop").count()).toBe(1);
     await expect
-      .poll(async () => (await world.requests()).filter((r) => r.path === "/imgproxy/").map((r) => r.query.url))
+      .poll(async () => (await ctx.world.requests()).filter((r) => r.path === "/imgproxy/").map((r) => r.query.url))
       .toEqual([["textures.minecraft.net/texture/0a1b2c"]]);
   });
 
@@ -481,8 +465,8 @@ describe("outside services", () => {
     ["a file address is not opened", { ad_link: "file:///etc/passwd" }, null, false],
     ["a failed link request opens nothing", {}, { path: "/server/ad/link", status: 500, body: "https://shop.example/x" }, false],
   ])("advertisement: %s", async (_name, state, fault, opens) => {
-    await world.setState(state);
-    if (fault) await world.script(fault);
+    await ctx.world.setState(state);
+    if (fault) await ctx.world.script(fault);
     const page = await openMain({});
     const img = page.locator(".ad-container img");
     expect(await img.getAttribute("src")).toMatch(/\/server\/ad\?t=\d{13}$/);
@@ -494,7 +478,7 @@ describe("outside services", () => {
   });
 
   it("a banner picture that fails to load goes away for the showing", async () => {
-    await world.setState({ ad_missing: true });
+    await ctx.world.setState({ ad_missing: true });
     const page = await openMain({});
     await expect.poll(() => page.locator(".ad-container").count()).toBe(0);
   });
@@ -505,7 +489,7 @@ describe("outside services", () => {
     expect(labels.slice(0, 6)).toEqual(["Ajustes", "Discord", "Web", "Tienda", "Normativa", "Twitter"]);
     expect(labels).toHaveLength(8);
     for (const label of labels.slice(1)) await page.locator(".nav-item", { hasText: label }).click();
-    const base = world.url;
+    const base = ctx.world.url;
     expect(await opened(page)).toEqual([
       `${base}/site/discord`,
       `${base}/site/web`,
@@ -528,12 +512,12 @@ describe("outside services", () => {
     await expect.poll(() => statusText(page)).toBe("Launched!");
     const [call] = await callsOf(page, "launch_minecraft");
     expect(call.args).toMatchObject({
-      apiBase: `${world.url}/server`,
+      apiBase: `${ctx.world.url}/server`,
       enabledOptionalMods: ["m-minimap"],
       selectedModpackId: "vantorine-main",
     });
     expect(await page.evaluate(() => localStorage.getItem("enabledOptionalMods"))).toBe('["m-minimap"]');
-    const asked = (await world.requests()).filter((r) => r.path === "/server/api/modpack/info");
+    const asked = (await ctx.world.requests()).filter((r) => r.path === "/server/api/modpack/info");
     expect(asked.map((r) => r.query.id)).toEqual([["vantorine-main"]]);
   });
 

@@ -4,31 +4,18 @@
 import { mkdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { afterAll, afterEach, beforeAll, beforeEach, expect } from "vitest";
+import { beforeAll } from "vitest";
 import type { Page } from "playwright-core";
-import { settledScreen, startHarness, type FakeResponses, type Harness } from "./harness";
-import { startWorld, type World } from "./world";
+import { settledScreen, type FakeResponses, type Harness } from "./harness";
+import { useWorldHarness } from "./worldHarness";
 
 const ARTIFACTS = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "build", "test-artifacts");
 
-/** Registers the file's hooks; the fields are set once the file's tests run. */
+/** Registers the file's hooks; the fields answer once the file's tests run. */
 export function useSettingsPage() {
-  const ctx = { h: undefined as unknown as Harness, world: undefined as unknown as World };
-  beforeAll(async () => {
-    ctx.world = await startWorld();
-    ctx.h = await startHarness();
+  const ctx = useWorldHarness();
+  beforeAll(() => {
     mkdirSync(ARTIFACTS, { recursive: true });
-  });
-  afterAll(async () => {
-    await ctx.h?.stop();
-    await ctx.world?.stop();
-  });
-  beforeEach(async () => {
-    await ctx.world.reset();
-  });
-  afterEach(async () => {
-    await ctx.h.closePages();
-    expect(ctx.h.outside, "requests to outside hosts").toEqual([]);
   });
   return ctx;
 }

@@ -4,32 +4,20 @@
 import { mkdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { settledScreen, startHarness, type FakeResponses, type Harness } from "./harness";
-import { startWorld, type World } from "./world";
+import { settledScreen, type FakeResponses } from "./harness";
+import { useWorldHarness } from "./worldHarness";
 
 const ARTIFACTS = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "build", "test-artifacts");
 const FINISH_MS = 3500;
 
-let h: Harness;
-let world: World;
-beforeAll(async () => {
-  world = await startWorld();
-  h = await startHarness();
+const ctx = useWorldHarness();
+beforeAll(() => {
   mkdirSync(ARTIFACTS, { recursive: true });
 });
-afterAll(async () => {
-  await h?.stop();
-  await world?.stop();
-});
 beforeEach(async () => {
-  await world.reset();
-  await world.setState({ modpack_list: PACKS });
-});
-afterEach(async () => {
-  await h.closePages();
-  expect(h.outside, "requests to outside hosts").toEqual([]);
+  await ctx.world.setState({ modpack_list: PACKS });
 });
 
 const PACKS = [
@@ -39,7 +27,7 @@ const PACKS = [
 ];
 
 async function openWizard(responses: FakeResponses = {}, storage: Record<string, string> = {}): Promise<Page> {
-  const page = await h.open({ path: "/", storage, responses });
+  const page = await ctx.h.open({ path: "/", storage, responses });
   await page.waitForSelector(".setup-wizard");
   return page;
 }
@@ -240,7 +228,7 @@ describe("the SKIP sequence", () => {
   });
 
   it("still finishes with an empty or failed list, whose grid stays empty", async () => {
-    await world.script({ path: "/server/api/modpack/list", status: 500, body: "Internal error" });
+    await ctx.world.script({ path: "/server/api/modpack/list", status: 500, body: "Internal error" });
     const page = await openWizard();
     await page.waitForSelector(".setup-loading", { state: "detached" });
     expect(await page.locator(".modpack-card").count()).toBe(0);
@@ -264,7 +252,7 @@ describe("the SKIP sequence", () => {
 describe("leaving the wizard", () => {
   it("while it finishes cancels the finish: the screen gone to stays", async () => {
     // With no operator registration open, the operator sequence stays on the sign-in.
-    await world.setState({ operator_can_register: false });
+    await ctx.world.setState({ operator_can_register: false });
     const page = await openWizard();
     await cardsLoaded(page);
     await page.keyboard.type("skip");

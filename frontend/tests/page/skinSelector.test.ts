@@ -1,27 +1,12 @@
 // The skin and cape selector in Chromium with the fake core and a fake 3D
 // viewer; the profile mirror and the skin pictures come from the stand-in world.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { settledScreen, startHarness, type FakeResponses, type Harness } from "./harness";
-import { startWorld, WORLD_ORIGIN, type World } from "./world";
+import { settledScreen, type FakeResponses } from "./harness";
+import { WORLD_ORIGIN } from "./world";
+import { useWorldHarness } from "./worldHarness";
 
-let h: Harness;
-let world: World;
-beforeAll(async () => {
-  world = await startWorld();
-  h = await startHarness();
-});
-afterAll(async () => {
-  await h?.stop();
-  await world?.stop();
-});
-beforeEach(async () => {
-  await world.reset();
-});
-afterEach(async () => {
-  await h.closePages();
-  expect(h.outside, "requests to outside hosts").toEqual([]);
-});
+const ctx = useWorldHarness();
 
 // Stands in for the WebGL viewer and writes down what the selector asks of it.
 const FAKE_VIEWER = `
@@ -61,7 +46,7 @@ const OTHER = { ...ANA, uuid: "u-other", name: "Otro", isActive: false, capes: [
 type Account = typeof ANA | Record<string, unknown>;
 
 async function openSelector(accounts: Account[], responses: FakeResponses = {}): Promise<Page> {
-  const page = await h.open({
+  const page = await ctx.h.open({
     path: "/skin-selector",
     storage: { vt_setup_done: "true" },
     responses: { get_accounts: { ok: accounts }, change_cape: { ok: null }, refresh_account: { ok: null }, ...responses },
@@ -87,7 +72,7 @@ async function showCapes(page: Page) {
 
 describe("the first load", () => {
   it("shows the active account's skin and cape, the mirror's model, and follows the choices on the model", async () => {
-    await world.setState({ profile_mirror: { "u-ana": { slim: true, cape: `http://${TEX}/cape-one` } } });
+    await ctx.world.setState({ profile_mirror: { "u-ana": { slim: true, cape: `http://${TEX}/cape-one` } } });
     const page = await openSelector([OTHER, ANA]);
     expect(await page.textContent(".skin-subtitle")).toBe("Actualmente viendo el perfil de Ana");
     expect(await page.textContent(".current-detail")).toBe("Modelo: Alex (Brazos finos)");
@@ -128,7 +113,7 @@ describe("the first load", () => {
     ["a mirror that does not know the player: classic model, the active cape", {}, null, ["none", "c1", "c2*"]],
     ["an account without capes", { capes: [] }, { slim: false, cape: null }, ["none*"]],
   ])("%s", async (_name, fields, mirror, grid) => {
-    await world.setState({ profile_mirror: mirror ? { "u-ana": mirror } : {} });
+    await ctx.world.setState({ profile_mirror: mirror ? { "u-ana": mirror } : {} });
     const page = await openSelector([{ ...ANA, ...fields }]);
     expect((await viewerLog(page))[0].slim).toBe(false);
     await showCapes(page);
@@ -160,7 +145,7 @@ describe("the first load", () => {
 
 describe("uploading a skin", () => {
   it("sends the chosen PNG with the model worn and loads the account afresh", async () => {
-    await world.setState({ profile_mirror: { "u-ana": { slim: true } } });
+    await ctx.world.setState({ profile_mirror: { "u-ana": { slim: true } } });
     const page = await openSelector([ANA], { "plugin:dialog|open": { ok: "/home/p/nueva skin.png" }, upload_skin: { hold: true } });
     await showCapes(page);
     await page.click('.grid-item[data-cape-id="c1"]');

@@ -1,6 +1,7 @@
 #include "shell/updater/feed.h"
 
 #include "base/json_read.h"
+#include "base/percent_encode.h"
 
 namespace vt::shell::update {
 
@@ -62,18 +63,7 @@ std::vector<std::string> platform_keys(const Target& t) {
 }
 
 std::string encode_version(std::string_view version) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : version) {
-    if (c < 0x20 || c == 0x7F || c == '+' || c >= 0x80) {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
+  return http::percent_encode_if(version, [](unsigned char c) { return c < 0x20 || c == 0x7F || c == '+' || c >= 0x80; });
 }
 
 std::string fill_endpoint(std::string_view templ, std::string_view version, const Target& target) {

@@ -7,30 +7,14 @@ Answers carry Access-Control-Allow-Origin, since the page's 3D viewer reads
 the pixels. State: "skin_names_refused" (names answered 404).
 """
 
-import struct
 import zlib
 
+from services import _pictures
 from worldlib import bytes_response, text_response
 
 PREFIX = "/avatars/skin"
 
 CORS = {"Access-Control-Allow-Origin": "*"}
-
-
-def rgba_png(width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    head = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-            + chunk(b"IEND", b""))
 
 
 def _tint(colour, seed, shift):
@@ -77,7 +61,7 @@ def skin(name):
             return face if y >= 60 else shirt
         return clear
 
-    return rgba_png(64, 64, pixel)
+    return _pictures.png(64, 64, pixel)
 
 
 def handle(req, world):
