@@ -30,7 +30,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsodium-dev libasio-dev
   libbrotli-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev zstd
-  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev fonts-dejavu-core
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev fonts-dejavu-core fonts-noto-color-emoji
   xvfb xauth dbus-x11 at-spi2-core openbox
   openjdk-17-jdk-headless
   nodejs npm chromium ffmpeg
