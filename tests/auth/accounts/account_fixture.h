@@ -29,6 +29,12 @@ class AccountStoreTest : public ::testing::Test {
   }
   App& app() { return *app_; }
   Runtime& runtime() { return *runtime_; }
+  // No application and no worker threads: a fork() from here copies no lock
+  // another thread holds (the child would hang on it, as it does under ASan).
+  void shut_down() {
+    app_.reset();
+    runtime_.reset();
+  }
 
   std::filesystem::path dir() const { return roaming_.path() / "net.hollowfen.vantorine" / ".vantorine"; }
   std::filesystem::path file() const { return dir() / "accounts.json"; }

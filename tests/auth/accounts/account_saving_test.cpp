@@ -145,6 +145,7 @@ TEST_F(AccountSaving, AChangeTheDiskRefusedIsAnsweredAsAFailureAndForgotten) {
 // it added itself. Every kept account must be there, no removed one.
 TEST_F(AccountSaving, ChangesFromSeveralProcessesAtOnceAreAllKept) {
   constexpr int kProcesses = 6, kRounds = 15;
+  shut_down();
   std::vector<pid_t> children;
   for (int p = 0; p < kProcesses; ++p) {
     pid_t pid = ::fork();
