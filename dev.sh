@@ -109,8 +109,8 @@ build_tree() {
 }
 
 # The native tests under AddressSanitizer and UBSan, stopping at the first
-# report. The tests that open real windows (shell, screens and the sign-in
-# window runs) are left out: they run in the main run only, on its display.
+# report. The tests that open real windows (shell and screens) are left out:
+# they run in the main run only.
 run_sanitized_tests() {
   log "sanitizer build in $BUILD_ASAN"
   configure_tree "$BUILD_ASAN" -DCMAKE_C_FLAGS="$SANITIZE_FLAGS" -DCMAKE_CXX_FLAGS="$SANITIZE_FLAGS" \
@@ -121,7 +121,7 @@ run_sanitized_tests() {
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     LSAN_OPTIONS="suppressions=$ROOT/config/lsan.supp:print_suppressions=0" \
     ctest --test-dir "$BUILD_ASAN" --output-on-failure -j"$(nproc)" --timeout 900 \
-    -LE '^(shell|screens)$' -E '^RealWindow\.' >"$out" 2>&1 || status=$?
+    -LE '^(shell|screens)$' >"$out" 2>&1 || status=$?
   # Only the failures and the count; the whole run is in the log.
   grep -E '\*\*\*(Failed|Exception|Timeout|Not Run)' "$out" || true
   log "sanitizer tests: $(grep -E '^[0-9]+% tests passed' "$out" | tail -1 || echo 'no summary') (log: $out)"
