@@ -83,12 +83,13 @@ TEST(SettingsScreen, MemoryChosenInTheJavaTabReachesTheNextLaunchsCommandLine) {
   EXPECT_EQ(chosen.value["ramMin"], 1024);
 
   ASSERT_TRUE(w->eval("document.querySelector('.settings-back').click();").ok);
-  ASSERT_TRUE(w->wait_for(
-      "return !!document.querySelector('.play-button:not([disabled])') || "
-      "!!document.querySelector('.screen-placeholder[data-screen=\"MainPage\"]');",
-      std::chrono::seconds(60)));
-  if (w->eval("return !!document.querySelector('.screen-placeholder');").value == true)
-    GTEST_SKIP() << "this build's main page has no play button yet";
+  // Clicked once the main page stands alone: during the change of page the
+  // button found may be one about to go.
+  ASSERT_TRUE(w->wait_for("const b = document.querySelector('.play-button');"
+                          "return location.pathname === '/' && !!b && !b.disabled &&"
+                          " document.querySelectorAll('.app-container > *').length === 1 &&"
+                          " document.querySelector('.username')?.textContent === 'Steve';",
+                          std::chrono::seconds(60)));
   ASSERT_TRUE(w->eval("document.querySelector('.play-button').click();").ok);
 
   // The launch installs everything from the world first; the command line
