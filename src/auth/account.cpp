@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/json_fields.h"
 #include "base/json_read.h"
 
 namespace vt {
@@ -9,20 +10,6 @@ namespace {
 
 Err invalid_length(std::size_t n, std::string_view what) {
   return err("invalid length " + std::to_string(n) + ", expected " + std::string(what));
-}
-
-// A required text: absent and every non-text value refuse the record.
-Result<std::string> required_text(const json& obj, const char* key) {
-  auto it = obj.find(key);
-  if (it == obj.end()) return missing_field(key);
-  return read_string(*it);
-}
-
-// An optional text: absent or null is none.
-Result<std::optional<std::string>> optional_text(const json& obj, const char* key) {
-  auto it = obj.find(key);
-  if (it == obj.end()) return std::optional<std::string>{};
-  return read_optional_string(*it);
 }
 
 Result<std::vector<Cape>> read_capes(const json& v) {
@@ -54,11 +41,11 @@ Result<Cape> cape_from_json(const json& v) {
     return cape;
   }
   if (!v.is_object()) return invalid_type(v, "struct Cape");
-  auto id = required_text(v, "id");
+  auto id = required_string(v, "id");
   if (!id) return id.take_error();
-  auto alias = required_text(v, "alias");
+  auto alias = required_string(v, "alias");
   if (!alias) return alias.take_error();
-  auto url = required_text(v, "url");
+  auto url = required_string(v, "url");
   if (!url) return url.take_error();
   cape.id = std::move(id.value());
   cape.alias = std::move(alias.value());
@@ -99,35 +86,31 @@ Result<MinecraftAccount> account_from_json(const json& v) {
   }
   if (!v.is_object()) return invalid_type(v, "struct MinecraftAccount");
 
-  auto uuid = required_text(v, "uuid");
+  auto uuid = required_string(v, "uuid");
   if (!uuid) return uuid.take_error();
   a.uuid = std::move(uuid.value());
-  auto name = required_text(v, "name");
+  auto name = required_string(v, "name");
   if (!name) return name.take_error();
   a.name = std::move(name.value());
-  if (v.contains("type")) {
-    auto type = read_string(v.at("type"));
-    if (!type) return type.take_error();
-    a.type = std::move(type.value());
-  }
+  auto type = read_field_or(v, "type", read_string, a.type);  // absent: the default
+  if (!type) return type.take_error();
+  a.type = std::move(type.value());
   struct Opt {
     const char* key;
     std::optional<std::string>* field;
   };
   for (const Opt& o : {Opt{"skin_url", &a.skin_url}, Opt{"skin_model", &a.skin_model},
                        Opt{"cape_url", &a.cape_url}}) {
-    auto s = optional_text(v, o.key);
+    auto s = optional_string(v, o.key);
     if (!s) return s.take_error();
     *o.field = std::move(s.value());
   }
-  auto capes_it = v.find("capes");
-  if (capes_it == v.end()) return missing_field("capes");
-  auto capes = read_capes(*capes_it);
+  auto capes = read_field(v, "capes", read_capes);
   if (!capes) return capes.take_error();
   a.capes = std::move(capes.value());
   for (const Opt& o : {Opt{"active_cape_id", &a.active_cape_id}, Opt{"ms_refresh_token", &a.ms_refresh_token},
                        Opt{"mc_access_token", &a.mc_access_token}}) {
-    auto s = optional_text(v, o.key);
+    auto s = optional_string(v, o.key);
     if (!s) return s.take_error();
     *o.field = std::move(s.value());
   }

@@ -1,38 +1,34 @@
 #include "base/utf8.h"
 
-#include <cstdint>
-
 namespace vt {
-namespace {
 
-// Length of the sequence starting at `i` and its code point; 0 when invalid
-// or cut short.
-std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
+std::optional<Utf8Char> decode_utf8(std::string_view s, std::size_t at) {
+  if (at >= s.size()) return std::nullopt;
   auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
+  const unsigned char c = b(at);
+  if (c < 0x80) return Utf8Char{c, 1};
   std::size_t len;
-  char32_t min;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  } else if ((c & 0xE0) == 0xC0) {
+  char32_t cp, min;
+  if ((c & 0xE0) == 0xC0) {
     len = 2, cp = c & 0x1F, min = 0x80;
   } else if ((c & 0xF0) == 0xE0) {
     len = 3, cp = c & 0x0F, min = 0x800;
   } else if ((c & 0xF8) == 0xF0) {
     len = 4, cp = c & 0x07, min = 0x10000;
   } else {
-    return 0;
+    return std::nullopt;
   }
-  if (i + len > s.size()) return 0;
+  if (len > s.size() - at) return std::nullopt;
   for (std::size_t k = 1; k < len; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
+    if ((b(at + k) & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (b(at + k) & 0x3F);
   }
   // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return Utf8Char{cp, len};
 }
+
+namespace {
 
 bool is_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -44,11 +40,10 @@ bool is_space(char32_t c) {
 
 std::size_t first_invalid_utf8(std::string_view bytes) {
   std::size_t i = 0;
-  char32_t cp;
   while (i < bytes.size()) {
-    std::size_t n = decode(bytes, i, cp);
-    if (n == 0) return i;
-    i += n;
+    auto ch = decode_utf8(bytes, i);
+    if (!ch) return i;
+    i += ch->length;
   }
   return std::string_view::npos;
 }
@@ -57,19 +52,18 @@ bool is_valid_utf8(std::string_view bytes) { return first_invalid_utf8(bytes) ==
 
 std::string_view trim_unicode_space(std::string_view text) {
   std::size_t begin = 0;
-  char32_t cp;
   while (begin < text.size()) {
-    std::size_t n = decode(text, begin, cp);
-    if (n == 0 || !is_space(cp)) break;
-    begin += n;
+    auto ch = decode_utf8(text, begin);
+    if (!ch || !is_space(ch->code)) break;
+    begin += ch->length;
   }
   std::size_t end = text.size();
   while (end > begin) {
     // Step back to the start of the last character.
     std::size_t start = end - 1;
     while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    std::size_t n = decode(text, start, cp);
-    if (n != end - start || !is_space(cp)) break;
+    auto ch = decode_utf8(text, start);
+    if (!ch || ch->length != end - start || !is_space(ch->code)) break;
     end = start;
   }
   return text.substr(begin, end - begin);
@@ -78,15 +72,14 @@ std::string_view trim_unicode_space(std::string_view text) {
 std::vector<std::string_view> split_unicode_space(std::string_view text) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0, i = 0;
-  char32_t cp;
   while (i < text.size()) {
-    std::size_t n = decode(text, i, cp);
-    if (n != 0 && is_space(cp)) {
+    auto ch = decode_utf8(text, i);
+    if (ch && is_space(ch->code)) {
       if (i > start) pieces.push_back(text.substr(start, i - start));
-      i += n;
+      i += ch->length;
       start = i;
     } else {
-      i += n == 0 ? 1 : n;
+      i += ch ? ch->length : 1;
     }
   }
   if (i > start) pieces.push_back(text.substr(start, i - start));

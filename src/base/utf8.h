@@ -2,10 +2,22 @@
 // UTF-8 checks and Unicode white-space trimming for text that comes from
 // outside (a game log, a peer's reply).
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace vt {
+
+// One character: its code point and the bytes it takes.
+struct Utf8Char {
+  char32_t code;
+  std::size_t length;
+};
+
+// The character that starts at byte `at`; none when `at` is past the end or
+// the bytes there are not UTF-8 (a continuation byte, an overlong form, a
+// surrogate, a value past U+10FFFF, a sequence cut short).
+std::optional<Utf8Char> decode_utf8(std::string_view bytes, std::size_t at);
 
 bool is_valid_utf8(std::string_view bytes);
 

@@ -117,31 +117,17 @@ std::string quoted_path(const fs::path& path) {
     return std::string(buf);
   };
   for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    // Decode one UTF-8 character; a byte that breaks UTF-8 is shown as \xNN.
-    std::uint32_t cp = c;
-    std::size_t len = 1;
-    if (c >= 0x80) {
-      len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-      bool valid = len > 1 && c < 0xF5 && i + len <= s.size();
-      if (valid) {
-        cp = c & (0xFF >> (len + 1));
-        for (std::size_t k = 1; k < len; ++k) {
-          const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-          if ((cc & 0xC0) != 0x80) valid = false;
-          cp = (cp << 6) | (cc & 0x3F);
-        }
-        const std::uint32_t min = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) valid = false;
-      }
-      if (!valid) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\x%02x", c);
-        out += buf;
-        ++i;
-        continue;
-      }
+    // A byte that breaks UTF-8 is shown as \xNN.
+    auto ch = decode_utf8(s, i);
+    if (!ch) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(s[i]));
+      out += buf;
+      ++i;
+      continue;
     }
+    const char32_t cp = ch->code;
+    const std::size_t len = ch->length;
     switch (cp) {
       case '\\': out += "\\\\"; break;
       case '"': out += "\\\""; break;

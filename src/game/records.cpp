@@ -1,8 +1,8 @@
 #include "game/records.h"
 
 #include <functional>
-#include <set>
 
+#include "base/json_fields.h"
 #include "base/json_read.h"
 
 namespace vt {
@@ -34,20 +34,22 @@ Err invalid_length(std::size_t n, std::string_view expected) {
 }
 
 template <class R>
+const Field<R>* field_named(const std::vector<Field<R>>& fields, std::string_view key) {
+  for (const auto& f : fields)
+    if (f.key == key) return &f;
+  return nullptr;
+}
+
+template <class R>
 Result<R> read_record(const json& v, std::string_view name, const std::vector<Field<R>>& fields) {
   R out{};
   if (v.is_object()) {
-    std::vector<bool> seen(fields.size(), false);
-    for (const auto& [key, value] : v.items()) {
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].key != key) continue;
-        VT_TRY(fields[i].read(out, value));
-        seen[i] = true;
-        break;
-      }
-    }
-    for (std::size_t i = 0; i < fields.size(); ++i)
-      if (!seen[i] && fields[i].presence == Presence::Required) return missing_field(fields[i].key);
+    // Values are read in the object's own (sorted) key order, so the first
+    // bad one by key fails the record before any missing field does.
+    for (const auto& [key, value] : v.items())
+      if (const Field<R>* f = field_named(fields, key)) VT_TRY(f->read(out, value));
+    for (const auto& f : fields)
+      if (f.presence == Presence::Required && !find_field(v, f.key)) return missing_field(f.key);
     return out;
   }
   if (v.is_array()) {
@@ -95,103 +97,24 @@ constexpr auto Def = Presence::Defaulted;
 // A key given twice counts only when it is a key the record reads; skipped
 // values may hold anything.
 
-struct Shape {
-  enum Kind { Ignore, Record, List } kind = Ignore;
-  std::vector<std::pair<std::string_view, const Shape*>> fields;  // Record
-  const Shape* element = nullptr;                                  // List
-};
-
-const Shape kIgnore{};
-
-Shape record_shape(std::initializer_list<std::string_view> keys) {
-  Shape s{Shape::Record, {}, nullptr};
-  for (auto k : keys) s.fields.emplace_back(k, &kIgnore);
-  return s;
-}
-
-const Shape kModpackInfoShape = record_shape(
+const KeyShape kModpackInfoShape = KeyShape::record(
     {"id", "name", "title", "updatedAt", "mcVersion", "loader", "javaVersion"});
-const Shape kModInfoShape = record_shape({"id", "filename", "downloadUrl", "filePath",
-                                          "targetPath", "source", "enabled", "optional", "type"});
-const Shape kModListShape{Shape::List, {}, &kModInfoShape};
-const Shape kResponseShape{
-    Shape::Record, {{"modpack", &kModpackInfoShape}, {"mods", &kModListShape}}, nullptr};
-const Shape kVersionEntryShape = record_shape({"id", "url"});
-const Shape kVersionListShape{Shape::List, {}, &kVersionEntryShape};
-const Shape kManifestShape{Shape::Record, {{"versions", &kVersionListShape}}, nullptr};
-
-struct Frame {
-  const Shape* shape;
-  bool is_array;
-  std::size_t index = 0;
-  std::string last_key;
-  std::set<std::string, std::less<>> seen;
-};
-
-const Shape* child_shape(const Frame& f) {
-  if (f.shape->kind == Shape::Record) {
-    if (f.is_array) return f.index < f.shape->fields.size() ? f.shape->fields[f.index].second : &kIgnore;
-    for (const auto& [k, s] : f.shape->fields)
-      if (k == f.last_key) return s;
-    return &kIgnore;
-  }
-  if (f.shape->kind == Shape::List && f.is_array) return f.shape->element;
-  return &kIgnore;
-}
-
-bool is_field_of(const Shape& s, std::string_view key) {
-  for (const auto& [k, _] : s.fields)
-    if (k == key) return true;
-  return false;
-}
+const KeyShape kModInfoShape = KeyShape::record({"id", "filename", "downloadUrl", "filePath",
+                                                 "targetPath", "source", "enabled", "optional", "type"});
+const KeyShape kModListShape{KeyShape::List, {}, &kModInfoShape};
+const KeyShape kResponseShape{
+    KeyShape::Record, {{"modpack", &kModpackInfoShape}, {"mods", &kModListShape}}, nullptr};
+const KeyShape kVersionEntryShape = KeyShape::record({"id", "url"});
+const KeyShape kVersionListShape{KeyShape::List, {}, &kVersionEntryShape};
+const KeyShape kManifestShape{KeyShape::Record, {{"versions", &kVersionListShape}}, nullptr};
 
 // Parses one body as JSON, refusing a repeated record key.
-Result<json> parse_body(std::string_view body, const Shape& root) {
+Result<json> parse_body(std::string_view body, const KeyShape& root) {
   // A byte-order mark is not whitespace: the body must be the value alone.
   if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") return err(std::string(kDecodeError));
-  std::vector<Frame> stack;
-  bool duplicate = false;
-  json::parser_callback_t cb = [&](int depth, json::parse_event_t event, json& parsed) {
-    check_json_depth(depth, event);
-    switch (event) {
-      case json::parse_event_t::object_start:
-      case json::parse_event_t::array_start: {
-        const Shape* s = &root;
-        if (!stack.empty()) {
-          s = child_shape(stack.back());
-          if (stack.back().is_array) ++stack.back().index;
-        }
-        stack.push_back(Frame{s, event == json::parse_event_t::array_start});
-        break;
-      }
-      case json::parse_event_t::key:
-        if (!stack.empty() && parsed.is_string()) {
-          Frame& f = stack.back();
-          f.last_key = parsed.get<std::string>();
-          if (f.shape->kind == Shape::Record && !f.is_array && is_field_of(*f.shape, f.last_key) &&
-              !f.seen.insert(f.last_key).second)
-            duplicate = true;
-        }
-        break;
-      case json::parse_event_t::value:
-        if (!stack.empty() && stack.back().is_array) ++stack.back().index;
-        break;
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        if (!stack.empty()) stack.pop_back();
-        break;
-    }
-    return true;
-  };
-  try {
-    json value = json::parse(body.begin(), body.end(), cb, /*allow_exceptions=*/true);
-    if (duplicate) return err(std::string(kDecodeError));
-    return value;
-  } catch (const json::exception&) {
-    return err(std::string(kDecodeError));
-  } catch (const JsonTooDeep&) {
-    return err(std::string(kDecodeError));
-  }
+  auto value = parse_json_strict(body, root);
+  if (!value) return err(std::string(kDecodeError));
+  return value;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/assets.h"
 
 #include "base/http_client.h"
+#include "base/utf8.h"
 
 #include <brotli/decode.h>
 
@@ -18,42 +19,17 @@ const Asset* find_asset(std::span<const Asset> table, std::string_view key) {
 
 namespace {
 
-
 // Replaces every ill-formed UTF-8 sequence with U+FFFD.
 std::string to_valid_utf8(const std::string& in) {
   static const std::string kReplacement = "\xEF\xBF\xBD";
   std::string out;
   std::size_t i = 0;
   while (i < in.size()) {
-    unsigned char c = static_cast<unsigned char>(in[i]);
-    std::size_t len = 0;
-    unsigned cp = 0;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07;
-    }
-    bool ok = len > 0 && i + len <= in.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      unsigned char cc = static_cast<unsigned char>(in[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (ok) {
-      static constexpr std::array<unsigned, 5> kMin{0, 0, 0x80, 0x800, 0x10000};
-      ok = cp >= kMin[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    }
-    if (ok) {
-      out.append(in, i, len);
-      i += len;
+    if (auto ch = decode_utf8(in, i)) {
+      out.append(in, i, ch->length);
+      i += ch->length;
     } else {
-      out += kReplacement;
+      out += kReplacement;  // one for each byte no character starts at
       ++i;
     }
   }

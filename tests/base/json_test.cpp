@@ -60,5 +60,40 @@ TEST(JsonParse, StrictReaderRefusesARepeatedKeyOnlyWithinOneObject) {
   }
 }
 
+// A shape names where a repeat counts: only the keys a record reads, in
+// values found by key, by position (a record given as an array) or as list
+// elements.
+TEST(JsonParse, ShapedStrictReaderCountsOnlyTheKeysTheShapeNames) {
+  const KeyShape inner = KeyShape::record({"id"});
+  const KeyShape list{KeyShape::List, {}, &inner};
+  const KeyShape root{KeyShape::Record, {{"one", &inner}, {"many", &list}}, nullptr};
+  struct Case {
+    const char* text;
+    const char* error;  // nullptr: accepted
+  } cases[] = {
+      {R"({"one":{"id":1},"one":{"id":2}})", "duplicate field `one`"},
+      {R"({"one":{"id":1,"id":2}})", "duplicate field `id`"},
+      {R"({"one":{"id":1,"x":1,"x":2}})", nullptr},          // a key the record does not read
+      {R"({"other":{"id":1,"id":2},"x":1,"x":2})", nullptr},  // under such a key: anything
+      {R"({"many":[{"id":1},{"id":2,"id":3}]})", "duplicate field `id`"},
+      {R"({"many":{"id":1,"id":2}})", nullptr},              // a list shape holds no keys itself
+      {R"([{"id":1,"id":2}])", "duplicate field `id`"},      // first value in array form: "one"
+      {R"([{"id":1},[{"id":2,"id":3}]])", "duplicate field `id`"},
+      {R"([{"id":1},[],{"id":2,"id":3}])", nullptr},         // past the named fields
+      {R"([1,{"id":1,"id":2}])", nullptr},                   // second place is "many", no record
+      {R"({"one":{"id":1,"id":2},"one":3})", "duplicate field `id`"},  // the first repeat is named
+  };
+  for (const auto& c : cases) {
+    auto r = parse_json_strict(c.text, root);
+    if (!c.error) {
+      EXPECT_TRUE(r.ok()) << c.text << ": " << r.error();
+    } else {
+      ASSERT_FALSE(r.ok()) << c.text;
+      EXPECT_EQ(r.error(), c.error) << c.text;
+    }
+  }
+  EXPECT_TRUE(parse_json_strict(R"({"a":1,"a":2})", KeyShape::none()).ok());
+}
+
 }  // namespace
 }  // namespace vt

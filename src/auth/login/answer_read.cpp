@@ -1,5 +1,6 @@
 #include "auth/login/answer_read.h"
 
+#include "base/json_fields.h"
 #include "base/json_read.h"
 
 namespace vt::login {
@@ -21,30 +22,18 @@ Result<json> read_object(std::string_view body, std::string_view what) {
   return parsed;
 }
 
-Result<std::string> required_string(const json& object, std::string_view key) {
-  auto it = object.find(key);
-  if (it == object.end()) return missing_field(key);
-  return read_string(*it);
-}
-
-Result<std::optional<std::string>> optional_string(const json& object, std::string_view key) {
-  auto it = object.find(key);
-  if (it == object.end()) return std::optional<std::string>{};
-  return read_optional_string(*it);
-}
-
 Result<json> required_array(const json& object, std::string_view key) {
-  auto it = object.find(key);
-  if (it == object.end()) return missing_field(key);
-  if (!it->is_array()) return type_error(*it, "a sequence");
-  return *it;
+  return read_field(object, key, [](const json& v) -> Result<json> {
+    if (!v.is_array()) return type_error(v, "a sequence");
+    return v;
+  });
 }
 
 Result<json> required_object(const json& object, std::string_view key, std::string_view what) {
-  auto it = object.find(key);
-  if (it == object.end()) return missing_field(key);
-  if (!it->is_object()) return type_error(*it, what);
-  return *it;
+  return read_field(object, key, [what](const json& v) -> Result<json> {
+    if (!v.is_object()) return type_error(v, what);
+    return v;
+  });
 }
 
 }  // namespace vt::login
