@@ -7,6 +7,7 @@
 #include "app/inline_commands.h"
 #include "app/session_commands.h"
 #include "app/launch_command.h"
+#include "base/secrets.h"
 
 // Task bodies of the areas join the table here.
 
@@ -46,6 +47,14 @@ constexpr std::array kTable{
     Entry{"launch_minecraft", false, cmd_launch_minecraft},
 };
 
+// Every answer of the table leaves through here, so no error path of a
+// command can carry a remembered secret to the page or the tool.
+Result<ordered_json> redacted(Result<ordered_json> answer) {
+  if (!answer) return err(redact(answer.error()));
+  redact_json(answer.value());
+  return answer;
+}
+
 }  // namespace
 
 std::string not_found_text(std::string_view name) {
@@ -61,6 +70,9 @@ std::vector<std::string> command_names() {
 bool handle_command(App& app, Call call) {
   for (const auto& entry : kTable) {
     if (entry.name != call.name) continue;
+    call.respond = [respond = std::move(call.respond)](Result<ordered_json> answer) {
+      respond(redacted(std::move(answer)));
+    };
     if (entry.is_inline) {
       call.respond(entry.run(app, call.args));
     } else {

@@ -22,7 +22,8 @@ struct Call {
 
 // Answers inline commands at once, starts every other known command as a
 // task on the runtime, and answers false for an unknown name (the caller
-// then rejects the call with not_found_text).
+// then rejects the call with not_found_text). Every answer, value or error
+// text, has its remembered secrets masked on the way out.
 bool handle_command(App& app, Call call);
 
 std::string not_found_text(std::string_view name);

@@ -1,7 +1,6 @@
 #include "app/login_commands.h"
 
 #include "auth/login/login_window.h"
-#include "auth/login/redact.h"
 #include "auth/login/session.h"
 #include "auth/login/skin_cape.h"
 #include "base/args.h"
@@ -10,9 +9,8 @@
 namespace vt {
 namespace {
 
-// Last guard before a text reaches the page.
 Result<json> answer(const Status& s) {
-  if (!s) return err(login::redact(s.error()));
+  if (!s) return s.take_error();
   return json(nullptr);
 }
 
@@ -24,7 +22,7 @@ Result<ordered_json> cmd_refresh_account(App& app, const json& args) {
   auto uuid = take_arg(args, "refresh_account", "uuid", read_string);
   if (!uuid) return uuid.take_error();
   auto info = refresh_account(app, *uuid);
-  if (!info) return err(login::redact(info.error()));
+  if (!info) return info.take_error();
   return account_info_to_json(*info);
 }
 

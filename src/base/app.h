@@ -1,6 +1,7 @@
 #pragma once
 // The application object as the core sees it: the event sink, the runtime,
 // the window host and the shared state registered by the setup hook.
+// Every event leaves through a redacting wrapper of the sink it was given.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,7 +42,7 @@ class App {
   }
 
  private:
-  EventSink& events_;
+  RedactingEventSink events_;
   Runtime& runtime_;
   WindowHost* windows_;
   mutable std::mutex mu_;

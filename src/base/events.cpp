@@ -1,6 +1,16 @@
 #include "base/events.h"
 
+#include "base/secrets.h"
+
 namespace vt {
+
+void RedactingEventSink::emit(const std::string& event, const json& payload) {
+  // The payload is copied only when it holds a secret.
+  if (!holds_secret(payload)) return inner_.emit(redact(event), payload);
+  json masked = payload;
+  redact_json(masked);
+  inner_.emit(redact(event), masked);
+}
 
 void RecordingEventSink::emit(const std::string& event, const json& payload) {
   std::lock_guard lock(mu_);

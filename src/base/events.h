@@ -17,6 +17,17 @@ class EventSink {
   virtual void emit(const std::string& event, const json& payload) = 0;
 };
 
+// Hands every event on with remembered secrets masked (name, payload keys
+// and strings). The App sends through one, so no emit can skip it.
+class RedactingEventSink : public EventSink {
+ public:
+  explicit RedactingEventSink(EventSink& inner) : inner_(inner) {}
+  void emit(const std::string& event, const json& payload) override;
+
+ private:
+  EventSink& inner_;
+};
+
 struct RecordedEvent {
   std::string name;
   json payload;

@@ -1,7 +1,6 @@
 #include "auth/login/login_completion.h"
 
 #include "auth/account_store.h"
-#include "auth/login/redact.h"
 #include "auth/login/sign_in_chain.h"
 #include "auth/login/token_grant.h"
 
@@ -28,7 +27,7 @@ void finish_ms_login(App& app, AuthState::LoginId login, login::CodeReceiver cod
   if (outcome)
     app.emit("login-success", json(account_info_to_json(*outcome)));
   else
-    app.emit("login-error", login::redact(outcome.error()));
+    app.emit("login-error", outcome.error());
 }
 
 }  // namespace vt

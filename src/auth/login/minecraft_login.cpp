@@ -1,7 +1,7 @@
 #include "auth/login/minecraft_login.h"
 
 #include "auth/login/answer_read.h"
-#include "auth/login/redact.h"
+#include "base/secrets.h"
 #include "base/endpoints.h"
 
 namespace vt::login {

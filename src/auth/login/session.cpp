@@ -5,7 +5,7 @@
 
 #include "auth/account_store.h"
 #include "auth/login/profile.h"
-#include "auth/login/redact.h"
+#include "base/secrets.h"
 #include "auth/login/sign_in_chain.h"
 #include "auth/login/signin_client.h"
 #include "auth/login/token_grant.h"
@@ -14,7 +14,7 @@ namespace vt {
 namespace {
 
 void warn(std::string_view prefix, const std::string& cause) {
-  std::cerr << prefix << login::redact(cause) << "\n" << std::flush;
+  std::cerr << prefix << redact(cause) << "\n" << std::flush;
 }
 
 // Does the Minecraft services still accept the token? An answer of any kind
@@ -29,14 +29,14 @@ Result<bool> profile_accepts(http::Client& client, const std::string& mc_access_
 
 Result<MinecraftAccount> ensure_valid_session(MinecraftAccount account, App& app) {
   if (account.type == "offline") return account;
-  if (account.mc_access_token) login::remember_secret(*account.mc_access_token);
-  if (account.ms_refresh_token) login::remember_secret(*account.ms_refresh_token);
+  if (account.mc_access_token) remember_secret(*account.mc_access_token);
+  if (account.ms_refresh_token) remember_secret(*account.ms_refresh_token);
 
   auto client = login::make_signin_client(app);
-  if (!client) return err(login::redact(client.error()));
+  if (!client) return client.take_error();
   if (account.mc_access_token) {
     auto accepted = profile_accepts(**client, *account.mc_access_token);
-    if (!accepted) return err(login::redact(accepted.error()));
+    if (!accepted) return accepted.take_error();
     if (*accepted) return account;
   }
   if (!account.ms_refresh_token) return err(std::string(kNoValidSession));
@@ -72,15 +72,15 @@ Result<AccountInfo> refresh_account(App& app, const std::string& uuid) {
   }
   if (!entry) return err("Account not found.");
   if (!entry->ms_refresh_token) return err("No refresh token available. Please login again.");
-  login::remember_secret(*entry->ms_refresh_token);
-  if (entry->mc_access_token) login::remember_secret(*entry->mc_access_token);
+  remember_secret(*entry->ms_refresh_token);
+  if (entry->mc_access_token) remember_secret(*entry->mc_access_token);
 
   auto client = login::make_signin_client(app);
-  if (!client) return err(login::redact("Token refresh failed: " + client.error()));
+  if (!client) return err("Token refresh failed: " + client.error());
   auto tokens = login::refresh_ms_token(**client, *entry->ms_refresh_token);
-  if (!tokens) return err(login::redact(tokens.error()));
+  if (!tokens) return tokens.take_error();
   auto renewed = authenticate_minecraft(**client, tokens->access_token, tokens->refresh_token);
-  if (!renewed) return err(login::redact(renewed.error()));
+  if (!renewed) return renewed.take_error();
   if (!renewed->ms_refresh_token) renewed->ms_refresh_token = entry->ms_refresh_token;
   return replace_account(app, *renewed);
 }

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "auth/account_store.h"
-#include "auth/login/redact.h"
 #include "auth/login/session.h"
 #include "auth/login/signin_client.h"
 #include "base/endpoints.h"
@@ -30,7 +29,7 @@ Result<Prepared> prepare(App& app) {
   if (!account) return account.take_error();
   if (!account->mc_access_token) return err("Failed to obtain a valid MC token");
   auto client = login::make_signin_client(app);
-  if (!client) return err(login::redact(client.error()));
+  if (!client) return client.take_error();
   return Prepared{account->uuid, *account->mc_access_token, std::move(client.value())};
 }
 
@@ -52,9 +51,9 @@ Result<std::string> read_whole_file(const std::string& path) {
 Status send_change(App& app, Prepared& p, http::Request request, std::string_view refused) {
   request.headers.push_back({"Authorization", "Bearer " + p.mc_token});
   auto sent = p.client->send(request);
-  if (!sent) return err(login::redact(sent.error()));
+  if (!sent) return sent.take_error();
   if (!sent->is_success())
-    return err(login::redact(std::string(refused) + (sent->body_error ? std::string() : sent->body)));
+    return err(std::string(refused) + (sent->body_error ? std::string() : sent->body));
   (void)refresh_account(app, p.uuid);
   return {};
 }

@@ -2,7 +2,7 @@
 
 #include "auth/login/answer_read.h"
 #include "auth/login/ms_oauth.h"
-#include "auth/login/redact.h"
+#include "base/secrets.h"
 
 namespace vt::login {
 namespace {

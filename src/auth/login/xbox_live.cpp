@@ -1,7 +1,7 @@
 #include "auth/login/xbox_live.h"
 
 #include "auth/login/answer_read.h"
-#include "auth/login/redact.h"
+#include "base/secrets.h"
 #include "base/endpoints.h"
 #include "base/json_read.h"
 

@@ -1,7 +1,7 @@
 #include "auth/login/xsts.h"
 
 #include "auth/login/answer_read.h"
-#include "auth/login/redact.h"
+#include "base/secrets.h"
 #include "auth/login/xbox_live.h"
 #include "base/endpoints.h"
 

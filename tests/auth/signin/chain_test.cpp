@@ -14,6 +14,7 @@
 namespace vt {
 namespace {
 
+using signin_test::call_command;
 using signin_test::ms_account;
 using signin_test::requests_to;
 using signin_test::WorldTest;
@@ -192,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         GrantFailure{"never_answers", {{"delay_ms", 4000}}, "Token exchange failed: ", true}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// The chain's failures, driven through refresh_account of a stored account.
+// The chain's failures, driven through the refresh_account command of a
+// stored account: the texts the page sees.
 struct ChainFailure {
   const char* what;
   json scripts;  // faults (paths relative to the world)
@@ -214,7 +216,7 @@ TEST_P(ChainFailureTest, EndsWithItsTextAndLeavesTheStoreAsItWas) {
   if (!c.state.is_null()) world().set_state(c.state);
   if (!c.scripts.is_null()) world().script(c.scripts);
 
-  auto result = refresh_account(t.app, kUuid);
+  auto result = call_command(t.app, "refresh_account", {{"uuid", kUuid}});
   ASSERT_FALSE(result);
   if (c.prefix) {
     EXPECT_EQ(result.error().rfind(c.text, 0), 0u) << result.error();
@@ -284,7 +286,7 @@ TEST_F(WorldTest, AnErrorBodyThatEchoesATokenIsRedacted) {
   auto account = ms_account(kUuid, "VTSECRET-seed-refresh-0002", std::nullopt);
   t.seed({account}, kUuid);
   world().script(fault("/ms-login/oauth20_token.srf", 400, "bad token VTSECRET-seed-refresh-0002"));
-  auto result = refresh_account(t.app, kUuid);
+  auto result = call_command(t.app, "refresh_account", {{"uuid", kUuid}});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Token refresh failed (400 Bad Request): bad token [redacted]");
 }

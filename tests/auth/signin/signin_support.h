@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/command_table.h"
 #include "auth/account_store.h"
 #include "auth/login/auth_state.h"
 #include "base/app.h"
@@ -119,6 +121,16 @@ struct TestApp {
     return list ? *list : std::vector<MinecraftAccount>{};
   }
 };
+
+// One command as the page calls it, through the command table: the answer
+// the page would see.
+inline Result<ordered_json> call_command(App& app, const std::string& name, json args) {
+  auto answer = std::make_shared<std::promise<Result<ordered_json>>>();
+  auto future = answer->get_future();
+  if (!handle_command(app, Call{name, std::move(args), [answer](Result<ordered_json> r) { answer->set_value(r); }}))
+    return err(not_found_text(name));
+  return future.get();
+}
 
 // The stand-in world with the services pointed at it.
 inline test::World& signin_world() {
