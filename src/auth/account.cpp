@@ -30,9 +30,8 @@ Result<std::vector<Cape>> read_capes(const json& v) {
   std::vector<Cape> out;
   out.reserve(v.size());
   for (const auto& item : v) {
-    auto cape = cape_from_json(item);
-    if (!cape) return cape.take_error();
-    out.push_back(std::move(cape.value()));
+    VT_TRY_ASSIGN(cape, cape_from_json(item));
+    out.push_back(std::move(cape));
   }
   return out;
 }
@@ -47,9 +46,8 @@ Result<Cape> cape_from_json(const json& v) {
     if (v.size() != 3) return invalid_length(v.size(), "struct Cape with 3 elements");
     std::array<std::string*, 3> fields{&cape.id, &cape.alias, &cape.url};
     for (std::size_t i = 0; i < 3; ++i) {
-      auto s = read_string(v[i]);
-      if (!s) return s.take_error();
-      *fields[i] = std::move(s.value());
+      VT_TRY_ASSIGN(s, read_string(v[i]));
+      *fields[i] = std::move(s);
     }
     return cape;
   }
@@ -75,15 +73,13 @@ Result<MinecraftAccount> account_from_json(const json& v) {
     if (v.size() != 10) return invalid_length(v.size(), "struct MinecraftAccount with 10 elements");
     std::array<std::string*, 3> texts{&a.uuid, &a.name, &a.type};
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      auto s = read_string(v[i]);
-      if (!s) return s.take_error();
-      *texts[i] = std::move(s.value());
+      VT_TRY_ASSIGN(s, read_string(v[i]));
+      *texts[i] = std::move(s);
     }
     std::array<std::optional<std::string>*, 3> skin{&a.skin_url, &a.skin_model, &a.cape_url};
     for (std::size_t i = 0; i < skin.size(); ++i) {
-      auto s = read_optional_string(v[3 + i]);
-      if (!s) return s.take_error();
-      *skin[i] = std::move(s.value());
+      VT_TRY_ASSIGN(s, read_optional_string(v[3 + i]));
+      *skin[i] = std::move(s);
     }
     auto capes = read_capes(v[6]);
     if (!capes) return capes.take_error();
@@ -91,9 +87,8 @@ Result<MinecraftAccount> account_from_json(const json& v) {
     std::array<std::optional<std::string>*, 3> rest{&a.active_cape_id, &a.ms_refresh_token,
                                                      &a.mc_access_token};
     for (std::size_t i = 0; i < rest.size(); ++i) {
-      auto s = read_optional_string(v[7 + i]);
-      if (!s) return s.take_error();
-      *rest[i] = std::move(s.value());
+      VT_TRY_ASSIGN(s, read_optional_string(v[7 + i]));
+      *rest[i] = std::move(s);
     }
     return a;
   }
@@ -116,9 +111,8 @@ Result<MinecraftAccount> account_from_json(const json& v) {
   };
   for (const Opt& o : {Opt{"skin_url", &a.skin_url}, Opt{"skin_model", &a.skin_model},
                        Opt{"cape_url", &a.cape_url}}) {
-    auto s = optional_text(v, o.key);
-    if (!s) return s.take_error();
-    *o.field = std::move(s.value());
+    VT_TRY_ASSIGN(s, optional_text(v, o.key));
+    *o.field = std::move(s);
   }
   auto capes_it = v.find("capes");
   if (capes_it == v.end()) return missing_field("capes");
@@ -127,9 +121,8 @@ Result<MinecraftAccount> account_from_json(const json& v) {
   a.capes = std::move(capes.value());
   for (const Opt& o : {Opt{"active_cape_id", &a.active_cape_id}, Opt{"ms_refresh_token", &a.ms_refresh_token},
                        Opt{"mc_access_token", &a.mc_access_token}}) {
-    auto s = optional_text(v, o.key);
-    if (!s) return s.take_error();
-    *o.field = std::move(s.value());
+    VT_TRY_ASSIGN(s, optional_text(v, o.key));
+    *o.field = std::move(s);
   }
   return a;
 }

@@ -146,8 +146,7 @@ Result<Release> read_feed_document(std::string_view body, const Target& target) 
     if (!platforms.is_object()) return err("invalid `platforms`: " + invalid_type(platforms, "a map").text);
     for (const auto& [key, entry] : platforms.items()) {
       if (!entry.is_object()) return err("invalid platform `" + key + "`: " + invalid_type(entry, "a map").text);
-      auto d = read_download(entry, "platform `" + key + "`: ");
-      if (!d) return d.take_error();
+      VT_TRY(read_download(entry, "platform `" + key + "`: "));
     }
     bool found = false;
     for (const auto& key : platform_keys(target)) {
@@ -160,10 +159,9 @@ Result<Release> read_feed_document(std::string_view body, const Target& target) 
     }
     if (!found) return err("the platform " + platform_keys(target).front() + " was not found in the update feed");
   } else {
-    auto d = read_download(doc, "the update feed: ");
-    if (!d) return d.take_error();
-    r.url = d->url;
-    r.signature = d->signature;
+    VT_TRY_ASSIGN(d, read_download(doc, "the update feed: "));
+    r.url = d.url;
+    r.signature = d.signature;
   }
   return r;
 }

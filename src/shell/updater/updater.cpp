@@ -96,14 +96,13 @@ Result<std::optional<Release>> Updater::check() const {
   options.user_agent = user_agent();
   options.connect_timeout = settings_.feed_connect_timeout;
   options.total_timeout = settings_.feed_total_timeout;
-  auto client = http::Client::create(options);
-  if (!client) return client.take_error();
+  VT_TRY_ASSIGN(client, http::Client::create(options));
   http::Request request;
   request.url = url;
   request.headers = {{"Accept", "application/json"}};
   std::string body;
   bool too_large = false;
-  auto answer = client.value()->stream(
+  auto answer = client->stream(
       request, [](const http::Response&) { return true; },
       [&](std::string_view chunk) {
         if (body.size() + chunk.size() > settings_.max_feed_bytes) {
@@ -120,10 +119,9 @@ Result<std::optional<Release>> Updater::check() const {
     return err("the update feed answered " + http::status_text(answer->status) + ": no valid release document");
   if (answer->body_error) return err(*answer->body_error);
 
-  auto release = read_feed_document(body, settings_.target);
-  if (!release) return release.take_error();
-  if (compare_precedence(release->version, *current) <= 0) return std::optional<Release>{};
-  return std::optional<Release>(std::move(*release));
+  VT_TRY_ASSIGN(release, read_feed_document(body, settings_.target));
+  if (compare_precedence(release.version, *current) <= 0) return std::optional<Release>{};
+  return std::optional<Release>(std::move(release));
 }
 
 Result<std::string> Updater::download(const Release& release, const ProgressSink& progress) const {
@@ -131,8 +129,7 @@ Result<std::string> Updater::download(const Release& release, const ProgressSink
   http::ClientOptions options;
   options.user_agent = user_agent();
   options.stall_timeout = settings_.download_stall_timeout;
-  auto client = http::Client::create(options);
-  if (!client) return client.take_error();
+  VT_TRY_ASSIGN(client, http::Client::create(options));
   http::Request request;
   request.url = release.url;
   request.headers = {{"Accept", "application/octet-stream"}};
@@ -142,7 +139,7 @@ Result<std::string> Updater::download(const Release& release, const ProgressSink
   std::optional<std::uint64_t> announced;
   bool started = false;
   bool too_large = false;
-  auto answer = client.value()->stream(
+  auto answer = client->stream(
       request,
       [&](const http::Response& head) {
         if (!head.is_success()) return false;
@@ -174,20 +171,17 @@ Result<std::string> Updater::download(const Release& release, const ProgressSink
 Status Updater::install(const Release& release, std::string_view bytes, const ProgressSink& progress) const {
   VT_TRY(verify_minisign(bytes, release.signature, settings_.public_key));
   if (progress) progress({{"event", "Finished"}});
-  auto payload = recognise_payload(bytes);
-  if (!payload) return payload.take_error();
+  VT_TRY_ASSIGN(payload, recognise_payload(bytes));
 
-  auto folder = platform::make_private_temp_dir("vantorine-update-");
-  if (!folder) return folder.take_error();
+  VT_TRY_ASSIGN(folder, platform::make_private_temp_dir("vantorine-update-"));
   InstallerKind kind = InstallerKind::Nsis;
   fs::path installer;
-  if (*payload == Payload::Zip) {
-    auto unpacked = unpack_installer(*folder, bytes, kind);
-    if (!unpacked) return unpacked.take_error();
-    installer = *unpacked;
+  if (payload == Payload::Zip) {
+    VT_TRY_ASSIGN(unpacked, unpack_installer(folder, bytes, kind));
+    installer = unpacked;
   } else {
-    kind = *payload == Payload::Executable ? InstallerKind::Nsis : InstallerKind::Msi;
-    installer = *folder / (kind == InstallerKind::Nsis ? "installer.exe" : "installer.msi");
+    kind = payload == Payload::Executable ? InstallerKind::Nsis : InstallerKind::Msi;
+    installer = folder / (kind == InstallerKind::Nsis ? "installer.exe" : "installer.msi");
     VT_TRY(platform::write_new_private_file(installer, bytes));
   }
   InstallerCommand command = installer_command(kind, installer, settings_.install);
