@@ -61,11 +61,10 @@ Result<ordered_json> remove_account(App& app, const std::string& uuid) {
   VT_TRY_ASSIGN(accounts, load_accounts(app));
   remove_accounts_with_uuid(accounts, uuid);
   VT_TRY(save_accounts(app, accounts));
-  auto active = get_active_account_id(app);
-  if (!active) return active.take_error();
+  VT_TRY_ASSIGN(active, get_active_account_id(app));
   // With no account left the stale id stays; the next account added becomes
   // active because it is the only one.
-  if (*active && **active == uuid && !accounts.empty())
+  if (active && *active == uuid && !accounts.empty())
     VT_TRY(set_active_account_id(app, accounts.front().uuid));
   return ordered_json(nullptr);
 }

@@ -58,9 +58,8 @@ std::optional<std::filesystem::path> launch_lock_file() {
 
 Result<LaunchRequest> take_launch_args(const json& args) {
   LaunchRequest r;
-  auto api_base = take_arg(args, kCommand, "apiBase", read_string);
-  if (!api_base) return api_base.take_error();
-  r.api_base = std::move(api_base.value());
+  VT_TRY_ASSIGN(api_base, take_arg(args, kCommand, "apiBase", read_string));
+  r.api_base = std::move(api_base);
   VT_TRY_ASSIGN(optional_mods, take_arg(args, kCommand, "enabledOptionalMods", read_string_list));
   r.enabled_optional_mods = std::move(optional_mods);
   VT_TRY_ASSIGN(id, take_optional_arg<std::string>(args, kCommand, "selectedModpackId", read_string));

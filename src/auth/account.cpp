@@ -52,15 +52,12 @@ Result<Cape> cape_from_json(const json& v) {
     return cape;
   }
   if (!v.is_object()) return invalid_type(v, "struct Cape");
-  auto id = required_text(v, "id");
-  if (!id) return id.take_error();
-  auto alias = required_text(v, "alias");
-  if (!alias) return alias.take_error();
-  auto url = required_text(v, "url");
-  if (!url) return url.take_error();
-  cape.id = std::move(id.value());
-  cape.alias = std::move(alias.value());
-  cape.url = std::move(url.value());
+  VT_TRY_ASSIGN(id, required_text(v, "id"));
+  VT_TRY_ASSIGN(alias, required_text(v, "alias"));
+  VT_TRY_ASSIGN(url, required_text(v, "url"));
+  cape.id = std::move(id);
+  cape.alias = std::move(alias);
+  cape.url = std::move(url);
   return cape;
 }
 
@@ -81,9 +78,8 @@ Result<MinecraftAccount> account_from_json(const json& v) {
       VT_TRY_ASSIGN(s, read_optional_string(v[3 + i]));
       *skin[i] = std::move(s);
     }
-    auto capes = read_capes(v[6]);
-    if (!capes) return capes.take_error();
-    a.capes = std::move(capes.value());
+    VT_TRY_ASSIGN(capes, read_capes(v[6]));
+    a.capes = std::move(capes);
     std::array<std::optional<std::string>*, 3> rest{&a.active_cape_id, &a.ms_refresh_token,
                                                      &a.mc_access_token};
     for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -94,16 +90,13 @@ Result<MinecraftAccount> account_from_json(const json& v) {
   }
   if (!v.is_object()) return invalid_type(v, "struct MinecraftAccount");
 
-  auto uuid = required_text(v, "uuid");
-  if (!uuid) return uuid.take_error();
-  a.uuid = std::move(uuid.value());
-  auto name = required_text(v, "name");
-  if (!name) return name.take_error();
-  a.name = std::move(name.value());
+  VT_TRY_ASSIGN(uuid, required_text(v, "uuid"));
+  a.uuid = std::move(uuid);
+  VT_TRY_ASSIGN(name, required_text(v, "name"));
+  a.name = std::move(name);
   if (v.contains("type")) {
-    auto type = read_string(v.at("type"));
-    if (!type) return type.take_error();
-    a.type = std::move(type.value());
+    VT_TRY_ASSIGN(type, read_string(v.at("type")));
+    a.type = std::move(type);
   }
   struct Opt {
     const char* key;
@@ -116,9 +109,8 @@ Result<MinecraftAccount> account_from_json(const json& v) {
   }
   auto capes_it = v.find("capes");
   if (capes_it == v.end()) return missing_field("capes");
-  auto capes = read_capes(*capes_it);
-  if (!capes) return capes.take_error();
-  a.capes = std::move(capes.value());
+  VT_TRY_ASSIGN(capes, read_capes(*capes_it));
+  a.capes = std::move(capes);
   for (const Opt& o : {Opt{"active_cape_id", &a.active_cape_id}, Opt{"ms_refresh_token", &a.ms_refresh_token},
                        Opt{"mc_access_token", &a.mc_access_token}}) {
     VT_TRY_ASSIGN(s, optional_text(v, o.key));

@@ -238,8 +238,7 @@ Result<std::vector<MinecraftAccount>> load_accounts(App& app) {
 }
 
 Status save_accounts(App& app, const std::vector<MinecraftAccount>& accounts) {
-  auto store = open_store(app);
-  if (!store) return store.take_error();
+  VT_TRY_ASSIGN(store, open_store(app));
   json list = json::array();
   for (const auto& a : accounts) {
     json item = account_to_json(a);
@@ -247,11 +246,11 @@ Status save_accounts(App& app, const std::vector<MinecraftAccount>& accounts) {
     // stays plain in memory only and is protected on its way to the file.
     for (const char* key : {"ms_refresh_token", "mc_access_token"}) {
       if (!item.contains(key)) continue;
-      if (const auto* p = (*store)->protector()) item[key] = p->protect(item[key].get<std::string>());
+      if (const auto* p = store->protector()) item[key] = p->protect(item[key].get<std::string>());
     }
     list.push_back(std::move(item));
   }
-  return (*store)->set_and_write(kAccountsKey, std::move(list));
+  return store->set_and_write(kAccountsKey, std::move(list));
 }
 
 Result<std::optional<std::string>> get_active_account_id(App& app) {

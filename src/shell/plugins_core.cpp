@@ -123,10 +123,9 @@ void register_store_plugin(Dispatcher& d, fs::path folder) {
 
 void register_opener_plugin(Dispatcher& d, const GrantList& grants, PathScope scope) {
   d.add("opener|open_url", sync([&grants](const json& args) -> Result<json> {
-          auto url = string_arg(args, "plugin:opener|open_url", "url");
-          if (!url) return url.take_error();
-          if (!opener_url_allowed(grants, *url)) return err("Not allowed to open url " + *url);
-          VT_TRY(platform::open_url(*url));
+          VT_TRY_ASSIGN(url, string_arg(args, "plugin:opener|open_url", "url"));
+          if (!opener_url_allowed(grants, url)) return err("Not allowed to open url " + url);
+          VT_TRY(platform::open_url(url));
           return json(nullptr);
         }));
   d.add("opener|reveal_item_in_dir", sync([scope](const json& args) -> Result<json> {

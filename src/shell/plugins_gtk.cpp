@@ -70,12 +70,10 @@ struct Box {
 
 Result<Box> read_box(const json& args, const std::string& op) {
   Box b;
-  auto message = take_arg(args, op, "message", read_string);
-  if (!message) return message.take_error();
-  b.message = *message;
-  auto title = take_optional_arg<std::string>(args, op, "title", read_string);
-  if (!title) return title.take_error();
-  b.title = title->value_or("");
+  VT_TRY_ASSIGN(message, take_arg(args, op, "message", read_string));
+  b.message = message;
+  VT_TRY_ASSIGN(title, take_optional_arg<std::string>(args, op, "title", read_string));
+  b.title = title.value_or("");
   VT_TRY_ASSIGN(kind, take_optional_arg<std::string>(args, op, "kind", read_string));
   b.type = message_type(kind.value_or("info"));
   return b;

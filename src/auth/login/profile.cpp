@@ -12,14 +12,12 @@ namespace vt::login {
 Result<McProfile> parse_mc_profile(std::string_view body) {
   VT_TRY_ASSIGN(object, read_object(body, "struct McProfile"));
   McProfile out;
-  auto id = required_string(object, "id");
-  if (!id) return id.take_error();
-  auto name = required_string(object, "name");
-  if (!name) return name.take_error();
+  VT_TRY_ASSIGN(id, required_string(object, "id"));
+  VT_TRY_ASSIGN(name, required_string(object, "name"));
   VT_TRY_ASSIGN(skins, required_array(object, "skins"));
   VT_TRY_ASSIGN(capes, required_array(object, "capes"));
-  out.id = std::move(id.value());
-  out.name = std::move(name.value());
+  out.id = std::move(id);
+  out.name = std::move(name);
   for (const auto& s : skins) {
     if (!s.is_object()) return invalid_type(s, "struct McSkin");
     VT_TRY_ASSIGN(url, required_string(s, "url"));

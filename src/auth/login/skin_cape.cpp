@@ -23,10 +23,9 @@ struct Prepared {
 
 // The steps both commands begin with: active account, session, token, client.
 Result<Prepared> prepare(App& app) {
-  auto active = get_active_account(app);
-  if (!active) return active.take_error();
-  if (!*active) return err("No active account found");
-  VT_TRY_ASSIGN(account, ensure_valid_session(std::move(**active), app));
+  VT_TRY_ASSIGN(active, get_active_account(app));
+  if (!active) return err("No active account found");
+  VT_TRY_ASSIGN(account, ensure_valid_session(std::move(*active), app));
   if (!account.mc_access_token) return err("Failed to obtain a valid MC token");
   auto client = login::make_signin_client(app);
   if (!client) return err(login::redact(client.error()));

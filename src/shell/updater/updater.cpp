@@ -30,10 +30,9 @@ std::string lower(std::string_view s) {
 Result<fs::path> unpack_installer(const fs::path& folder, std::string_view bytes, InstallerKind& kind) {
   fs::path archive_path = folder / "update.zip";
   VT_TRY(platform::write_new_private_file(archive_path, bytes));
-  auto archive = zip::open_archive(archive_path, "could not open the update archive: ",
-                                   "could not read the update archive: ", kMaxUnpackedBytes);
-  if (!archive) return archive.take_error();
-  const auto& entries = archive.value()->entries();
+  VT_TRY_ASSIGN(archive, zip::open_archive(archive_path, "could not open the update archive: ",
+                                           "could not read the update archive: ", kMaxUnpackedBytes));
+  const auto& entries = archive->entries();
 
   fs::path target_dir = folder / "unpacked";
   std::error_code ec;
@@ -46,7 +45,7 @@ Result<fs::path> unpack_installer(const fs::path& folder, std::string_view bytes
     if (entry.is_directory() || entry.is_symlink()) continue;
     auto target = safe_join(target_dir, entry.name);
     if (!target) return err("the update archive holds an unsafe name: " + entry.name);
-    auto reader = archive.value()->open_entry(i);
+    auto reader = archive->open_entry(i);
     if (!reader) return err("could not read the update archive: " + reader.error());
     VT_TRY(zip::extract_entry(*reader.value(), entry, entry.name, *target, "could not create " + target->string() + ": ",
                               "could not unpack " + entry.name + ": "));
