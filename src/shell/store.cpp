@@ -48,9 +48,8 @@ Result<json> JsonStores::entries(const std::string& name) {
 
 Status JsonStores::clear(const std::string& name) {
   std::lock_guard lock(mu_);
-  auto doc = load(name);
-  if (!doc) return doc.take_error();
-  **doc = json::object();
+  VT_TRY_ASSIGN(doc, load(name));
+  *doc = json::object();
   return {};
 }
 
