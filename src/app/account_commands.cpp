@@ -37,21 +37,18 @@ std::string new_offline_uuid() {
 
 Result<ordered_json> get_accounts(App& app) {
   std::lock_guard lock(account_lock());
-  auto accounts = load_accounts(app);
-  if (!accounts) return accounts.take_error();
-  auto active = get_active_account_id(app);
-  if (!active) return active.take_error();
+  VT_TRY_ASSIGN(accounts, load_accounts(app));
+  VT_TRY_ASSIGN(active, get_active_account_id(app));
   ordered_json out = ordered_json::array();
-  for (const auto& a : *accounts)
-    out.push_back(account_info_to_json(to_account_info(a, *active && **active == a.uuid)));
+  for (const auto& a : accounts)
+    out.push_back(account_info_to_json(to_account_info(a, active && *active == a.uuid)));
   return out;
 }
 
 Result<ordered_json> set_active_account(App& app, const std::string& uuid) {
   std::lock_guard lock(account_lock());
-  auto accounts = load_accounts(app);
-  if (!accounts) return accounts.take_error();
-  for (const auto& a : *accounts) {
+  VT_TRY_ASSIGN(accounts, load_accounts(app));
+  for (const auto& a : accounts) {
     if (a.uuid != uuid) continue;
     VT_TRY(set_active_account_id(app, uuid));
     return ordered_json(nullptr);
@@ -61,16 +58,14 @@ Result<ordered_json> set_active_account(App& app, const std::string& uuid) {
 
 Result<ordered_json> remove_account(App& app, const std::string& uuid) {
   std::lock_guard lock(account_lock());
-  auto accounts = load_accounts(app);
-  if (!accounts) return accounts.take_error();
-  remove_accounts_with_uuid(*accounts, uuid);
-  VT_TRY(save_accounts(app, *accounts));
-  auto active = get_active_account_id(app);
-  if (!active) return active.take_error();
+  VT_TRY_ASSIGN(accounts, load_accounts(app));
+  remove_accounts_with_uuid(accounts, uuid);
+  VT_TRY(save_accounts(app, accounts));
+  VT_TRY_ASSIGN(active, get_active_account_id(app));
   // With no account left the stale id stays; the next account added becomes
   // active because it is the only one.
-  if (*active && **active == uuid && !accounts->empty())
-    VT_TRY(set_active_account_id(app, accounts->front().uuid));
+  if (active && *active == uuid && !accounts.empty())
+    VT_TRY(set_active_account_id(app, accounts.front().uuid));
   return ordered_json(nullptr);
 }
 
@@ -81,13 +76,12 @@ Result<ordered_json> add_offline_account(App& app, const std::string& name) {
   account.type = "offline";
 
   std::lock_guard lock(account_lock());
-  auto accounts = load_accounts(app);
-  if (!accounts) return accounts.take_error();
-  accounts->push_back(clone_account(account));
-  VT_TRY(save_accounts(app, *accounts));
+  VT_TRY_ASSIGN(accounts, load_accounts(app));
+  accounts.push_back(clone_account(account));
+  VT_TRY(save_accounts(app, accounts));
   auto active = get_active_account_id(app);
   if (!active) return active.take_error();
-  if (accounts->size() == 1 || !*active) VT_TRY(set_active_account_id(app, account.uuid));
+  if (accounts.size() == 1 || !*active) VT_TRY(set_active_account_id(app, account.uuid));
   active = get_active_account_id(app);
   if (!active) return active.take_error();
   return account_info_to_json(to_account_info(account, *active && **active == account.uuid));
@@ -96,21 +90,18 @@ Result<ordered_json> add_offline_account(App& app, const std::string& name) {
 Result<ordered_json> cmd_get_accounts(App& app, const json&) { return to_table(get_accounts(app)); }
 
 Result<ordered_json> cmd_set_active_account(App& app, const json& args) {
-  auto uuid = take_arg(args, "set_active_account", "uuid", read_string);
-  if (!uuid) return uuid.take_error();
-  return to_table(set_active_account(app, *uuid));
+  VT_TRY_ASSIGN(uuid, take_arg(args, "set_active_account", "uuid", read_string));
+  return to_table(set_active_account(app, uuid));
 }
 
 Result<ordered_json> cmd_remove_account(App& app, const json& args) {
-  auto uuid = take_arg(args, "remove_account", "uuid", read_string);
-  if (!uuid) return uuid.take_error();
-  return to_table(remove_account(app, *uuid));
+  VT_TRY_ASSIGN(uuid, take_arg(args, "remove_account", "uuid", read_string));
+  return to_table(remove_account(app, uuid));
 }
 
 Result<ordered_json> cmd_add_offline_account(App& app, const json& args) {
-  auto name = take_arg(args, "add_offline_account", "name", read_string);
-  if (!name) return name.take_error();
-  return to_table(add_offline_account(app, *name));
+  VT_TRY_ASSIGN(name, take_arg(args, "add_offline_account", "name", read_string));
+  return to_table(add_offline_account(app, name));
 }
 
 }  // namespace vt

@@ -11,9 +11,8 @@
 namespace vt {
 
 Result<json> cmd_greet(App&, const json& args) {
-  auto name = take_arg(args, "greet", "name", read_string);
-  if (!name) return name.take_error();
-  return json("Hello, " + name.value() + "! You've been greeted from C++!");
+  VT_TRY_ASSIGN(name, take_arg(args, "greet", "name", read_string));
+  return json("Hello, " + name + "! You've been greeted from C++!");
 }
 
 Result<json> cmd_detect_java(App&, const json&) {

@@ -58,35 +58,27 @@ std::optional<std::filesystem::path> launch_lock_file() {
 
 Result<LaunchRequest> take_launch_args(const json& args) {
   LaunchRequest r;
-  auto api_base = take_arg(args, kCommand, "apiBase", read_string);
-  if (!api_base) return api_base.take_error();
-  r.api_base = std::move(api_base.value());
-  auto optional_mods = take_arg(args, kCommand, "enabledOptionalMods", read_string_list);
-  if (!optional_mods) return optional_mods.take_error();
-  r.enabled_optional_mods = std::move(optional_mods.value());
-  auto id = take_optional_arg<std::string>(args, kCommand, "selectedModpackId", read_string);
-  if (!id) return id.take_error();
-  r.selected_modpack_id = std::move(id.value());
-  auto mc = take_arg(args, kCommand, "mcSettings", read_mc_settings);
-  if (!mc) return mc.take_error();
-  r.mc_settings = mc.value();
-  auto java = take_arg(args, kCommand, "javaSettings", read_java_settings);
-  if (!java) return java.take_error();
-  r.java_settings = std::move(java.value());
-  auto launcher = take_arg(args, kCommand, "launcherSettings", read_launcher_settings);
-  if (!launcher) return launcher.take_error();
-  r.launcher_settings = std::move(launcher.value());
+  VT_TRY_ASSIGN(api_base, take_arg(args, kCommand, "apiBase", read_string));
+  r.api_base = std::move(api_base);
+  VT_TRY_ASSIGN(optional_mods, take_arg(args, kCommand, "enabledOptionalMods", read_string_list));
+  r.enabled_optional_mods = std::move(optional_mods);
+  VT_TRY_ASSIGN(id, take_optional_arg<std::string>(args, kCommand, "selectedModpackId", read_string));
+  r.selected_modpack_id = std::move(id);
+  VT_TRY_ASSIGN(mc, take_arg(args, kCommand, "mcSettings", read_mc_settings));
+  r.mc_settings = mc;
+  VT_TRY_ASSIGN(java, take_arg(args, kCommand, "javaSettings", read_java_settings));
+  r.java_settings = std::move(java);
+  VT_TRY_ASSIGN(launcher, take_arg(args, kCommand, "launcherSettings", read_launcher_settings));
+  r.launcher_settings = std::move(launcher);
   return r;
 }
 
 Result<json> cmd_launch_minecraft(App& app, const json& args) {
-  auto request = take_launch_args(args);
-  if (!request) return request.take_error();
+  VT_TRY_ASSIGN(request, take_launch_args(args));
   auto guard = LaunchGuard::take();
   if (!guard) return err("A launch is already in progress.");
-  auto outcome = launch_pipeline(app, request.value());
-  if (!outcome) return outcome.take_error();
-  return json(outcome.value());
+  VT_TRY_ASSIGN(outcome, launch_pipeline(app, request, kWindowsTarget));
+  return json(outcome);
 }
 
 }  // namespace vt

@@ -19,25 +19,21 @@ Result<json> answer(const Status& s) {
 Result<json> cmd_start_ms_login(App& app, const json&) { return answer(start_ms_login(app)); }
 
 Result<ordered_json> cmd_refresh_account(App& app, const json& args) {
-  auto uuid = take_arg(args, "refresh_account", "uuid", read_string);
-  if (!uuid) return uuid.take_error();
-  auto info = refresh_account(app, *uuid);
+  VT_TRY_ASSIGN(uuid, take_arg(args, "refresh_account", "uuid", read_string));
+  auto info = refresh_account(app, uuid);
   if (!info) return info.take_error();
   return account_info_to_json(*info);
 }
 
 Result<json> cmd_upload_skin(App& app, const json& args) {
-  auto path = take_arg(args, "upload_skin", "filePath", read_string);
-  if (!path) return path.take_error();
-  auto variant = take_arg(args, "upload_skin", "variant", read_string);
-  if (!variant) return variant.take_error();
-  return answer(upload_skin(app, *path, *variant));
+  VT_TRY_ASSIGN(path, take_arg(args, "upload_skin", "filePath", read_string));
+  VT_TRY_ASSIGN(variant, take_arg(args, "upload_skin", "variant", read_string));
+  return answer(upload_skin(app, path, variant));
 }
 
 Result<json> cmd_change_cape(App& app, const json& args) {
-  auto cape = take_arg(args, "change_cape", "capeId", read_string);
-  if (!cape) return cape.take_error();
-  return answer(change_cape(app, *cape));
+  VT_TRY_ASSIGN(cape, take_arg(args, "change_cape", "capeId", read_string));
+  return answer(change_cape(app, cape));
 }
 
 }  // namespace vt

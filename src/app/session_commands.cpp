@@ -12,17 +12,14 @@
 namespace vt {
 
 Result<json> cmd_refresh_play_state(App& app, const json&) {
-  auto state = refresh_play_state(app);
-  if (!state) return state.take_error();
-  return play_state_json(*state);
+  VT_TRY_ASSIGN(state, refresh_play_state(app));
+  return play_state_json(state);
 }
 
 Result<json> cmd_open_mods_folder(App&, const json& args) {
-  auto game_directory = take_arg(args, "open_mods_folder", "gameDirectory", read_string);
-  if (!game_directory) return game_directory.take_error();
-  auto root = resolve_data_root(*game_directory);
-  if (!root) return root.take_error();
-  auto mods = GameDirs(*root).mods();
+  VT_TRY_ASSIGN(game_directory, take_arg(args, "open_mods_folder", "gameDirectory", read_string));
+  VT_TRY_ASSIGN(root, resolve_data_root(game_directory));
+  auto mods = GameDirs(root).mods();
   std::error_code ec;
   if (!std::filesystem::is_directory(mods, ec)) {
     std::filesystem::create_directories(mods, ec);

@@ -17,9 +17,8 @@ Result<std::vector<Cape>> read_capes(const json& v) {
   std::vector<Cape> out;
   out.reserve(v.size());
   for (const auto& item : v) {
-    auto cape = cape_from_json(item);
-    if (!cape) return cape.take_error();
-    out.push_back(std::move(cape.value()));
+    VT_TRY_ASSIGN(cape, cape_from_json(item));
+    out.push_back(std::move(cape));
   }
   return out;
 }
@@ -34,22 +33,18 @@ Result<Cape> cape_from_json(const json& v) {
     if (v.size() != 3) return invalid_length(v.size(), "struct Cape with 3 elements");
     std::array<std::string*, 3> fields{&cape.id, &cape.alias, &cape.url};
     for (std::size_t i = 0; i < 3; ++i) {
-      auto s = read_string(v[i]);
-      if (!s) return s.take_error();
-      *fields[i] = std::move(s.value());
+      VT_TRY_ASSIGN(s, read_string(v[i]));
+      *fields[i] = std::move(s);
     }
     return cape;
   }
   if (!v.is_object()) return invalid_type(v, "struct Cape");
-  auto id = required_string(v, "id");
-  if (!id) return id.take_error();
-  auto alias = required_string(v, "alias");
-  if (!alias) return alias.take_error();
-  auto url = required_string(v, "url");
-  if (!url) return url.take_error();
-  cape.id = std::move(id.value());
-  cape.alias = std::move(alias.value());
-  cape.url = std::move(url.value());
+  VT_TRY_ASSIGN(id, required_string(v, "id"));
+  VT_TRY_ASSIGN(alias, required_string(v, "alias"));
+  VT_TRY_ASSIGN(url, required_string(v, "url"));
+  cape.id = std::move(id);
+  cape.alias = std::move(alias);
+  cape.url = std::move(url);
   return cape;
 }
 
@@ -62,57 +57,47 @@ Result<MinecraftAccount> account_from_json(const json& v) {
     if (v.size() != 10) return invalid_length(v.size(), "struct MinecraftAccount with 10 elements");
     std::array<std::string*, 3> texts{&a.uuid, &a.name, &a.type};
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      auto s = read_string(v[i]);
-      if (!s) return s.take_error();
-      *texts[i] = std::move(s.value());
+      VT_TRY_ASSIGN(s, read_string(v[i]));
+      *texts[i] = std::move(s);
     }
     std::array<std::optional<std::string>*, 3> skin{&a.skin_url, &a.skin_model, &a.cape_url};
     for (std::size_t i = 0; i < skin.size(); ++i) {
-      auto s = read_optional_string(v[3 + i]);
-      if (!s) return s.take_error();
-      *skin[i] = std::move(s.value());
+      VT_TRY_ASSIGN(s, read_optional_string(v[3 + i]));
+      *skin[i] = std::move(s);
     }
-    auto capes = read_capes(v[6]);
-    if (!capes) return capes.take_error();
-    a.capes = std::move(capes.value());
+    VT_TRY_ASSIGN(capes, read_capes(v[6]));
+    a.capes = std::move(capes);
     std::array<std::optional<std::string>*, 3> rest{&a.active_cape_id, &a.ms_refresh_token,
                                                      &a.mc_access_token};
     for (std::size_t i = 0; i < rest.size(); ++i) {
-      auto s = read_optional_string(v[7 + i]);
-      if (!s) return s.take_error();
-      *rest[i] = std::move(s.value());
+      VT_TRY_ASSIGN(s, read_optional_string(v[7 + i]));
+      *rest[i] = std::move(s);
     }
     return a;
   }
   if (!v.is_object()) return invalid_type(v, "struct MinecraftAccount");
 
-  auto uuid = required_string(v, "uuid");
-  if (!uuid) return uuid.take_error();
-  a.uuid = std::move(uuid.value());
-  auto name = required_string(v, "name");
-  if (!name) return name.take_error();
-  a.name = std::move(name.value());
-  auto type = read_field_or(v, "type", read_string, a.type);  // absent: the default
-  if (!type) return type.take_error();
-  a.type = std::move(type.value());
+  VT_TRY_ASSIGN(uuid, required_string(v, "uuid"));
+  a.uuid = std::move(uuid);
+  VT_TRY_ASSIGN(name, required_string(v, "name"));
+  a.name = std::move(name);
+  VT_TRY_ASSIGN(type, read_field_or(v, "type", read_string, a.type));  // absent: the default
+  a.type = std::move(type);
   struct Opt {
     const char* key;
     std::optional<std::string>* field;
   };
   for (const Opt& o : {Opt{"skin_url", &a.skin_url}, Opt{"skin_model", &a.skin_model},
                        Opt{"cape_url", &a.cape_url}}) {
-    auto s = optional_string(v, o.key);
-    if (!s) return s.take_error();
-    *o.field = std::move(s.value());
+    VT_TRY_ASSIGN(s, optional_string(v, o.key));
+    *o.field = std::move(s);
   }
-  auto capes = read_field(v, "capes", read_capes);
-  if (!capes) return capes.take_error();
-  a.capes = std::move(capes.value());
+  VT_TRY_ASSIGN(capes, read_field(v, "capes", read_capes));
+  a.capes = std::move(capes);
   for (const Opt& o : {Opt{"active_cape_id", &a.active_cape_id}, Opt{"ms_refresh_token", &a.ms_refresh_token},
                        Opt{"mc_access_token", &a.mc_access_token}}) {
-    auto s = optional_string(v, o.key);
-    if (!s) return s.take_error();
-    *o.field = std::move(s.value());
+    VT_TRY_ASSIGN(s, optional_string(v, o.key));
+    *o.field = std::move(s);
   }
   return a;
 }

@@ -160,8 +160,7 @@ struct AccountStores {
 };
 
 Result<std::shared_ptr<StoreFile>> open_store(App& app) {
-  auto path = accounts_store_path();
-  if (!path) return path.take_error();
+  VT_TRY_ASSIGN(path, accounts_store_path());
   static std::mutex registry_mu;
   std::shared_ptr<AccountStores> stores;
   {
@@ -173,8 +172,8 @@ Result<std::shared_ptr<StoreFile>> open_store(App& app) {
     }
   }
   std::lock_guard lock(stores->mu);
-  auto& slot = stores->by_path[*path];
-  if (!slot) slot = std::make_shared<StoreFile>(*path);
+  auto& slot = stores->by_path[path];
+  if (!slot) slot = std::make_shared<StoreFile>(path);
   return slot;
 }
 
@@ -222,10 +221,9 @@ AccountLock& account_lock() {
 }
 
 Result<std::vector<MinecraftAccount>> load_accounts(App& app) {
-  auto store = open_store(app);
-  if (!store) return store.take_error();
+  VT_TRY_ASSIGN(store, open_store(app));
   std::vector<MinecraftAccount> out;
-  auto list = (*store)->get(kAccountsKey);
+  auto list = store->get(kAccountsKey);
   if (!list || !list->is_array()) return out;
   for (const auto& item : *list) {
     auto account = account_from_json(item);
@@ -233,15 +231,14 @@ Result<std::vector<MinecraftAccount>> load_accounts(App& app) {
     out.push_back(std::move(account.value()));
   }
   for (auto& a : out) {
-    a.ms_refresh_token = open_token(**store, a.ms_refresh_token);
-    a.mc_access_token = open_token(**store, a.mc_access_token);
+    a.ms_refresh_token = open_token(*store, a.ms_refresh_token);
+    a.mc_access_token = open_token(*store, a.mc_access_token);
   }
   return out;
 }
 
 Status save_accounts(App& app, const std::vector<MinecraftAccount>& accounts) {
-  auto store = open_store(app);
-  if (!store) return store.take_error();
+  VT_TRY_ASSIGN(store, open_store(app));
   json list = json::array();
   for (const auto& a : accounts) {
     json item = account_to_json(a);
@@ -249,35 +246,31 @@ Status save_accounts(App& app, const std::vector<MinecraftAccount>& accounts) {
     // stays plain in memory only and is protected on its way to the file.
     for (const char* key : {"ms_refresh_token", "mc_access_token"}) {
       if (!item.contains(key)) continue;
-      if (const auto* p = (*store)->protector()) item[key] = p->protect(item[key].get<std::string>());
+      if (const auto* p = store->protector()) item[key] = p->protect(item[key].get<std::string>());
     }
     list.push_back(std::move(item));
   }
-  return (*store)->set_and_write(kAccountsKey, std::move(list));
+  return store->set_and_write(kAccountsKey, std::move(list));
 }
 
 Result<std::optional<std::string>> get_active_account_id(App& app) {
-  auto store = open_store(app);
-  if (!store) return store.take_error();
-  auto v = (*store)->get(kActiveKey);
+  VT_TRY_ASSIGN(store, open_store(app));
+  auto v = store->get(kActiveKey);
   if (!v || !v->is_string()) return std::optional<std::string>{};
   return std::optional<std::string>(v->get<std::string>());
 }
 
 Status set_active_account_id(App& app, std::string_view uuid) {
-  auto store = open_store(app);
-  if (!store) return store.take_error();
-  return (*store)->set_and_write(kActiveKey, json(std::string(uuid)));
+  VT_TRY_ASSIGN(store, open_store(app));
+  return store->set_and_write(kActiveKey, json(std::string(uuid)));
 }
 
 Result<std::optional<MinecraftAccount>> get_active_account(App& app) {
-  auto active = get_active_account_id(app);
-  if (!active) return active.take_error();
-  if (!*active) return std::optional<MinecraftAccount>{};
-  auto accounts = load_accounts(app);
-  if (!accounts) return accounts.take_error();
-  for (auto& a : *accounts)
-    if (a.uuid == **active) return std::optional<MinecraftAccount>(std::move(a));
+  VT_TRY_ASSIGN(active, get_active_account_id(app));
+  if (!active) return std::optional<MinecraftAccount>{};
+  VT_TRY_ASSIGN(accounts, load_accounts(app));
+  for (auto& a : accounts)
+    if (a.uuid == *active) return std::optional<MinecraftAccount>(std::move(a));
   return std::optional<MinecraftAccount>{};
 }
 
@@ -287,14 +280,13 @@ void remove_accounts_with_uuid(std::vector<MinecraftAccount>& accounts, std::str
 
 Result<AccountInfo> store_signed_in_account(App& app, const MinecraftAccount& account) {
   std::lock_guard lock(account_lock());
-  auto accounts = load_accounts(app);
-  if (!accounts) return accounts.take_error();
-  remove_accounts_with_uuid(*accounts, account.uuid);
-  accounts->push_back(clone_account(account));
-  VT_TRY(save_accounts(app, *accounts));
+  VT_TRY_ASSIGN(accounts, load_accounts(app));
+  remove_accounts_with_uuid(accounts, account.uuid);
+  accounts.push_back(clone_account(account));
+  VT_TRY(save_accounts(app, accounts));
   auto active = get_active_account_id(app);
   if (!active) return active.take_error();
-  if (accounts->size() == 1 || !*active) {
+  if (accounts.size() == 1 || !*active) {
     VT_TRY(set_active_account_id(app, account.uuid));
     *active = account.uuid;
   }
@@ -303,18 +295,16 @@ Result<AccountInfo> store_signed_in_account(App& app, const MinecraftAccount& ac
 
 Result<AccountInfo> replace_account(App& app, const MinecraftAccount& account) {
   std::lock_guard lock(account_lock());
-  auto accounts = load_accounts(app);
-  if (!accounts) return accounts.take_error();
-  for (auto& a : *accounts) {
+  VT_TRY_ASSIGN(accounts, load_accounts(app));
+  for (auto& a : accounts) {
     if (a.uuid == account.uuid) {
       a = clone_account(account);
       break;
     }
   }
-  VT_TRY(save_accounts(app, *accounts));
-  auto active = get_active_account_id(app);
-  if (!active) return active.take_error();
-  return to_account_info(account, active_matches(*active, account.uuid));
+  VT_TRY(save_accounts(app, accounts));
+  VT_TRY_ASSIGN(active, get_active_account_id(app));
+  return to_account_info(account, active_matches(active, account.uuid));
 }
 
 }  // namespace vt

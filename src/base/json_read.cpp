@@ -73,18 +73,16 @@ Result<std::vector<std::string>> read_string_list(const json& v) {
   std::vector<std::string> out;
   out.reserve(v.size());
   for (const auto& item : v) {
-    auto s = read_string(item);
-    if (!s) return s.take_error();
-    out.push_back(std::move(s.value()));
+    VT_TRY_ASSIGN(s, read_string(item));
+    out.push_back(std::move(s));
   }
   return out;
 }
 
 Result<std::optional<std::string>> read_optional_string(const json& v) {
   if (v.is_null()) return std::optional<std::string>{};
-  auto s = read_string(v);
-  if (!s) return s.take_error();
-  return std::optional<std::string>(std::move(s.value()));
+  VT_TRY_ASSIGN(s, read_string(v));
+  return std::optional<std::string>(std::move(s));
 }
 
 }  // namespace vt

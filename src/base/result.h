@@ -73,3 +73,10 @@ inline Status ok_status() { return {}; }
     auto vt_try_r_ = (expr);                         \
     if (!vt_try_r_.ok()) return vt_try_r_.take_error(); \
   } while (0)
+
+// Declares `var` holding the value of a result, or propagates its failure
+// out of the enclosing function. Not for the body of an unbraced if or loop.
+#define VT_TRY_ASSIGN(var, ...)                                                  \
+  auto vt_try_assign_##var##_ = (__VA_ARGS__);                                   \
+  if (!vt_try_assign_##var##_.ok()) return vt_try_assign_##var##_.take_error(); \
+  auto var = std::move(vt_try_assign_##var##_).value()

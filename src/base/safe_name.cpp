@@ -57,10 +57,9 @@ bool is_safe_name(std::string_view value) {
 }
 
 Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::string_view value) {
-  auto parts = safe_relative_parts(value);
-  if (!parts) return parts.take_error();
+  VT_TRY_ASSIGN(parts, safe_relative_parts(value));
   std::filesystem::path out = base;
-  for (const auto& p : parts.value()) out /= p;
+  for (const auto& p : parts) out /= p;
   return out;
 }
 

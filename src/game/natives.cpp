@@ -14,14 +14,13 @@ bool skipped(const zip::Entry& entry) {
 
 Status extract_natives(const std::filesystem::path& jar, const std::filesystem::path& natives_dir,
                        std::uint64_t budget) {
-  auto archive = zip::open_archive(jar, "Open native jar: ", "Read native zip: ", budget);
-  if (!archive) return archive.take_error();
+  VT_TRY_ASSIGN(archive, zip::open_archive(jar, "Open native jar: ", "Read native zip: ", budget));
 
-  const auto& entries = archive.value()->entries();
+  const auto& entries = archive->entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const zip::Entry& entry = entries[i];
     // Opened first, so an entry that cannot be decoded fails the jar even when skipped.
-    auto reader = archive.value()->open_entry(i);
+    auto reader = archive->open_entry(i);
     if (!reader) return err("Zip entry: " + reader.error());
     if (skipped(entry)) continue;
     auto target = safe_join(natives_dir, entry.name);

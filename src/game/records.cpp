@@ -22,9 +22,8 @@ struct Field {
 template <class R, class T, class Reader>
 Field<R> field(std::string_view key, Presence presence, T R::*member, Reader reader) {
   return {key, presence, [member, reader](R& r, const json& v) -> Status {
-            auto value = reader(v);
-            if (!value) return value.take_error();
-            r.*member = std::move(value.value());
+            VT_TRY_ASSIGN(value, reader(v));
+            r.*member = std::move(value);
             return {};
           }};
 }
@@ -81,9 +80,8 @@ auto list_of(Reader reader) {
     std::vector<T> out;
     out.reserve(v.size());
     for (const auto& item : v) {
-      auto r = reader(item);
-      if (!r) return r.take_error();
-      out.push_back(std::move(r.value()));
+      VT_TRY_ASSIGN(r, reader(item));
+      out.push_back(std::move(r));
     }
     return out;
   };
@@ -150,9 +148,8 @@ Result<ModInfo> read_mod_info(const json& v) {
 Result<ModpackInfoResponse> read_modpack_info_response(const json& v) {
   auto optional_modpack = [](const json& m) -> Result<std::optional<ModpackInfo>> {
     if (m.is_null()) return std::optional<ModpackInfo>{};
-    auto info = read_modpack_info(m);
-    if (!info) return info.take_error();
-    return std::optional<ModpackInfo>(std::move(info.value()));
+    VT_TRY_ASSIGN(info, read_modpack_info(m));
+    return std::optional<ModpackInfo>(std::move(info));
   };
   static const std::vector<Field<ModpackInfoResponse>> fields{
       field("modpack", Opt, &ModpackInfoResponse::modpack, optional_modpack),
@@ -203,17 +200,15 @@ Result<LauncherSettings> read_launcher_settings(const json& v) {
 }
 
 Result<ModpackInfoResponse> parse_modpack_info_response(std::string_view body) {
-  auto value = parse_body(body, kResponseShape);
-  if (!value) return value.take_error();
-  auto record = read_modpack_info_response(value.value());
+  VT_TRY_ASSIGN(value, parse_body(body, kResponseShape));
+  auto record = read_modpack_info_response(value);
   if (!record) return err(std::string(kDecodeError));
   return record;
 }
 
 Result<VersionManifest> parse_version_manifest(std::string_view body) {
-  auto value = parse_body(body, kManifestShape);
-  if (!value) return value.take_error();
-  auto record = read_version_manifest(value.value());
+  VT_TRY_ASSIGN(value, parse_body(body, kManifestShape));
+  auto record = read_version_manifest(value);
   if (!record) return err(std::string(kDecodeError));
   return record;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The platform the game runs on, as a value: game-facing code (library
-// rules, natives, the Java executable) takes this instead of asking the host,
-// so the Windows behaviour is the one built and tested on every system. The
-// class path joins with the host's separator, which lives in src/platform.
+// rules, natives, the Java executable) is handed this instead of asking the
+// host, so the Windows behaviour is the one built and tested on every system.
+// The class path joins with the host's separator, which lives in src/platform.
 #include <string_view>
 
 namespace vt {
@@ -13,9 +13,7 @@ struct TargetPlatform {
   std::string_view java_executable;     // inside a Java runtime folder
 };
 
-inline constexpr TargetPlatform kWindowsTarget{"windows", "natives-windows", "bin/javaw.exe"};
-
 // The launcher installs and starts the Windows game.
-inline constexpr const TargetPlatform& target_platform() { return kWindowsTarget; }
+inline constexpr TargetPlatform kWindowsTarget{"windows", "natives-windows", "bin/javaw.exe"};
 
 }  // namespace vt

@@ -91,9 +91,9 @@ Status DiscordPipe::write_all(std::string_view bytes, Deadline deadline, bool di
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return err(os_error_text(errno));
-    auto ready = wait_ready(fd_, discard_incoming ? POLLOUT | POLLIN : POLLOUT, deadline, "writing to");
-    if (!ready) return ready.take_error();
-    if (*ready & POLLIN) discard_pending();
+    VT_TRY_ASSIGN(ready,
+                  wait_ready(fd_, discard_incoming ? POLLOUT | POLLIN : POLLOUT, deadline, "writing to"));
+    if (ready & POLLIN) discard_pending();
   }
   return {};
 }
@@ -109,8 +109,7 @@ Status DiscordPipe::read_exact(char* out, std::size_t size, Deadline deadline) {
     if (n == 0) return err("The Discord IPC socket was closed by the peer");
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return err(os_error_text(errno));
-    auto ready = wait_ready(fd_, POLLIN, deadline, "reading from");
-    if (!ready) return ready.take_error();
+    VT_TRY(wait_ready(fd_, POLLIN, deadline, "reading from"));
   }
   return {};
 }

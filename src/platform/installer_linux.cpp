@@ -49,8 +49,7 @@ Status start_installer(const fs::path& program, const std::vector<std::string>& 
   SpawnRequest request;
   request.program = program;
   request.args = args;
-  auto started = spawn_process(request);
-  if (!started) return started.take_error();
+  VT_TRY(spawn_process(request));
   return ok_status();
 }
 

@@ -9,8 +9,7 @@ Status run_opener(const std::string& target) {
   SpawnRequest req;
   req.program = "xdg-open";
   req.args = {target};
-  auto pid = spawn_process(req);
-  if (!pid) return pid.take_error();
+  VT_TRY(spawn_process(req));
   return {};
 }
 

@@ -59,9 +59,8 @@ Result<std::string> read_or_create_key(const std::filesystem::path& dir) {
 
 Result<TokenProtector> TokenProtector::open(const std::filesystem::path& key_dir) {
   if (sodium_init() < 0) return err("libsodium could not start");
-  auto key = read_or_create_key(key_dir);
-  if (!key) return key.take_error();
-  return TokenProtector(std::move(key.value()));
+  VT_TRY_ASSIGN(key, read_or_create_key(key_dir));
+  return TokenProtector(std::move(key));
 }
 
 std::string TokenProtector::protect(std::string_view plain) const {

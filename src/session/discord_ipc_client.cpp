@@ -48,8 +48,7 @@ Status read_reply(const ReadExact& read_exact) {
   if (auto bad = first_invalid_utf8(payload); bad != std::string::npos)
     return err("invalid utf-8 sequence at byte " + std::to_string(bad));
   // The answer's opcode and content do not matter; it must only be JSON.
-  auto parsed = parse_json(payload);
-  if (!parsed) return parsed.take_error();
+  VT_TRY(parse_json(payload));
   return {};
 }
 
@@ -86,9 +85,8 @@ Status IpcClient::write_frame(Opcode opcode, const std::string& payload, platfor
 }
 
 Status IpcClient::connect() {
-  auto pipe = platform::DiscordPipe::open();
-  if (!pipe) return pipe.take_error();
-  pipe_.emplace(std::move(pipe.value()));
+  VT_TRY_ASSIGN(pipe, platform::DiscordPipe::open());
+  pipe_.emplace(std::move(pipe));
 
   auto deadline = std::chrono::steady_clock::now() + kHandshakeTimeout;
   VT_TRY(write_frame(Opcode::Handshake, handshake_payload(app_id_), deadline, false));

@@ -63,27 +63,21 @@ json play_state_json(const PlayState& state) {
 }
 
 Result<RunState> parse_run_state(std::string_view text) {
-  auto doc = parse_object(text);
-  if (!doc) return doc.take_error();
-  auto pid = required<std::uint32_t>(*doc, "pid", read_u32);
-  if (!pid) return pid.take_error();
-  auto beat = required<std::uint64_t>(*doc, "last_heartbeat", read_u64);
-  if (!beat) return beat.take_error();
-  RunState state{*pid, *beat, std::nullopt};
-  if (doc->contains("start_time")) {
-    auto started = required<std::uint64_t>(*doc, "start_time", read_u64);
-    if (!started) return started.take_error();
-    state.start_time = *started;
+  VT_TRY_ASSIGN(doc, parse_object(text));
+  VT_TRY_ASSIGN(pid, required<std::uint32_t>(doc, "pid", read_u32));
+  VT_TRY_ASSIGN(beat, required<std::uint64_t>(doc, "last_heartbeat", read_u64));
+  RunState state{pid, beat, std::nullopt};
+  if (doc.contains("start_time")) {
+    VT_TRY_ASSIGN(started, required<std::uint64_t>(doc, "start_time", read_u64));
+    state.start_time = started;
   }
   return state;
 }
 
 Result<Playtime> parse_playtime(std::string_view text) {
-  auto doc = parse_object(text);
-  if (!doc) return doc.take_error();
-  auto total = required<std::uint64_t>(*doc, "total_seconds", read_u64);
-  if (!total) return total.take_error();
-  return Playtime{*total};
+  VT_TRY_ASSIGN(doc, parse_object(text));
+  VT_TRY_ASSIGN(total, required<std::uint64_t>(doc, "total_seconds", read_u64));
+  return Playtime{total};
 }
 
 std::filesystem::path run_state_path(const std::filesystem::path& data_folder) {
@@ -101,10 +95,9 @@ std::uint64_t unix_now() {
 }
 
 Status write_run_state(const RunState& state) {
-  auto folder = default_data_folder();
-  if (!folder) return folder.take_error();
+  VT_TRY_ASSIGN(folder, default_data_folder());
   std::lock_guard lock(files_lock());
-  return write_file_atomic(run_state_path(*folder), run_state_text(state));
+  return write_file_atomic(run_state_path(folder), run_state_text(state));
 }
 
 Status record_game_start(std::uint32_t pid) {
@@ -112,10 +105,9 @@ Status record_game_start(std::uint32_t pid) {
 }
 
 Result<PlayState> refresh_play_state(App& app) {
-  auto folder = default_data_folder();
-  if (!folder) return folder.take_error();
-  const auto run_file = run_state_path(*folder);
-  const auto play_file = playtime_path(*folder);
+  VT_TRY_ASSIGN(folder, default_data_folder());
+  const auto run_file = run_state_path(folder);
+  const auto play_file = playtime_path(folder);
   auto presence = app.state<DrpState>();
   bool send = false;
   PlayState answer;

@@ -120,11 +120,9 @@ Result<GrantList> parse_grant_list(std::string_view text) {
 }
 
 Result<AppContext> build_app_context(std::span<const Asset> assets, std::span<const std::string_view> hashes) {
-  auto config = parse_application_config(embedded::config_application);
-  if (!config) return config.take_error();
-  auto grants = parse_grant_list(embedded::config_grants);
-  if (!grants) return grants.take_error();
-  return AppContext{std::move(*config), std::move(*grants), assets, hashes};
+  VT_TRY_ASSIGN(config, parse_application_config(embedded::config_application));
+  VT_TRY_ASSIGN(grants, parse_grant_list(embedded::config_grants));
+  return AppContext{std::move(config), std::move(grants), assets, hashes};
 }
 
 }  // namespace vt::shell

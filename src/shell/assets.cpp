@@ -125,9 +125,8 @@ Result<ServedAsset> serve_asset(std::span<const Asset> table, std::string_view r
       resolve_asset_key(request_path, [&](std::string_view k) { return find_asset(table, k) != nullptr; });
   const Asset* asset = find_asset(table, key);
   if (!asset) return err("the page has no " + key);
-  auto body = brotli_decompress(asset->brotli);
-  if (!body) return body.take_error();
-  ServedAsset out{key, content_type_for(key, *body), std::move(body.value())};
+  VT_TRY_ASSIGN(body, brotli_decompress(asset->brotli));
+  ServedAsset out{key, content_type_for(key, body), std::move(body)};
   return out;
 }
 

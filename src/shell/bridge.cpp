@@ -11,9 +11,8 @@ extern const std::string_view script_page_scripts;
 namespace vt::shell {
 
 Result<BridgeMessage> parse_bridge_message(std::string_view text) {
-  auto doc = parse_json(text);
-  if (!doc) return doc.take_error();
-  const json& j = *doc;
+  VT_TRY_ASSIGN(doc, parse_json(text));
+  const json& j = doc;
   if (!j.is_object()) return err("bridge message is not an object");
   BridgeMessage m;
   auto str = [&](const char* k, std::string& out) {

@@ -26,16 +26,14 @@ Result<std::string> string_arg(const json& args, const std::string& op, const ch
 }
 
 Result<bool> optional_bool(const json& args, const std::string& op, const char* key) {
-  auto v = take_optional_arg<bool>(args, op, key, read_bool);
-  if (!v) return v.take_error();
-  return v->value_or(false);
+  VT_TRY_ASSIGN(v, take_optional_arg<bool>(args, op, key, read_bool));
+  return v.value_or(false);
 }
 
 Result<fs::path> scoped_path(const json& args, const std::string& op, const char* key, const PathScope& scope,
                              PathUse use) {
-  auto raw = string_arg(args, op, key);
-  if (!raw) return raw.take_error();
-  return check_path_scope(*raw, scope, use);
+  VT_TRY_ASSIGN(raw, string_arg(args, op, key));
+  return check_path_scope(raw, scope, use);
 }
 
 Result<json> stat_json(const fs::path& p, bool follow) {
@@ -83,31 +81,26 @@ void register_store_plugin(Dispatcher& d, fs::path folder) {
   auto stores = std::make_shared<JsonStores>(std::move(folder));
   auto with_name = [stores](const char* op, auto body) {
     return sync([stores, op = std::string("plugin:store|") + op, body](const json& args) -> Result<json> {
-      auto name = string_arg(args, op, "path");
-      if (!name) return name.take_error();
-      return body(*stores, *name, args, op);
+      VT_TRY_ASSIGN(name, string_arg(args, op, "path"));
+      return body(*stores, name, args, op);
     });
   };
   d.add("store|get", with_name("get", [](JsonStores& s, const std::string& n, const json& a, const std::string& op)
                                           -> Result<json> {
-          auto key = string_arg(a, op, "key");
-          if (!key) return key.take_error();
-          return s.get(n, *key);
+          VT_TRY_ASSIGN(key, string_arg(a, op, "key"));
+          return s.get(n, key);
         }));
   d.add("store|set", with_name("set", [](JsonStores& s, const std::string& n, const json& a, const std::string& op)
                                           -> Result<json> {
-          auto key = string_arg(a, op, "key");
-          if (!key) return key.take_error();
-          VT_TRY(s.set(n, *key, a.value("value", json(nullptr))));
+          VT_TRY_ASSIGN(key, string_arg(a, op, "key"));
+          VT_TRY(s.set(n, key, a.value("value", json(nullptr))));
           return json(nullptr);
         }));
   d.add("store|delete", with_name("delete", [](JsonStores& s, const std::string& n, const json& a,
                                                const std::string& op) -> Result<json> {
-          auto key = string_arg(a, op, "key");
-          if (!key) return key.take_error();
-          auto removed = s.remove(n, *key);
-          if (!removed) return removed.take_error();
-          return json(*removed);
+          VT_TRY_ASSIGN(key, string_arg(a, op, "key"));
+          VT_TRY_ASSIGN(removed, s.remove(n, key));
+          return json(removed);
         }));
   d.add("store|entries", with_name("entries", [](JsonStores& s, const std::string& n, const json&,
                                                  const std::string&) { return s.entries(n); }));
@@ -130,17 +123,16 @@ void register_store_plugin(Dispatcher& d, fs::path folder) {
 
 void register_opener_plugin(Dispatcher& d, const GrantList& grants, PathScope scope) {
   d.add("opener|open_url", sync([&grants](const json& args) -> Result<json> {
-          auto url = string_arg(args, "plugin:opener|open_url", "url");
-          if (!url) return url.take_error();
-          if (!opener_url_allowed(grants, *url)) return err("Not allowed to open url " + *url);
-          VT_TRY(platform::open_url(*url));
+          VT_TRY_ASSIGN(url, string_arg(args, "plugin:opener|open_url", "url"));
+          if (!opener_url_allowed(grants, url)) return err("Not allowed to open url " + url);
+          VT_TRY(platform::open_url(url));
           return json(nullptr);
         }));
   d.add("opener|reveal_item_in_dir", sync([scope](const json& args) -> Result<json> {
-          auto path = scoped_path(args, "plugin:opener|reveal_item_in_dir", "path", scope, PathUse::read);
-          if (!path) return path.take_error();
+          VT_TRY_ASSIGN(path,
+                        scoped_path(args, "plugin:opener|reveal_item_in_dir", "path", scope, PathUse::read));
           std::error_code ec;
-          fs::path folder = fs::is_directory(*path, ec) ? *path : path->parent_path();
+          fs::path folder = fs::is_directory(path, ec) ? path : path.parent_path();
           VT_TRY(platform::open_folder(folder));
           return json(nullptr);
         }));
@@ -152,9 +144,8 @@ void register_fs_plugin(Dispatcher& d, PathScope scope) {
   auto path_op = [&d, scope](const char* name, PathUse use, auto body) {
     std::string op = std::string("plugin:fs|") + name;
     d.add(std::string("fs|") + name, sync([scope, op, use, body](const json& args) -> Result<json> {
-            auto p = scoped_path(args, op, "path", scope, use);
-            if (!p) return p.take_error();
-            return body(*p, args, op);
+            VT_TRY_ASSIGN(p, scoped_path(args, op, "path", scope, use));
+            return body(p, args, op);
           }));
   };
   path_op("exists", PathUse::read, [](const fs::path& p, Args, Op) -> Result<json> {
@@ -162,36 +153,31 @@ void register_fs_plugin(Dispatcher& d, PathScope scope) {
     return json(fs::exists(p, ec));
   });
   path_op("read_file", PathUse::read, [](const fs::path& p, Args, Op) -> Result<json> {
-    auto bytes = read_file(p);
-    if (!bytes) return bytes.take_error();
+    VT_TRY_ASSIGN(bytes, read_file(p));
     json out = json::array();
-    for (unsigned char c : *bytes) out.push_back(c);
+    for (unsigned char c : bytes) out.push_back(c);
     return out;
   });
   path_op("read_text_file", PathUse::read, [](const fs::path& p, Args, Op) -> Result<json> {
-    auto bytes = read_file(p);
-    if (!bytes) return bytes.take_error();
-    return json(*bytes);
+    VT_TRY_ASSIGN(bytes, read_file(p));
+    return json(bytes);
   });
   // Written to a temporary file and renamed into place: a link there is
   // replaced, not written through.
   path_op("write_file", PathUse::entry, [](const fs::path& p, Args a, Op op) -> Result<json> {
-    auto data = bytes_arg(a, op);
-    if (!data) return data.take_error();
-    VT_TRY(write_file_atomic(p, *data));
+    VT_TRY_ASSIGN(data, bytes_arg(a, op));
+    VT_TRY(write_file_atomic(p, data));
     return json(nullptr);
   });
   path_op("write_text_file", PathUse::entry, [](const fs::path& p, Args a, Op op) -> Result<json> {
-    auto data = string_arg(a, op, "data");
-    if (!data) return data.take_error();
-    VT_TRY(write_file_atomic(p, *data));
+    VT_TRY_ASSIGN(data, string_arg(a, op, "data"));
+    VT_TRY(write_file_atomic(p, data));
     return json(nullptr);
   });
   path_op("mkdir", PathUse::entry, [](const fs::path& p, Args a, Op op) -> Result<json> {
-    auto recursive = optional_bool(a, op, "recursive");
-    if (!recursive) return recursive.take_error();
+    VT_TRY_ASSIGN(recursive, optional_bool(a, op, "recursive"));
     std::error_code ec;
-    if (*recursive)
+    if (recursive)
       fs::create_directories(p, ec);
     else
       fs::create_directory(p, ec);
@@ -213,10 +199,9 @@ void register_fs_plugin(Dispatcher& d, PathScope scope) {
   });
   // Neither removal follows a link: remove_all takes the link itself.
   path_op("remove", PathUse::tree, [](const fs::path& p, Args a, Op op) -> Result<json> {
-    auto recursive = optional_bool(a, op, "recursive");
-    if (!recursive) return recursive.take_error();
+    VT_TRY_ASSIGN(recursive, optional_bool(a, op, "recursive"));
     std::error_code ec;
-    if (*recursive)
+    if (recursive)
       fs::remove_all(p, ec);
     else if (!fs::remove(p, ec) && !ec)
       return err("failed to remove " + p.string() + ": no such file or directory");
@@ -226,21 +211,18 @@ void register_fs_plugin(Dispatcher& d, PathScope scope) {
   path_op("stat", PathUse::read, [](const fs::path& p, Args, Op) { return stat_json(p, true); });
   path_op("lstat", PathUse::entry, [](const fs::path& p, Args, Op) { return stat_json(p, false); });
   path_op("truncate", PathUse::read, [](const fs::path& p, Args a, Op op) -> Result<json> {
-    auto len = take_optional_arg<std::uint64_t>(a, op, "len", read_u64);
-    if (!len) return len.take_error();
+    VT_TRY_ASSIGN(len, take_optional_arg<std::uint64_t>(a, op, "len", read_u64));
     std::error_code ec;
-    fs::resize_file(p, len->value_or(0), ec);
+    fs::resize_file(p, len.value_or(0), ec);
     if (ec) return err("failed to truncate " + p.string() + ": " + ec.message());
     return json(nullptr);
   });
   auto two_paths = [&d, scope](const char* name, PathUse from_use, PathUse to_use, auto body) {
     std::string op = std::string("plugin:fs|") + name;
     d.add(std::string("fs|") + name, sync([scope, op, from_use, to_use, body](const json& args) -> Result<json> {
-            auto from = scoped_path(args, op, "fromPath", scope, from_use);
-            if (!from) return from.take_error();
-            auto to = scoped_path(args, op, "toPath", scope, to_use);
-            if (!to) return to.take_error();
-            return body(*from, *to);
+            VT_TRY_ASSIGN(from, scoped_path(args, op, "fromPath", scope, from_use));
+            VT_TRY_ASSIGN(to, scoped_path(args, op, "toPath", scope, to_use));
+            return body(from, to);
           }));
   };
   two_paths("rename", PathUse::tree, PathUse::tree, [](const fs::path& from, const fs::path& to) -> Result<json> {
@@ -273,10 +255,9 @@ void register_shell_plugin(Dispatcher& d, const ApplicationConfig& config) {
                                                          (*s)["open"].is_string())
     pattern = (*s)["open"].get<std::string>();
   d.add("shell|open", sync([pattern](const json& args) -> Result<json> {
-          auto url = string_arg(args, "plugin:shell|open", "path");
-          if (!url) return url.take_error();
-          if (!shell_open_allowed(pattern, *url)) return err("Scoped shell IO error: unknown path " + *url);
-          VT_TRY(platform::open_url(*url));
+          VT_TRY_ASSIGN(url, string_arg(args, "plugin:shell|open", "path"));
+          if (!shell_open_allowed(pattern, url)) return err("Scoped shell IO error: unknown path " + url);
+          VT_TRY(platform::open_url(url));
           return json(nullptr);
         }));
   // No program is allowed to run from the page.

@@ -70,15 +70,12 @@ struct Box {
 
 Result<Box> read_box(const json& args, const std::string& op) {
   Box b;
-  auto message = take_arg(args, op, "message", read_string);
-  if (!message) return message.take_error();
-  b.message = *message;
-  auto title = take_optional_arg<std::string>(args, op, "title", read_string);
-  if (!title) return title.take_error();
-  b.title = title->value_or("");
-  auto kind = take_optional_arg<std::string>(args, op, "kind", read_string);
-  if (!kind) return kind.take_error();
-  b.type = message_type(kind->value_or("info"));
+  VT_TRY_ASSIGN(message, take_arg(args, op, "message", read_string));
+  b.message = message;
+  VT_TRY_ASSIGN(title, take_optional_arg<std::string>(args, op, "title", read_string));
+  b.title = title.value_or("");
+  VT_TRY_ASSIGN(kind, take_optional_arg<std::string>(args, op, "kind", read_string));
+  b.type = message_type(kind.value_or("info"));
   return b;
 }
 
@@ -259,26 +256,22 @@ void register_window_plugin(Shell& shell) {
     reply(json(nullptr));
   });
   add("set_fullscreen", [](GtkWindow* w, const json& a, const std::string& op) -> Result<json> {
-    auto on = bool_arg(a, op, "fullscreen");
-    if (!on) return on.take_error();
-    if (*on)
+    VT_TRY_ASSIGN(on, bool_arg(a, op, "fullscreen"));
+    if (on)
       gtk_window_fullscreen(w);
     else
       gtk_window_unfullscreen(w);
     return json(nullptr);
   });
   add("set_resizable", [](GtkWindow* w, const json& a, const std::string& op) -> Result<json> {
-    auto on = bool_arg(a, op, "resizable");
-    if (!on) return on.take_error();
-    gtk_window_set_resizable(w, *on);
+    VT_TRY_ASSIGN(on, bool_arg(a, op, "resizable"));
+    gtk_window_set_resizable(w, on);
     return json(nullptr);
   });
   add("set_size", [](GtkWindow* w, const json& a, const std::string& op) -> Result<json> {
-    auto width = size_part(a, op, "width");
-    if (!width) return width.take_error();
-    auto height = size_part(a, op, "height");
-    if (!height) return height.take_error();
-    gtk_window_resize(w, *width, *height);
+    VT_TRY_ASSIGN(width, size_part(a, op, "width"));
+    VT_TRY_ASSIGN(height, size_part(a, op, "height"));
+    gtk_window_resize(w, width, height);
     return json(nullptr);
   });
   add("center", [](GtkWindow* w, const json&, const std::string&) -> Result<json> {

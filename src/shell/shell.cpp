@@ -201,8 +201,7 @@ Status Shell::open_configured_windows() {
     o.bridge = std::find(context_.grants.windows.begin(), context_.grants.windows.end(), spec.label) !=
                context_.grants.windows.end();
     o.own_page_only = true;
-    auto made = make_window(o);
-    if (!made) return made.take_error();
+    VT_TRY(make_window(o));
   }
   return {};
 }
@@ -219,8 +218,7 @@ Status Shell::create_window(WindowRequest request) {
     o.center = r.centered;
     o.on_navigation = std::move(r.on_navigation);
     o.on_closed = std::move(r.on_closed);
-    auto made = make_window(o);
-    if (!made) return made.take_error();
+    VT_TRY(make_window(o));
     return {};
   };
   if (std::this_thread::get_id() == main_thread_) return create(request);

@@ -12,9 +12,8 @@ Result<json*> JsonStores::load(const std::string& name) {
   json doc = json::object();
   std::error_code ec;
   if (std::filesystem::exists(folder_ / name, ec)) {
-    auto text = read_file(folder_ / name);
-    if (!text) return text.take_error();
-    auto parsed = parse_json(*text);
+    VT_TRY_ASSIGN(text, read_file(folder_ / name));
+    auto parsed = parse_json(text);
     if (!parsed || !parsed->is_object()) return err("store " + name + " is not a JSON object");
     doc = std::move(*parsed);
   }
@@ -23,57 +22,50 @@ Result<json*> JsonStores::load(const std::string& name) {
 
 Result<json> JsonStores::get(const std::string& name, const std::string& key) {
   std::lock_guard lock(mu_);
-  auto doc = load(name);
-  if (!doc) return doc.take_error();
-  auto it = (*doc)->find(key);
-  return it == (*doc)->end() ? json(nullptr) : *it;
+  VT_TRY_ASSIGN(doc, load(name));
+  auto it = doc->find(key);
+  return it == doc->end() ? json(nullptr) : *it;
 }
 
 Status JsonStores::set(const std::string& name, const std::string& key, json value) {
   std::lock_guard lock(mu_);
-  auto doc = load(name);
-  if (!doc) return doc.take_error();
-  (**doc)[key] = std::move(value);
+  VT_TRY_ASSIGN(doc, load(name));
+  (*doc)[key] = std::move(value);
   return {};
 }
 
 Result<bool> JsonStores::remove(const std::string& name, const std::string& key) {
   std::lock_guard lock(mu_);
-  auto doc = load(name);
-  if (!doc) return doc.take_error();
-  return (*doc)->erase(key) > 0;
+  VT_TRY_ASSIGN(doc, load(name));
+  return doc->erase(key) > 0;
 }
 
 Result<json> JsonStores::entries(const std::string& name) {
   std::lock_guard lock(mu_);
-  auto doc = load(name);
-  if (!doc) return doc.take_error();
-  return **doc;
+  VT_TRY_ASSIGN(doc, load(name));
+  return *doc;
 }
 
 Status JsonStores::clear(const std::string& name) {
   std::lock_guard lock(mu_);
-  auto doc = load(name);
-  if (!doc) return doc.take_error();
-  **doc = json::object();
+  VT_TRY_ASSIGN(doc, load(name));
+  *doc = json::object();
   return {};
 }
 
 Status JsonStores::save(const std::string& name) {
   std::lock_guard lock(mu_);
-  auto doc = load(name);
-  if (!doc) return doc.take_error();
+  VT_TRY_ASSIGN(doc, load(name));
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   if (ec) return err("cannot create " + folder_.string() + ": " + ec.message());
-  return write_file_atomic(folder_ / name, dump_pretty(**doc));
+  return write_file_atomic(folder_ / name, dump_pretty(*doc));
 }
 
 Status JsonStores::reload(const std::string& name) {
   std::lock_guard lock(mu_);
   stores_.erase(name);
-  auto doc = load(name);
-  if (!doc) return doc.take_error();
+  VT_TRY(load(name));
   return {};
 }
 

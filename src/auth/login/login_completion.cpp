@@ -12,11 +12,9 @@ Result<AccountInfo> complete_login(App& app, login::CodeReceiver& code_rx) {
   if (!code) return err("Login window was closed.");
   auto client = login::make_signin_client(app);
   if (!client) return err("Token exchange failed: " + client.error());
-  auto tokens = login::exchange_code(**client, *code);
-  if (!tokens) return tokens.take_error();
-  auto account = authenticate_minecraft(**client, tokens->access_token, tokens->refresh_token);
-  if (!account) return account.take_error();
-  return store_signed_in_account(app, *account);
+  VT_TRY_ASSIGN(tokens, login::exchange_code(**client, *code));
+  VT_TRY_ASSIGN(account, authenticate_minecraft(**client, tokens.access_token, tokens.refresh_token));
+  return store_signed_in_account(app, account);
 }
 
 }  // namespace

@@ -10,39 +10,27 @@
 namespace vt::login {
 
 Result<McProfile> parse_mc_profile(std::string_view body) {
-  auto object = read_object(body, "struct McProfile");
-  if (!object) return object.take_error();
+  VT_TRY_ASSIGN(object, read_object(body, "struct McProfile"));
   McProfile out;
-  auto id = required_string(*object, "id");
-  if (!id) return id.take_error();
-  auto name = required_string(*object, "name");
-  if (!name) return name.take_error();
-  auto skins = required_array(*object, "skins");
-  if (!skins) return skins.take_error();
-  auto capes = required_array(*object, "capes");
-  if (!capes) return capes.take_error();
-  out.id = std::move(id.value());
-  out.name = std::move(name.value());
-  for (const auto& s : *skins) {
+  VT_TRY_ASSIGN(id, required_string(object, "id"));
+  VT_TRY_ASSIGN(name, required_string(object, "name"));
+  VT_TRY_ASSIGN(skins, required_array(object, "skins"));
+  VT_TRY_ASSIGN(capes, required_array(object, "capes"));
+  out.id = std::move(id);
+  out.name = std::move(name);
+  for (const auto& s : skins) {
     if (!s.is_object()) return invalid_type(s, "struct McSkin");
-    auto url = required_string(s, "url");
-    if (!url) return url.take_error();
-    auto variant = required_string(s, "variant");
-    if (!variant) return variant.take_error();
-    out.skins.push_back({std::move(url.value()), std::move(variant.value())});
+    VT_TRY_ASSIGN(url, required_string(s, "url"));
+    VT_TRY_ASSIGN(variant, required_string(s, "variant"));
+    out.skins.push_back({std::move(url), std::move(variant)});
   }
-  for (const auto& c : *capes) {
+  for (const auto& c : capes) {
     if (!c.is_object()) return invalid_type(c, "struct McCape");
-    auto cid = required_string(c, "id");
-    if (!cid) return cid.take_error();
-    auto alias = required_string(c, "alias");
-    if (!alias) return alias.take_error();
-    auto url = required_string(c, "url");
-    if (!url) return url.take_error();
-    auto state = optional_string(c, "state");
-    if (!state) return state.take_error();
-    out.capes.push_back({std::move(cid.value()), std::move(alias.value()), std::move(url.value()),
-                         std::move(state.value())});
+    VT_TRY_ASSIGN(cid, required_string(c, "id"));
+    VT_TRY_ASSIGN(alias, required_string(c, "alias"));
+    VT_TRY_ASSIGN(url, required_string(c, "url"));
+    VT_TRY_ASSIGN(state, optional_string(c, "state"));
+    out.capes.push_back({std::move(cid), std::move(alias), std::move(url), std::move(state)});
   }
   return out;
 }

@@ -20,9 +20,8 @@ void warn(std::string_view prefix, const std::string& cause) {
 // Does the Minecraft services still accept the token? An answer of any kind
 // is a verdict; only no answer at all is a failure.
 Result<bool> profile_accepts(http::Client& client, const std::string& mc_access_token) {
-  auto sent = client.send(login::profile_request(mc_access_token));
-  if (!sent) return sent.take_error();
-  return sent->is_success();
+  VT_TRY_ASSIGN(sent, client.send(login::profile_request(mc_access_token)));
+  return sent.is_success();
 }
 
 }  // namespace
@@ -52,8 +51,7 @@ Result<MinecraftAccount> ensure_valid_session(MinecraftAccount account, App& app
     return err(std::string(kXboxRenewFailed));
   }
   if (!renewed->ms_refresh_token) renewed->ms_refresh_token = account.ms_refresh_token;
-  auto stored = replace_account(app, *renewed);
-  if (!stored) return stored.take_error();
+  VT_TRY(replace_account(app, *renewed));
   return renewed;
 }
 
@@ -61,9 +59,8 @@ Result<AccountInfo> refresh_account(App& app, const std::string& uuid) {
   std::optional<MinecraftAccount> entry;
   {
     std::lock_guard lock(account_lock());
-    auto accounts = load_accounts(app);
-    if (!accounts) return accounts.take_error();
-    for (auto& a : *accounts) {
+    VT_TRY_ASSIGN(accounts, load_accounts(app));
+    for (auto& a : accounts) {
       if (a.uuid == uuid) {
         entry = std::move(a);
         break;

@@ -22,15 +22,13 @@ struct Prepared {
 
 // The steps both commands begin with: active account, session, token, client.
 Result<Prepared> prepare(App& app) {
-  auto active = get_active_account(app);
-  if (!active) return active.take_error();
-  if (!*active) return err("No active account found");
-  auto account = ensure_valid_session(std::move(**active), app);
-  if (!account) return account.take_error();
-  if (!account->mc_access_token) return err("Failed to obtain a valid MC token");
+  VT_TRY_ASSIGN(active, get_active_account(app));
+  if (!active) return err("No active account found");
+  VT_TRY_ASSIGN(account, ensure_valid_session(std::move(*active), app));
+  if (!account.mc_access_token) return err("Failed to obtain a valid MC token");
   auto client = login::make_signin_client(app);
   if (!client) return client.take_error();
-  return Prepared{account->uuid, *account->mc_access_token, std::move(client.value())};
+  return Prepared{account.uuid, *account.mc_access_token, std::move(client.value())};
 }
 
 Result<std::string> read_whole_file(const std::string& path) {
@@ -61,8 +59,7 @@ Status send_change(App& app, Prepared& p, http::Request request, std::string_vie
 }  // namespace
 
 Status upload_skin(App& app, const std::string& file_path, const std::string& variant) {
-  auto prepared = prepare(app);
-  if (!prepared) return prepared.take_error();
+  VT_TRY_ASSIGN(prepared, prepare(app));
   auto bytes = read_whole_file(file_path);
   if (!bytes) return err("Failed to read file: " + bytes.error());
   http::Request request;
@@ -70,12 +67,11 @@ Status upload_skin(App& app, const std::string& file_path, const std::string& va
   request.url = service_url(Service::McServices) + "/minecraft/profile/skins";
   request.multipart.push_back({"variant", variant, "", ""});
   request.multipart.push_back({"file", std::move(bytes.value()), "skin.png", "image/png"});
-  return send_change(app, *prepared, std::move(request), "Failed to upload skin to Mojang: ");
+  return send_change(app, prepared, std::move(request), "Failed to upload skin to Mojang: ");
 }
 
 Status change_cape(App& app, const std::string& cape_id) {
-  auto prepared = prepare(app);
-  if (!prepared) return prepared.take_error();
+  VT_TRY_ASSIGN(prepared, prepare(app));
   http::Request request;
   request.url = service_url(Service::McServices) + "/minecraft/profile/capes/active";
   if (cape_id.empty() || cape_id == "none") {
@@ -87,7 +83,7 @@ Status change_cape(App& app, const std::string& cape_id) {
     body["capeId"] = cape_id;
     request.body = body.dump();
   }
-  return send_change(app, *prepared, std::move(request), "Failed to update cape in Mojang: ");
+  return send_change(app, prepared, std::move(request), "Failed to update cape in Mojang: ");
 }
 
 }  // namespace vt

@@ -40,13 +40,10 @@ Result<MsTokenResponse> run_grant(http::Client& client, std::string body, const 
 }  // namespace
 
 Result<MsTokenResponse> parse_ms_token_response(std::string_view body) {
-  auto object = read_object(body, "struct MsTokenResponse");
-  if (!object) return object.take_error();
-  auto access = required_string(*object, "access_token");
-  if (!access) return access.take_error();
-  auto refresh = optional_string(*object, "refresh_token");
-  if (!refresh) return refresh.take_error();
-  return MsTokenResponse{std::move(access.value()), std::move(refresh.value())};
+  VT_TRY_ASSIGN(object, read_object(body, "struct MsTokenResponse"));
+  VT_TRY_ASSIGN(access, required_string(object, "access_token"));
+  VT_TRY_ASSIGN(refresh, optional_string(object, "refresh_token"));
+  return MsTokenResponse{std::move(access), std::move(refresh)};
 }
 
 std::string code_grant_body(std::string_view code) {

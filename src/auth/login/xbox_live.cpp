@@ -15,20 +15,15 @@ constexpr std::string_view kXblRelyingPartyHost = "auth.xboxlive.com";
 }  // namespace
 
 Result<XblAuthResponse> parse_xbl_auth_response(std::string_view body) {
-  auto object = read_object(body, "struct XblAuthResponse");
-  if (!object) return object.take_error();
-  auto token = required_string(*object, "Token");
-  if (!token) return token.take_error();
-  auto claims = required_object(*object, "DisplayClaims", "struct DisplayClaims");
-  if (!claims) return claims.take_error();
-  auto xui = required_array(*claims, "xui");
-  if (!xui) return xui.take_error();
-  XblAuthResponse out{std::move(token.value()), {}};
-  for (const auto& claim : *xui) {
+  VT_TRY_ASSIGN(object, read_object(body, "struct XblAuthResponse"));
+  VT_TRY_ASSIGN(token, required_string(object, "Token"));
+  VT_TRY_ASSIGN(claims, required_object(object, "DisplayClaims", "struct DisplayClaims"));
+  VT_TRY_ASSIGN(xui, required_array(claims, "xui"));
+  XblAuthResponse out{std::move(token), {}};
+  for (const auto& claim : xui) {
     if (!claim.is_object()) return invalid_type(claim, "struct XuiClaim");
-    auto uhs = required_string(claim, "uhs");
-    if (!uhs) return uhs.take_error();
-    out.user_hashes.push_back(std::move(uhs.value()));
+    VT_TRY_ASSIGN(uhs, required_string(claim, "uhs"));
+    out.user_hashes.push_back(std::move(uhs));
   }
   return out;
 }

@@ -38,19 +38,18 @@ std::optional<std::string> non_blank(std::string_view text) {
 
 // The pin: the file in the instance folder, or the modpack's entry of that
 // name fetched to its place first. Only an existing, unreadable pin fails.
-Result<std::optional<std::string>> read_pin(http::Client& client, const FabricInstallRequest& req) {
-  const fs::path pin_file = req.dirs.instance() / std::string(kPinFile);
+Result<std::optional<std::string>> read_pin(const LaunchContext& ctx) {
+  const fs::path pin_file = ctx.dirs.instance() / std::string(kPinFile);
   if (exists_at(pin_file)) {
     auto text = read_text(pin_file);
     if (!text) return err("Read fabric version file: " + text.error());
     return non_blank(text.value());
   }
-  if (!req.selected) return std::optional<std::string>();
-  for (const ModInfo* mod : *req.selected) {
+  for (const ModInfo* mod : ctx.selected) {
     if (mod->filename != kPinFile) continue;
-    auto url = mod_download_url(*mod, req.api_base);
+    auto url = mod_download_url(*mod, ctx.request.api_base);
     if (!url) return std::optional<std::string>();
-    (void)download_file(client, *url, pin_file);  // without it the loader list decides
+    (void)download_file(*ctx.client, *url, pin_file);  // without it the loader list decides
     if (!exists_at(pin_file)) return std::optional<std::string>();
     auto text = read_text(pin_file);
     return non_blank(text ? text.value() : std::string());
@@ -74,15 +73,14 @@ Result<Document> fetch_json(http::Client& client, const std::string& url, const 
   return Document{std::move(answer->body), std::move(doc.value())};
 }
 
-Result<std::string> loader_version(http::Client& client, const FabricInstallRequest& req) {
-  auto pin = read_pin(client, req);
-  if (!pin) return pin.take_error();
-  if (pin.value()) return *pin.value();
-  auto list = fetch_json(client,
-                         service_url(Service::FabricMeta) + "/v2/versions/loader/" + http::percent_encode(req.mc_version),
-                         "Fabric loaders fetch: ", "Fabric loaders parse: ");
-  if (!list) return list.take_error();
-  auto first = first_loader_version(list->value);
+Result<std::string> loader_version(const LaunchContext& ctx) {
+  VT_TRY_ASSIGN(pin, read_pin(ctx));
+  if (pin) return *pin;
+  VT_TRY_ASSIGN(list, fetch_json(*ctx.client,
+                                 service_url(Service::FabricMeta) + "/v2/versions/loader/" +
+                                     http::percent_encode(ctx.modpack.mc_version),
+                                 "Fabric loaders fetch: ", "Fabric loaders parse: "));
+  auto first = first_loader_version(list.value);
   if (!first) return err("No Fabric loader versions available");
   return *first;
 }
@@ -147,35 +145,33 @@ std::optional<std::string> first_loader_version(const json& loaders) {
   return version->get<std::string>();
 }
 
-Status install_fabric(http::Client& client, App& app, const FabricInstallRequest& req) {
-  if (req.loader != "fabric") return ok_status();
-  auto loader = loader_version(client, req);
-  if (!loader) return loader.take_error();
+Status install_fabric(const LaunchContext& ctx) {
+  if (ctx.modpack.loader != "fabric") return ok_status();
+  const std::string& mc_version = ctx.modpack.mc_version;
+  VT_TRY_ASSIGN(loader, loader_version(ctx));
   // The versions in the file name come from outside: one safe name or nothing.
-  auto profile_path = req.dirs.in_versions("fabric-" + req.mc_version + "-" + loader.value() + ".json");
-  if (!profile_path) return profile_path.take_error();
-  if (exists_at(profile_path.value())) return ok_status();
+  VT_TRY_ASSIGN(profile_path, ctx.dirs.in_versions("fabric-" + mc_version + "-" + loader + ".json"));
+  if (exists_at(profile_path)) return ok_status();
 
-  emit_status(app, "Downloading Fabric loader v" + loader.value() + "…");
-  auto profile = fetch_json(client,
-                            service_url(Service::FabricMeta) + "/v2/versions/loader/" +
-                                http::percent_encode(req.mc_version) + "/" + http::percent_encode(loader.value()) +
-                                "/profile/json",
-                            "Fabric profile fetch: ", "Fabric profile parse: ");
-  if (!profile) return profile.take_error();
+  emit_status(ctx.app, "Downloading Fabric loader v" + loader + "…");
+  VT_TRY_ASSIGN(profile, fetch_json(*ctx.client,
+                                    service_url(Service::FabricMeta) + "/v2/versions/loader/" +
+                                        http::percent_encode(mc_version) + "/" + http::percent_encode(loader) +
+                                        "/profile/json",
+                                    "Fabric profile fetch: ", "Fabric profile parse: "));
 
-  for (const LibraryFile& lib : fabric_libraries(profile->value, service_url(Service::FabricMaven))) {
-    auto dest = req.dirs.library(lib.path);
+  for (const LibraryFile& lib : fabric_libraries(profile.value, service_url(Service::FabricMaven))) {
+    auto dest = ctx.dirs.library(lib.path);
     if (!dest) continue;  // a path that would leave the libraries folder
     if (exists_at(dest.value())) continue;
     std::error_code ec;
     fs::create_directories(dest->parent_path(), ec);  // the download reports a failure
-    VT_TRY(download_file(client, lib.url, dest.value()));
+    VT_TRY(download_file(*ctx.client, lib.url, dest.value()));
   }
 
   // Last: its presence is what tells later launches Fabric is installed. The
   // bytes as received, never the parsed value written again.
-  auto saved = write_file_atomic(profile_path.value(), profile->body);
+  auto saved = write_file_atomic(profile_path, profile.body);
   if (!saved) return err("Save fabric JSON: " + saved.error());
   return ok_status();
 }

@@ -13,8 +13,7 @@
 #include "base/http_client.h"
 #include "base/json.h"
 #include "base/result.h"
-#include "game/game_dirs.h"
-#include "game/records.h"
+#include "game/launch_context.h"
 
 namespace vt::fabric {
 
@@ -38,18 +37,12 @@ std::vector<LibraryFile> fabric_libraries(const json& profile, std::string_view 
 // The text at [0].loader.version of Fabric's loader list, if any.
 std::optional<std::string> first_loader_version(const json& loaders);
 
-struct FabricInstallRequest {
-  std::string loader;      // the modpack's loader; only "fabric" installs anything
-  std::string mc_version;
-  const std::vector<const ModInfo*>* selected = nullptr;  // may deliver the pin file
-  std::string api_base;
-  GameDirs dirs{{}};
-};
-
-// Errors end the launch: "Read fabric version file: {e}", "Fabric loaders
-// fetch: {e}", "Fabric loaders parse: {e}", "No Fabric loader versions
-// available", "Fabric profile fetch: {e}", "Fabric profile parse: {e}",
-// "Save fabric JSON: {e}", "Unsafe path: {value}" or download_file's text.
-Status install_fabric(http::Client& client, App& app, const FabricInstallRequest& request);
+// For the context's modpack loader ("fabric" only installs anything) and game
+// version; the selected mods may deliver the pin file. Errors end the launch:
+// "Read fabric version file: {e}", "Fabric loaders fetch: {e}", "Fabric
+// loaders parse: {e}", "No Fabric loader versions available", "Fabric profile
+// fetch: {e}", "Fabric profile parse: {e}", "Save fabric JSON: {e}",
+// "Unsafe path: {value}" or download_file's text.
+Status install_fabric(const LaunchContext& ctx);
 
 }  // namespace vt::fabric

@@ -6,7 +6,6 @@
 #include "base/safe_name.h"
 #include "game/download.h"
 #include "game/status.h"
-#include "game/target_platform.h"
 #include "game/zip/zip_reader.h"
 #include "base/os_error.h"
 
@@ -23,17 +22,15 @@ bool path_exists(const fs::path& p) {
 // Unpacks the archive into `dir`; answers the declared size of the entry
 // that became the executable, or none when no entry did.
 Result<std::optional<std::uint64_t>> extract_runtime(const fs::path& archive_path, const fs::path& dir,
-                                                      std::uint64_t budget) {
+                                                      const std::string& executable, std::uint64_t budget) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return err("Create java dir: " + os_error_text(ec));
-  auto archive = zip::open_archive(archive_path, "Open java zip: ", "Read java zip: ", budget);
-  if (!archive) return archive.take_error();
-  const std::string executable(target_platform().java_executable);
+  VT_TRY_ASSIGN(archive, zip::open_archive(archive_path, "Open java zip: ", "Read java zip: ", budget));
   std::optional<std::uint64_t> executable_size;
-  const auto& entries = archive.value()->entries();
+  const auto& entries = archive->entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    auto reader = archive.value()->open_entry(i);
+    auto reader = archive->open_entry(i);
     if (!reader) return err("Zip entry: " + reader.error());
     const zip::Entry& entry = entries[i];
     auto relative = java_entry_target(entry.name);
@@ -72,20 +69,20 @@ std::optional<std::string> java_entry_target(std::string_view entry_name) {
   return std::string(relative);
 }
 
-Result<std::string> install_java_runtime(std::string_view version, const GameDirs& dirs, http::Client& client,
-                                         App& app, std::uint64_t budget) {
-  std::string v(version);
+Result<std::string> install_java_runtime(const LaunchContext& ctx, std::uint64_t budget) {
+  const std::string& v = ctx.modpack.java_version;
+  App& app = ctx.app;
+  const GameDirs& dirs = ctx.dirs;
   emit_status(app, "Checking Java " + v + "…");
-  auto runtime_dir = dirs.java_dir(version);
-  if (!runtime_dir) return runtime_dir.take_error();
-  const std::string executable(target_platform().java_executable);
-  fs::path javaw = runtime_dir.value() / executable;
+  VT_TRY_ASSIGN(runtime_dir, dirs.java_dir(v));
+  const std::string executable(ctx.target.java_executable);
+  fs::path javaw = runtime_dir / executable;
   if (path_exists(javaw)) return javaw.string();
 
   // Unpacked beside its place and moved there whole, so a runtime cut short
   // (a crash, a full disk, a bad entry) never counts as installed. What an
   // earlier attempt left there goes first, so the download has the room.
-  fs::path partial = runtime_dir.value();
+  fs::path partial = runtime_dir;
   partial += ".partial";
   std::error_code ec;
   fs::remove_all(partial, ec);
@@ -93,10 +90,10 @@ Result<std::string> install_java_runtime(std::string_view version, const GameDir
 
   fs::path archive = dirs.root() / ("java-" + v + ".zip");
   emit_status(app, "Downloading Java " + v + " (0%)…");
-  VT_TRY(download_file(client, java_download_url(version), archive, &app, "Downloading Java " + v + "…"));
+  VT_TRY(download_file(*ctx.client, java_download_url(v), archive, &app, "Downloading Java " + v + "…"));
   emit_status(app, "Extracting Java " + v + "…");
 
-  auto executable_size = extract_runtime(archive, partial, budget);
+  auto executable_size = extract_runtime(archive, partial, executable, budget);
   if (!executable_size || !executable_complete(partial / executable, executable_size.value())) {
     fs::remove_all(partial, ec);
     if (!executable_size) return executable_size.take_error();
@@ -104,8 +101,8 @@ Result<std::string> install_java_runtime(std::string_view version, const GameDir
   }
 
   // What a run before these checks left there holds no executable: it goes.
-  fs::remove_all(runtime_dir.value(), ec);
-  if (!ec) fs::rename(partial, runtime_dir.value(), ec);
+  fs::remove_all(runtime_dir, ec);
+  if (!ec) fs::rename(partial, runtime_dir, ec);
   if (ec) return err("Create java dir: " + os_error_text(ec));
   fs::remove(archive, ec);
   return javaw.string();

@@ -8,10 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/app.h"
-#include "base/http_client.h"
 #include "base/result.h"
-#include "game/game_dirs.h"
+#include "game/launch_context.h"
 
 namespace vt {
 
@@ -26,12 +24,12 @@ std::string java_download_url(std::string_view version);
 // leave the runtime folder).
 std::optional<std::string> java_entry_target(std::string_view entry_name);
 
-// Answers the path of javaw.exe. Failures: download_file's text,
+// Installs the runtime of the modpack's Java version and answers the path of
+// the target's executable (javaw.exe). Failures: download_file's text,
 // "Create java dir: {e}", "Open java zip: {e}", "Read java zip: {e}",
 // "Zip entry: {e}", "Create java file {path}: {e}", "Extract java: {e}",
 // "Java {v} installation failed — executable not found at {path}". The
 // archive goes once the runtime is in place; after a failure it stays.
-Result<std::string> install_java_runtime(std::string_view version, const GameDirs& dirs, http::Client& client,
-                                         App& app, std::uint64_t budget = kJavaRuntimeBudget);
+Result<std::string> install_java_runtime(const LaunchContext& ctx, std::uint64_t budget = kJavaRuntimeBudget);
 
 }  // namespace vt

@@ -2,7 +2,6 @@
 
 #include "auth/account_store.h"
 #include "auth/login/session.h"
-#include "build_settings.h"
 #include "session/data_root.h"
 #include "base/utf8.h"
 #include "game/download.h"
@@ -23,8 +22,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Status create_launch_folders(const GameDirs& dirs) {
-  for (const auto& folder : dirs.launch_folders()) {
+// The active account, with a usable session.
+Status use_active_account(LaunchContext& ctx) {
+  VT_TRY_ASSIGN(active, get_active_account(ctx.app));
+  if (!active) return err("No active account selected");
+  VT_TRY_ASSIGN(account, ensure_valid_session(std::move(*active), ctx.app));
+  ctx.account = std::move(account);
+  return {};
+}
+
+// The data root and the folders every launch writes into.
+Status create_launch_folders(LaunchContext& ctx) {
+  VT_TRY_ASSIGN(root, resolve_data_root(ctx.request.launcher_settings.game_directory));
+  ctx.dirs = GameDirs(root);
+  for (const auto& folder : ctx.dirs.launch_folders()) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
@@ -35,22 +46,32 @@ Status create_launch_folders(const GameDirs& dirs) {
   return {};
 }
 
-struct ModpackAnswer {
-  ModpackInfo modpack;
-  std::vector<ModInfo> mods;
-};
-
-Result<ModpackAnswer> fetch_modpack(http::Client& client, const LaunchRequest& request) {
+// The server's description of the modpack and the mods the player runs.
+Status fetch_modpack(LaunchContext& ctx) {
+  emit_status(ctx.app, "Checking for updates…");
   http::Request req;
-  req.url = modpack_info_url(request.api_base, request.selected_modpack_id);
-  auto answer = client.send(req);
+  req.url = modpack_info_url(ctx.request.api_base, ctx.request.selected_modpack_id);
+  auto answer = ctx.client->send(req);
   if (!answer) return err("Failed to reach server: " + answer.error());
   // The status is not looked at: only the body counts.
   if (answer->body_error) return err("Failed to parse modpack info: " + *answer->body_error);
   auto parsed = parse_modpack_info_response(answer->body);
   if (!parsed) return err("Failed to parse modpack info: " + parsed.error());
   if (!parsed->modpack) return err("No modpack configured on server.");
-  return ModpackAnswer{std::move(*parsed->modpack), std::move(parsed->mods)};
+  ctx.modpack = std::move(*parsed->modpack);
+  ctx.mods = std::move(parsed->mods);
+  ctx.selected = select_modpack_mods(ctx.mods, ctx.request.enabled_optional_mods);
+  return {};
+}
+
+// Whether the description changed since the last complete sync.
+Status check_modpack_change(LaunchContext& ctx) {
+  VT_TRY_ASSIGN(timestamp, ctx.dirs.modpack_timestamp(ctx.modpack.id));
+  std::string stored;
+  if (auto text = read_file(timestamp); text && is_valid_utf8(text.value())) stored = text.value();
+  ctx.modpack_changed = modpack_changed(stored, ctx.modpack.updated_at);
+  ctx.timestamp_file = std::move(timestamp);
+  return {};
 }
 
 }  // namespace
@@ -74,88 +95,32 @@ bool modpack_changed(const std::string& stored, const std::string& updated_at) {
   return trim_unicode_space(stored) != trim_unicode_space(updated_at);
 }
 
-Status version_json_save_failure(Status write_outcome) {
-  if (write_outcome) return write_outcome;
-  return err("Failed to save version JSON: " + write_outcome.error());
-}
+Result<std::string> launch_pipeline(App& app, const LaunchRequest& request, const TargetPlatform& target) {
+  LaunchContext ctx(app, request, target);
 
-Result<std::string> launch_pipeline(App& app, const LaunchRequest& request) {
-  // 1-2. The active account, with a usable session.
-  auto active = get_active_account(app);
-  if (!active) return active.take_error();
-  if (!active.value()) return err("No active account selected");
-  auto account = ensure_valid_session(std::move(*active.value()), app);
-  if (!account) return account.take_error();
+  // Who plays, where the files go, one client for every request.
+  VT_TRY(use_active_account(ctx));
+  VT_TRY(create_launch_folders(ctx));
+  VT_TRY_ASSIGN(client, build_launch_client());
+  ctx.client = client.get();
 
-  // 3. Data root and folders.
-  auto root = resolve_data_root(request.launcher_settings.game_directory);
-  if (!root) return root.take_error();
-  GameDirs dirs(root.value());
-  VT_TRY(create_launch_folders(dirs));
+  // What the server runs, and whether it changed since the last sync.
+  VT_TRY(fetch_modpack(ctx));
+  VT_TRY(check_modpack_change(ctx));
 
-  // 4. One client for everything that follows.
-  auto client_result = build_launch_client();
-  if (!client_result) return client_result.take_error();
-  http::Client& client = *client_result.value();
+  // The game, the modpack files and the loader: installed or brought in step.
+  VT_TRY_ASSIGN(vanilla_present, vanilla_installed(ctx.dirs, ctx.modpack.mc_version));
+  if (!vanilla_present) VT_TRY(install_vanilla(ctx));
+  VT_TRY(sync_modpack_files(ctx));
+  if (ctx.modpack.loader == "fabric") VT_TRY(fabric::install_fabric(ctx));
 
-  // 5-6. Modpack description and change check.
-  emit_status(app, "Checking for updates…");
-  auto answer = fetch_modpack(client, request);
-  if (!answer) return answer.take_error();
-  const ModpackInfo& modpack = answer->modpack;
-  auto timestamp = dirs.modpack_timestamp(modpack.id);
-  if (!timestamp) return timestamp.take_error();
-  std::string stored;
-  if (auto text = read_file(timestamp.value()); text && is_valid_utf8(text.value())) stored = text.value();
-  bool changed = modpack_changed(stored, modpack.updated_at);
+  // The game's own settings (best effort) and its Java runtime.
+  set_resource_packs_option(ctx.dirs.instance(), ctx.selected);
+  VT_TRY_ASSIGN(java, install_java_runtime(ctx));
+  patch_supplementaries_config(ctx.dirs.instance());
 
-  // 7. Vanilla client, unless its jar and version file are both there.
-  auto installed = vanilla_installed(dirs, modpack.mc_version);
-  if (!installed) return installed.take_error();
-  if (!installed.value()) VT_TRY(install_vanilla(app, client, dirs, modpack.mc_version));
-
-  // 8. Modpack files.
-  ModpackSyncRequest sync;
-  sync.mods = &answer->mods;
-  sync.enabled_optional_mods = request.enabled_optional_mods;
-  sync.allow_user_mods = request.mc_settings.allow_user_mods;
-  sync.api_base = request.api_base;
-  sync.instance = dirs.instance();
-  sync.changed = changed;
-  sync.timestamp_file = timestamp.value();
-  sync.updated_at = modpack.updated_at;
-  VT_TRY(sync_modpack_files(client, app, sync));
-
-  auto selected = select_modpack_mods(answer->mods, request.enabled_optional_mods);
-
-  // 9. Fabric, for "fabric" exactly.
-  if (modpack.loader == "fabric") {
-    fabric::FabricInstallRequest fabric_request;
-    fabric_request.loader = modpack.loader;
-    fabric_request.mc_version = modpack.mc_version;
-    fabric_request.selected = &selected;
-    fabric_request.api_base = request.api_base;
-    fabric_request.dirs = dirs;
-    VT_TRY(fabric::install_fabric(client, app, fabric_request));
-  }
-
-  // 10-12. Resource packs, Java, the mod configuration switch.
-  set_resource_packs_option(dirs.instance(), selected);
-  auto java = install_java_runtime(modpack.java_version, dirs, client, app);
-  if (!java) return java.take_error();
-  patch_supplementaries_config(dirs.instance());
-
-  // 13-14. Start and hand over.
-  GameLaunchInputs inputs;
-  inputs.java = java.value();
-  inputs.dirs = &dirs;
-  inputs.mc_version = modpack.mc_version;
-  inputs.loader = modpack.loader;
-  inputs.account = &account.value();
-  inputs.mc_settings = request.mc_settings;
-  inputs.java_settings = request.java_settings;
-  inputs.server_host = build::kGameServerHost;
-  return start_game(app, inputs, modpack);
+  // Start the game and hand it over to the session.
+  return start_game(ctx, java);
 }
 
 }  // namespace vt

@@ -10,18 +10,10 @@
 #include "base/app.h"
 #include "base/http_client.h"
 #include "base/result.h"
-#include "game/records.h"
+#include "game/launch_context.h"
+#include "game/target_platform.h"
 
 namespace vt {
-
-struct LaunchRequest {
-  std::string api_base;  // used exactly as received
-  std::vector<std::string> enabled_optional_mods;
-  std::optional<std::string> selected_modpack_id;
-  McSettings mc_settings;
-  JavaSettings java_settings;
-  LauncherSettings launcher_settings;
-};
 
 // The launch's one HTTP client: user agent "Vantorine-Launcher/1.0", no
 // request time-out. Failure: "HTTP client error: {e}".
@@ -33,9 +25,7 @@ std::string modpack_info_url(const std::string& api_base, const std::optional<st
 // Whether the stored time stamp (trimmed) differs from updatedAt (trimmed).
 bool modpack_changed(const std::string& stored, const std::string& updated_at);
 
-// "Failed to save version JSON: {e}" for a failed write of the version file.
-Status version_json_save_failure(Status write_outcome);
-
-Result<std::string> launch_pipeline(App& app, const LaunchRequest& request);
+// Every step for `target`, the platform the game runs on.
+Result<std::string> launch_pipeline(App& app, const LaunchRequest& request, const TargetPlatform& target);
 
 }  // namespace vt

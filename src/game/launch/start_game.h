@@ -3,9 +3,8 @@
 // (run state for the play-state poll, presence text, log follower).
 #include <string>
 
-#include "base/app.h"
 #include "base/result.h"
-#include "game/launch/launch_command_line.h"
+#include "game/launch_context.h"
 #include "game/records.h"
 
 namespace vt {
@@ -16,6 +15,8 @@ inline constexpr std::string_view kLaunched = "Minecraft launched!";
 // else the name.
 std::string presence_text(const ModpackInfo& modpack);
 
-Result<std::string> start_game(App& app, const GameLaunchInputs& inputs, const ModpackInfo& modpack);
+// The context's account, folders, modpack and the request's settings, with
+// the installed runtime's executable.
+Result<std::string> start_game(const LaunchContext& ctx, const std::string& java);
 
 }  // namespace vt

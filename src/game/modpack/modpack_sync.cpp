@@ -19,13 +19,13 @@ bool exists_at(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
-Status full_sync(http::Client& client, App& app, const ModpackSyncRequest& req,
-                 const std::vector<PlannedFile>& plan) {
-  emit_status(app, "Downloading modpack files…");
-  if (!req.allow_user_mods) {
+Status full_sync(const LaunchContext& ctx, const std::vector<PlannedFile>& plan) {
+  emit_status(ctx.app, "Downloading modpack files…");
+  const fs::path instance = ctx.dirs.instance();
+  if (!ctx.request.mc_settings.allow_user_mods) {
     for (std::string_view folder : kManagedFolders) {
       std::error_code ec;
-      fs::path dir = req.instance / folder;
+      fs::path dir = instance / folder;
       if (fs::exists(dir, ec)) fs::remove_all(dir, ec);
     }
   }
@@ -33,27 +33,27 @@ Status full_sync(http::Client& client, App& app, const ModpackSyncRequest& req,
   for (std::size_t k = 0; k < plan.size(); ++k) {
     const PlannedFile& file = plan[k];
     const std::string i = std::to_string(k + 1);
-    emit_status(app, "Downloading file " + i + "/" + n + "…");
+    emit_status(ctx.app, "Downloading file " + i + "/" + n + "…");
     if (!file.url || !file.target) continue;
     // The player's own copy of a kept file stays as it is.
-    if (is_kept_file(*file.target, req.instance) && exists_at(*file.target)) continue;
+    if (is_kept_file(*file.target, instance) && exists_at(*file.target)) continue;
     fs::path parent = file.target->parent_path();
     std::error_code ec;
     fs::create_directories(parent, ec);
     if (ec) return err("Failed to create sub-directory " + parent.string() + ": " + os_error_text(ec));
-    VT_TRY(download_file(client, *file.url, *file.target, &app,
+    VT_TRY(download_file(*ctx.client, *file.url, *file.target, &ctx.app,
                          "Downloading " + file.mod->filename + " (" + i + "/" + n + ")"));
   }
   // Only a complete download marks the modpack as in step.
-  auto saved = write_file_atomic(req.timestamp_file, req.updated_at);
+  auto saved = write_file_atomic(ctx.timestamp_file, ctx.modpack.updated_at);
   if (!saved) return err("Save timestamp: " + saved.error());
   return ok_status();
 }
 
-void sweep_strays(const ModpackSyncRequest& req, const std::unordered_set<std::string>& expected) {
+void sweep_strays(const fs::path& instance, const std::unordered_set<std::string>& expected) {
   for (std::string_view folder : kSweptFolders) {
     std::error_code ec;
-    fs::directory_iterator it(req.instance / folder, ec);
+    fs::directory_iterator it(instance / folder, ec);
     if (ec) continue;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
       if (ec) break;
@@ -68,31 +68,27 @@ void sweep_strays(const ModpackSyncRequest& req, const std::unordered_set<std::s
   }
 }
 
-Status repair(http::Client& client, App& app, const ModpackSyncRequest& req,
-              const std::vector<PlannedFile>& plan) {
+Status repair(const LaunchContext& ctx, const std::vector<PlannedFile>& plan) {
   std::unordered_set<std::string> expected;
   for (const PlannedFile& file : plan) {
     if (!file.target) continue;
     expected.insert(path_key(*file.target));
     if (exists_at(*file.target)) continue;
-    emit_status(app, "Restoring missing file: " + file.mod->filename);
+    emit_status(ctx.app, "Restoring missing file: " + file.mod->filename);
     if (!file.url) continue;
     std::error_code ec;
     fs::create_directories(file.target->parent_path(), ec);  // the download reports a failure
-    VT_TRY(download_file(client, *file.url, *file.target, &app, "Restoring " + file.mod->filename));
+    VT_TRY(download_file(*ctx.client, *file.url, *file.target, &ctx.app, "Restoring " + file.mod->filename));
   }
-  if (!req.allow_user_mods) sweep_strays(req, expected);
+  if (!ctx.request.mc_settings.allow_user_mods) sweep_strays(ctx.dirs.instance(), expected);
   return ok_status();
 }
 
 }  // namespace
 
-Status sync_modpack_files(http::Client& client, App& app, const ModpackSyncRequest& request) {
-  static const std::vector<ModInfo> kNone;
-  const auto selected = select_modpack_mods(request.mods ? *request.mods : kNone,
-                                            request.enabled_optional_mods);
-  const auto plan = plan_modpack_files(selected, request.instance, request.api_base);
-  return request.changed ? full_sync(client, app, request, plan) : repair(client, app, request, plan);
+Status sync_modpack_files(const LaunchContext& ctx) {
+  const auto plan = plan_modpack_files(ctx.selected, ctx.dirs.instance(), ctx.request.api_base);
+  return ctx.modpack_changed ? full_sync(ctx, plan) : repair(ctx, plan);
 }
 
 }  // namespace vt

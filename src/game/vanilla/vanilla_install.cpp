@@ -5,7 +5,6 @@
 #include "base/endpoints.h"
 #include "base/json.h"
 #include "game/download.h"
-#include "game/launch/launch_pipeline.h"
 #include "game/natives.h"
 #include "game/records.h"
 #include "game/status.h"
@@ -94,6 +93,12 @@ Status fetch_assets(App& app, http::Client& client, const json& version, const G
   return {};
 }
 
+// "Failed to save version JSON: {e}" for a failed write of the version file.
+Status version_json_save_failure(Status write_outcome) {
+  if (write_outcome) return write_outcome;
+  return err("Failed to save version JSON: " + write_outcome.error());
+}
+
 }  // namespace
 
 VanillaSources VanillaSources::from_settings() {
@@ -101,27 +106,24 @@ VanillaSources VanillaSources::from_settings() {
 }
 
 Result<bool> vanilla_installed(const GameDirs& dirs, std::string_view mc_version) {
-  auto json_path = dirs.version_json(mc_version);
-  if (!json_path) return json_path.take_error();
-  auto jar_path = dirs.version_jar(mc_version);
-  if (!jar_path) return jar_path.take_error();
-  return present(jar_path.value()) && present(json_path.value());
+  VT_TRY_ASSIGN(json_path, dirs.version_json(mc_version));
+  VT_TRY_ASSIGN(jar_path, dirs.version_jar(mc_version));
+  return present(jar_path) && present(json_path);
 }
 
-Status install_vanilla(App& app, http::Client& client, const GameDirs& dirs,
-                       const std::string& mc_version, const VanillaSources& sources,
-                       const TargetPlatform& target) {
-  auto json_path = dirs.version_json(mc_version);
-  if (!json_path) return json_path.take_error();
-  auto jar_path = dirs.version_jar(mc_version);
-  if (!jar_path) return jar_path.take_error();
+Status install_vanilla(const LaunchContext& ctx, const VanillaSources& sources) {
+  App& app = ctx.app;
+  http::Client& client = *ctx.client;
+  const GameDirs& dirs = ctx.dirs;
+  const std::string& mc_version = ctx.modpack.mc_version;
+  VT_TRY_ASSIGN(json_path, dirs.version_json(mc_version));
+  VT_TRY_ASSIGN(jar_path, dirs.version_jar(mc_version));
   const std::string title = "Downloading Minecraft " + mc_version + "…";
   emit_status(app, title);
 
-  auto manifest_body = fetch_document(client, sources.meta_base + kManifestPath,
-                                      "Manifest fetch failed: ", "Manifest parse failed: ");
-  if (!manifest_body) return manifest_body.take_error();
-  auto manifest = parse_version_manifest(manifest_body.value());
+  VT_TRY_ASSIGN(manifest_body, fetch_document(client, sources.meta_base + kManifestPath,
+                                              "Manifest fetch failed: ", "Manifest parse failed: "));
+  auto manifest = parse_version_manifest(manifest_body);
   if (!manifest) return err("Manifest parse failed: " + manifest.error());
   const VersionEntry* entry = nullptr;
   for (const auto& v : manifest->versions) {
@@ -132,28 +134,27 @@ Status install_vanilla(App& app, http::Client& client, const GameDirs& dirs,
   }
   if (!entry) return err("MC version '" + mc_version + "' not found in manifest");
 
-  auto version_body = fetch_document(client, entry->url, "Version JSON fetch failed: ",
-                                     "Version JSON parse failed: ");
-  if (!version_body) return version_body.take_error();
-  auto version = parse_json(version_body.value());
+  VT_TRY_ASSIGN(version_body, fetch_document(client, entry->url, "Version JSON fetch failed: ",
+                                             "Version JSON parse failed: "));
+  auto version = parse_json(version_body);
   if (!version) return err("Version JSON parse failed: " + std::string(kDecodeError));
 
   const json* client_url = string_at(version.value(), {"downloads", "client", "url"});
   if (!client_url) return err("No client download URL in version JSON");
   // Fetched beside its place and moved there only when everything else has landed.
-  fs::path staged_jar = jar_path.value();
+  fs::path staged_jar = jar_path;
   staged_jar += ".pending";
   VT_TRY(download_file(client, client_url->get<std::string>(), staged_jar, &app, title));
 
-  VT_TRY(fetch_libraries(app, client, version.value(), dirs, target));
+  VT_TRY(fetch_libraries(app, client, version.value(), dirs, ctx.target));
   VT_TRY(fetch_assets(app, client, version.value(), dirs, sources));
 
   std::error_code ec;
-  fs::rename(staged_jar, jar_path.value(), ec);
+  fs::rename(staged_jar, jar_path, ec);
   if (ec) return err("Failed to save client jar: " + ec.message());
   // The bytes as received: writing the parsed value again would cost time and
   // stack in step with the document's nesting.
-  return version_json_save_failure(write_file_atomic(json_path.value(), version_body.value()));
+  return version_json_save_failure(write_file_atomic(json_path, version_body));
 }
 
 }  // namespace vt

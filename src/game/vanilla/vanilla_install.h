@@ -8,11 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/app.h"
-#include "base/http_client.h"
 #include "base/result.h"
 #include "game/game_dirs.h"
-#include "game/target_platform.h"
+#include "game/launch_context.h"
 
 namespace vt {
 
@@ -29,13 +27,12 @@ struct VanillaSources {
 // safe file name.
 Result<bool> vanilla_installed(const GameDirs& dirs, std::string_view mc_version);
 
-// Every request goes through `client`, one after another; progress and
-// status texts go to `app` as "launch-status". The failure texts are the
-// launch's own ("Manifest fetch failed: …", "MC version '…' not found in
-// manifest", download_file's and extract_natives' texts, …).
-Status install_vanilla(App& app, http::Client& client, const GameDirs& dirs,
-                       const std::string& mc_version,
-                       const VanillaSources& sources = VanillaSources::from_settings(),
-                       const TargetPlatform& target = target_platform());
+// The context's game version into its folders, for its target platform.
+// Every request goes through the context's client, one after another;
+// progress and status texts go to its app as "launch-status". The failure
+// texts are the launch's own ("Manifest fetch failed: …", "MC version '…' not
+// found in manifest", download_file's and extract_natives' texts, …).
+Status install_vanilla(const LaunchContext& ctx,
+                       const VanillaSources& sources = VanillaSources::from_settings());
 
 }  // namespace vt

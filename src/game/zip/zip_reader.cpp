@@ -441,10 +441,9 @@ Result<std::unique_ptr<Archive>> open_archive(const std::filesystem::path& path,
 Status stream_entry(EntryReader& reader, const std::function<Status(std::string_view)>& sink) {
   std::vector<char> buffer(kBufferSize);
   for (;;) {
-    auto n = reader.read(buffer.data(), buffer.size());
-    if (!n) return n.take_error();
-    if (n.value() == 0) return {};
-    VT_TRY(sink(std::string_view(buffer.data(), n.value())));
+    VT_TRY_ASSIGN(n, reader.read(buffer.data(), buffer.size()));
+    if (n == 0) return {};
+    VT_TRY(sink(std::string_view(buffer.data(), n)));
   }
 }
 

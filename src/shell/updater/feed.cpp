@@ -120,9 +120,8 @@ Result<Release> read_feed_document(std::string_view body, const Target& target) 
   if (doc.contains("version") && doc.contains("name")) return err("the update feed names its version twice");
   const char* version_key = doc.contains("version") ? "version" : "name";
   if (!doc.contains(version_key)) return err("the update feed has no `version`");
-  auto version = text_field(doc, version_key);
-  if (!version) return version.take_error();
-  std::string_view v = *version;
+  VT_TRY_ASSIGN(version, text_field(doc, version_key));
+  std::string_view v = version;
   while (!v.empty() && v.front() == 'v') v.remove_prefix(1);
   auto semver = parse_semver(v);
   if (!semver) return err("the update feed's version is invalid: " + semver.error());
@@ -130,15 +129,13 @@ Result<Release> read_feed_document(std::string_view body, const Target& target) 
   r.version = std::move(*semver);
 
   if (doc.contains("notes")) {
-    auto notes = text_field(doc, "notes");
-    if (!notes) return notes.take_error();
-    r.notes = *notes;
+    VT_TRY_ASSIGN(notes, text_field(doc, "notes"));
+    r.notes = notes;
   }
   if (doc.contains("pub_date")) {
-    auto date = text_field(doc, "pub_date");
-    if (!date) return date.take_error();
-    if (!is_rfc3339_date_time(*date)) return err("the update feed's `pub_date` is not an RFC 3339 date-time");
-    r.pub_date = *date;
+    VT_TRY_ASSIGN(date, text_field(doc, "pub_date"));
+    if (!is_rfc3339_date_time(date)) return err("the update feed's `pub_date` is not an RFC 3339 date-time");
+    r.pub_date = date;
   }
 
   if (doc.contains("platforms")) {
@@ -146,8 +143,7 @@ Result<Release> read_feed_document(std::string_view body, const Target& target) 
     if (!platforms.is_object()) return err("invalid `platforms`: " + invalid_type(platforms, "a map").text);
     for (const auto& [key, entry] : platforms.items()) {
       if (!entry.is_object()) return err("invalid platform `" + key + "`: " + invalid_type(entry, "a map").text);
-      auto d = read_download(entry, "platform `" + key + "`: ");
-      if (!d) return d.take_error();
+      VT_TRY(read_download(entry, "platform `" + key + "`: "));
     }
     bool found = false;
     for (const auto& key : platform_keys(target)) {
@@ -160,10 +156,9 @@ Result<Release> read_feed_document(std::string_view body, const Target& target) 
     }
     if (!found) return err("the platform " + platform_keys(target).front() + " was not found in the update feed");
   } else {
-    auto d = read_download(doc, "the update feed: ");
-    if (!d) return d.take_error();
-    r.url = d->url;
-    r.signature = d->signature;
+    VT_TRY_ASSIGN(d, read_download(doc, "the update feed: "));
+    r.url = d.url;
+    r.signature = d.signature;
   }
   return r;
 }

@@ -66,15 +66,13 @@ Result<SemVer> parse_semver(std::string_view text) {
   SemVer v;
   std::string_view rest = text;
   if (auto plus = rest.find('+'); plus != std::string_view::npos) {
-    auto build = identifiers(rest.substr(plus + 1), false, "build metadata");
-    if (!build) return build.take_error();
-    v.build = std::move(*build);
+    VT_TRY_ASSIGN(build, identifiers(rest.substr(plus + 1), false, "build metadata"));
+    v.build = std::move(build);
     rest = rest.substr(0, plus);
   }
   if (auto dash = rest.find('-'); dash != std::string_view::npos) {
-    auto pre = identifiers(rest.substr(dash + 1), true, "pre-release");
-    if (!pre) return pre.take_error();
-    v.pre = std::move(*pre);
+    VT_TRY_ASSIGN(pre, identifiers(rest.substr(dash + 1), true, "pre-release"));
+    v.pre = std::move(pre);
     rest = rest.substr(0, dash);
   }
   std::uint64_t* parts[] = {&v.major, &v.minor, &v.patch};
@@ -82,9 +80,8 @@ Result<SemVer> parse_semver(std::string_view text) {
   for (int i = 0; i < 3; ++i) {
     std::size_t dot = rest.find('.');
     if ((i < 2) != (dot != std::string_view::npos)) return err("version must have three numbers: " + std::string(text));
-    auto n = number(rest.substr(0, dot), names[i]);
-    if (!n) return n.take_error();
-    *parts[i] = *n;
+    VT_TRY_ASSIGN(n, number(rest.substr(0, dot), names[i]));
+    *parts[i] = n;
     rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
   }
   return v;

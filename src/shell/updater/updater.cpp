@@ -30,10 +30,9 @@ std::string lower(std::string_view s) {
 Result<fs::path> unpack_installer(const fs::path& folder, std::string_view bytes, InstallerKind& kind) {
   fs::path archive_path = folder / "update.zip";
   VT_TRY(platform::write_new_private_file(archive_path, bytes));
-  auto archive = zip::open_archive(archive_path, "could not open the update archive: ",
-                                   "could not read the update archive: ", kMaxUnpackedBytes);
-  if (!archive) return archive.take_error();
-  const auto& entries = archive.value()->entries();
+  VT_TRY_ASSIGN(archive, zip::open_archive(archive_path, "could not open the update archive: ",
+                                           "could not read the update archive: ", kMaxUnpackedBytes));
+  const auto& entries = archive->entries();
 
   fs::path target_dir = folder / "unpacked";
   std::error_code ec;
@@ -46,7 +45,7 @@ Result<fs::path> unpack_installer(const fs::path& folder, std::string_view bytes
     if (entry.is_directory() || entry.is_symlink()) continue;
     auto target = safe_join(target_dir, entry.name);
     if (!target) return err("the update archive holds an unsafe name: " + entry.name);
-    auto reader = archive.value()->open_entry(i);
+    auto reader = archive->open_entry(i);
     if (!reader) return err("could not read the update archive: " + reader.error());
     VT_TRY(zip::extract_entry(*reader.value(), entry, entry.name, *target, "could not create " + target->string() + ": ",
                               "could not unpack " + entry.name + ": "));
@@ -96,14 +95,13 @@ Result<std::optional<Release>> Updater::check() const {
   options.user_agent = user_agent();
   options.connect_timeout = settings_.feed_connect_timeout;
   options.total_timeout = settings_.feed_total_timeout;
-  auto client = http::Client::create(options);
-  if (!client) return client.take_error();
+  VT_TRY_ASSIGN(client, http::Client::create(options));
   http::Request request;
   request.url = url;
   request.headers = {{"Accept", "application/json"}};
   std::string body;
   bool too_large = false;
-  auto answer = client.value()->stream(
+  auto answer = client->stream(
       request, [](const http::Response&) { return true; },
       [&](std::string_view chunk) {
         if (body.size() + chunk.size() > settings_.max_feed_bytes) {
@@ -120,10 +118,9 @@ Result<std::optional<Release>> Updater::check() const {
     return err("the update feed answered " + http::status_text(answer->status) + ": no valid release document");
   if (answer->body_error) return err(*answer->body_error);
 
-  auto release = read_feed_document(body, settings_.target);
-  if (!release) return release.take_error();
-  if (compare_precedence(release->version, *current) <= 0) return std::optional<Release>{};
-  return std::optional<Release>(std::move(*release));
+  VT_TRY_ASSIGN(release, read_feed_document(body, settings_.target));
+  if (compare_precedence(release.version, *current) <= 0) return std::optional<Release>{};
+  return std::optional<Release>(std::move(release));
 }
 
 Result<std::string> Updater::download(const Release& release, const ProgressSink& progress) const {
@@ -131,8 +128,7 @@ Result<std::string> Updater::download(const Release& release, const ProgressSink
   http::ClientOptions options;
   options.user_agent = user_agent();
   options.stall_timeout = settings_.download_stall_timeout;
-  auto client = http::Client::create(options);
-  if (!client) return client.take_error();
+  VT_TRY_ASSIGN(client, http::Client::create(options));
   http::Request request;
   request.url = release.url;
   request.headers = {{"Accept", "application/octet-stream"}};
@@ -142,7 +138,7 @@ Result<std::string> Updater::download(const Release& release, const ProgressSink
   std::optional<std::uint64_t> announced;
   bool started = false;
   bool too_large = false;
-  auto answer = client.value()->stream(
+  auto answer = client->stream(
       request,
       [&](const http::Response& head) {
         if (!head.is_success()) return false;
@@ -174,20 +170,17 @@ Result<std::string> Updater::download(const Release& release, const ProgressSink
 Status Updater::install(const Release& release, std::string_view bytes, const ProgressSink& progress) const {
   VT_TRY(verify_minisign(bytes, release.signature, settings_.public_key));
   if (progress) progress({{"event", "Finished"}});
-  auto payload = recognise_payload(bytes);
-  if (!payload) return payload.take_error();
+  VT_TRY_ASSIGN(payload, recognise_payload(bytes));
 
-  auto folder = platform::make_private_temp_dir("vantorine-update-");
-  if (!folder) return folder.take_error();
+  VT_TRY_ASSIGN(folder, platform::make_private_temp_dir("vantorine-update-"));
   InstallerKind kind = InstallerKind::Nsis;
   fs::path installer;
-  if (*payload == Payload::Zip) {
-    auto unpacked = unpack_installer(*folder, bytes, kind);
-    if (!unpacked) return unpacked.take_error();
-    installer = *unpacked;
+  if (payload == Payload::Zip) {
+    VT_TRY_ASSIGN(unpacked, unpack_installer(folder, bytes, kind));
+    installer = unpacked;
   } else {
-    kind = *payload == Payload::Executable ? InstallerKind::Nsis : InstallerKind::Msi;
-    installer = *folder / (kind == InstallerKind::Nsis ? "installer.exe" : "installer.msi");
+    kind = payload == Payload::Executable ? InstallerKind::Nsis : InstallerKind::Msi;
+    installer = folder / (kind == InstallerKind::Nsis ? "installer.exe" : "installer.msi");
     VT_TRY(platform::write_new_private_file(installer, bytes));
   }
   InstallerCommand command = installer_command(kind, installer, settings_.install);

@@ -42,6 +42,14 @@ struct JavaInstallTest : ::testing::Test {
     world.point_core_services();
     client = std::move(http::Client::create().value());
   }
+  Result<std::string> install(const std::string& version, App& on, std::uint64_t budget = kJavaRuntimeBudget) {
+    LaunchRequest request;
+    LaunchContext ctx(on, request, kWindowsTarget);
+    ctx.client = client.get();
+    ctx.dirs = dirs;
+    ctx.modpack.java_version = version;
+    return install_java_runtime(ctx, budget);
+  }
   std::vector<std::string> statuses() {
     std::vector<std::string> out;
     for (const auto& p : sink.payloads_of("launch-status")) out.push_back(p.get<std::string>());
@@ -50,7 +58,7 @@ struct JavaInstallTest : ::testing::Test {
 };
 
 TEST_F(JavaInstallTest, InstallsOnceWithItsTextsInOrder) {
-  auto javaw = install_java_runtime("17", dirs, *client, app);
+  auto javaw = install("17", app);
   ASSERT_TRUE(javaw.ok()) << javaw.error();
   EXPECT_EQ(javaw.value(), (root / "java-17/bin/javaw.exe").string());
   auto texts = statuses();
@@ -71,14 +79,14 @@ TEST_F(JavaInstallTest, InstallsOnceWithItsTextsInOrder) {
   world.reset();
   RecordingEventSink second;
   App again{second, runtime};
-  ASSERT_TRUE(install_java_runtime("17", dirs, *client, again).ok());
+  ASSERT_TRUE(install("17", again).ok());
   EXPECT_EQ(second.payloads_of("launch-status"), std::vector<json>{"Checking Java 17…"});
   EXPECT_TRUE(world.log().empty());
 }
 
 TEST_F(JavaInstallTest, ARuntimeCutShortIsNeverUsedAndTheNextLaunchInstallsItWhole) {
   world.set_state({{"corretto_fail_late", true}});
-  auto first = install_java_runtime("21", dirs, *client, app);
+  auto first = install("21", app);
   ASSERT_FALSE(first.ok());
   EXPECT_EQ(first.error(), "Extract java: CRC-32 mismatch");
   EXPECT_FALSE(fs::exists(root / "java-21")) << "javaw.exe had unpacked, but nothing is in the runtime's place";
@@ -90,7 +98,7 @@ TEST_F(JavaInstallTest, ARuntimeCutShortIsNeverUsedAndTheNextLaunchInstallsItWho
   std::ofstream(root / "java-21.partial/stale.txt") << "x";
 
   world.reset();
-  auto second = install_java_runtime("21", dirs, *client, app);
+  auto second = install("21", app);
   ASSERT_TRUE(second.ok()) << second.error();
   EXPECT_EQ(world.log().size(), 1u) << "the runtime was not taken as installed";
   EXPECT_TRUE(fs::exists(root / "java-21/release"));
@@ -102,9 +110,9 @@ TEST_F(JavaInstallTest, ARuntimeCutShortIsNeverUsedAndTheNextLaunchInstallsItWho
 TEST_F(JavaInstallTest, AnInterruptedDownloadIsResumedByTheNextLaunch) {
   const std::string path = "/corretto/downloads/latest/amazon-corretto-21-x64-windows-jdk.zip";
   world.script({{"path", path}, {"drop_after", 200}, {"times", 1}});
-  ASSERT_FALSE(install_java_runtime("21", dirs, *client, app).ok());
+  ASSERT_FALSE(install("21", app).ok());
   EXPECT_FALSE(fs::exists(root / "java-21"));
-  auto second = install_java_runtime("21", dirs, *client, app);
+  auto second = install("21", app);
   ASSERT_TRUE(second.ok()) << second.error();
   auto log = world.log();
   ASSERT_EQ(log.size(), 2u);
@@ -113,7 +121,7 @@ TEST_F(JavaInstallTest, AnInterruptedDownloadIsResumedByTheNextLaunch) {
 
 TEST_F(JavaInstallTest, ClimbingEntriesAreSkipped) {
   world.set_state({{"corretto_extra", {{"jdk21.0.5_11/../../escaped.txt", "x"}, {"jdk21.0.5_11/ok.txt", "y"}}}});
-  ASSERT_TRUE(install_java_runtime("21", dirs, *client, app).ok());
+  ASSERT_TRUE(install("21", app).ok());
   EXPECT_TRUE(fs::exists(root / "java-21/ok.txt"));
   EXPECT_FALSE(fs::exists(root.path().parent_path() / "escaped.txt"));
   EXPECT_FALSE(fs::exists(root / "escaped.txt"));
@@ -121,22 +129,22 @@ TEST_F(JavaInstallTest, ClimbingEntriesAreSkipped) {
 
 TEST_F(JavaInstallTest, FailuresNameWhatWentWrong) {
   world.set_state({{"corretto_flat", true}});
-  auto flat = install_java_runtime("21", dirs, *client, app);
+  auto flat = install("21", app);
   ASSERT_FALSE(flat.ok());
   EXPECT_EQ(flat.error(), "Java 21 installation failed — executable not found at " +
                               (root / "java-21/bin/javaw.exe").string());
 
   world.set_state({{"corretto_missing", {"8"}}});
-  auto missing = install_java_runtime("8", dirs, *client, app);
+  auto missing = install("8", app);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "HTTP 404 Not Found for " + java_download_url("8"));
 
-  auto unsafe = install_java_runtime("../21", dirs, *client, app);
+  auto unsafe = install("../21", app);
   EXPECT_FALSE(unsafe.ok());
   EXPECT_FALSE(fs::exists(root.path().parent_path() / "21"));
 
   world.reset();
-  auto over_budget = install_java_runtime("22", dirs, *client, app, 1000);
+  auto over_budget = install("22", app, 1000);
   ASSERT_FALSE(over_budget.ok());
   EXPECT_EQ(over_budget.error(), "Read java zip: the archive declares more than 1000 bytes of content");
   EXPECT_FALSE(fs::exists(root / "java-22"));

@@ -63,8 +63,15 @@ TEST(FirstLoaderVersion, ReadsOnlyTheFirstElement) {
 class FabricInstall : public WorldTest {
  protected:
   Status install(const std::string& loader = "fabric") {
-    fabric::FabricInstallRequest req{loader, "1.20.1", &selected, api_base(), dirs};
-    return fabric::install_fabric(*client, app, req);
+    LaunchRequest request;
+    request.api_base = api_base();
+    LaunchContext ctx(app, request, kWindowsTarget);
+    ctx.client = client.get();
+    ctx.dirs = dirs;
+    ctx.modpack.loader = loader;
+    ctx.modpack.mc_version = "1.20.1";
+    ctx.selected = selected;
+    return fabric::install_fabric(ctx);
   }
   void select(std::vector<std::string> optional_on = {}) {
     info = description();

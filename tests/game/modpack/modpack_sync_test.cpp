@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/modpack/modpack_plan.h"
 #include "modpack_world.h"
 
 namespace vt::modtest {
@@ -15,16 +16,19 @@ class ModpackSync : public WorldTest {
  protected:
   Status sync(const ModpackInfoResponse& info, bool changed, bool allow_user_mods = false,
               std::vector<std::string> optional_on = {"m-minimap"}) {
-    ModpackSyncRequest req;
-    req.mods = &info.mods;
-    req.enabled_optional_mods = std::move(optional_on);
-    req.allow_user_mods = allow_user_mods;
-    req.api_base = api_base();
-    req.instance = dirs.instance();
-    req.changed = changed;
-    req.timestamp_file = timestamp();
-    req.updated_at = info.modpack ? info.modpack->updated_at : "";
-    return sync_modpack_files(*client, app, req);
+    LaunchRequest request;
+    request.enabled_optional_mods = std::move(optional_on);
+    request.mc_settings.allow_user_mods = allow_user_mods;
+    request.api_base = api_base();
+    LaunchContext ctx(app, request, kWindowsTarget);
+    ctx.client = client.get();
+    ctx.dirs = dirs;
+    if (info.modpack) ctx.modpack = *info.modpack;
+    ctx.mods = info.mods;
+    ctx.selected = select_modpack_mods(ctx.mods, request.enabled_optional_mods);
+    ctx.modpack_changed = changed;
+    ctx.timestamp_file = timestamp();
+    return sync_modpack_files(ctx);
   }
 
   fs::path timestamp() const { return root.path() / "modpack_timestamp_vantorine-main.txt"; }

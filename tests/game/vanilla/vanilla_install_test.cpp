@@ -47,8 +47,14 @@ class VanillaInstallTest : public ::testing::Test {
 
   static test::World& world() { return test::shared_world(); }
 
-  Status install(const std::string& version = "1.20.1") {
-    return install_vanilla(app, *client, dirs, version);
+  Status install(const std::string& version = "1.20.1") { return install_in(dirs, version); }
+  Status install_in(const GameDirs& into, const std::string& version) {
+    LaunchRequest request;
+    LaunchContext ctx(app, request, kWindowsTarget);
+    ctx.client = client.get();
+    ctx.dirs = into;
+    ctx.modpack.mc_version = version;
+    return install_vanilla(ctx);
   }
 
   std::vector<std::string> statuses() const {
@@ -247,7 +253,7 @@ TEST_F(VanillaInstallTest, FailureTexts) {
     for (const auto& d : case_dirs.launch_folders()) fs::create_directories(d);
     if (!c.script.is_null()) world().script(c.script);
     if (!c.overrides.is_null()) world().set_state({{"mojang_version_overrides", {{"1.20.1", c.overrides}}}});
-    auto r = install_vanilla(app, *client, case_dirs, c.version);
+    auto r = install_in(case_dirs, c.version);
     ASSERT_FALSE(r.ok());
     std::string want = c.error;
     if (auto at = want.find("{base}"); at != std::string::npos) want.replace(at, 6, world().url());

@@ -54,7 +54,7 @@ TEST(LibraryFiles, ListsArtifactsThenNativesOfAllowedLibrariesAndSkipsUnusableEn
                   "classifiers":{"natives-windows":{"url":"n4","path":"d/four.jar"}}}},
     "not a library"
   ]})");
-  auto files = library_files(version, dirs, target_platform());
+  auto files = library_files(version, dirs, kWindowsTarget);
   std::vector<std::tuple<std::string, std::string, bool>> got;
   for (const auto& f : files) got.emplace_back(f.url, f.dest.generic_string(), f.natives);
   std::vector<std::tuple<std::string, std::string, bool>> want = {
@@ -64,7 +64,7 @@ TEST(LibraryFiles, ListsArtifactsThenNativesOfAllowedLibrariesAndSkipsUnusableEn
       {"n4", "/r/libraries/d/four.jar", true},
   };
   EXPECT_EQ(got, want);
-  EXPECT_TRUE(library_files(J(R"({"libraries":{}})"), dirs, target_platform()).empty());
+  EXPECT_TRUE(library_files(J(R"({"libraries":{}})"), dirs, kWindowsTarget).empty());
 }
 
 TEST(AssetObjects, SortedByNameWithUnsafeOrShortHashesSkipped) {
