@@ -18,11 +18,38 @@ FUZZ_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=un
 # Seconds each fuzz target runs within ./dev.sh test.
 FUZZ_CI_SECONDS=25
 # The stand-in world's port that development builds of the page are made for
-# (the demo and the page and window tests all use it).
-WORLD_PORT="${VANTORINE_WORLD_PORT:-47800}"
-export VANTORINE_WORLD_PORT="$WORLD_PORT"
-# Development builds of the page find every outside service in the world.
-export VITE_WORLD_BASE="${VITE_WORLD_BASE-http://127.0.0.1:$WORLD_PORT}"
+# (the demo's, 47800, unless given; the test command picks its own).
+WORLD_PORT_GIVEN="${VANTORINE_WORLD_PORT:-}"
+VITE_WORLD_BASE_GIVEN="${VITE_WORLD_BASE-unset}"
+# Below the kernel's ephemeral ports, so no connection of the tests' own can hold it.
+TEST_WORLD_PORT=31800
+
+use_world_port() {
+  WORLD_PORT="$1"
+  export VANTORINE_WORLD_PORT="$WORLD_PORT"
+  # Development builds of the page find every outside service in the world.
+  if [ "$VITE_WORLD_BASE_GIVEN" = unset ]; then
+    export VITE_WORLD_BASE="http://127.0.0.1:$WORLD_PORT"
+  else
+    export VITE_WORLD_BASE="$VITE_WORLD_BASE_GIVEN"
+  fi
+}
+use_world_port "${WORLD_PORT_GIVEN:-47800}"
+
+# A loopback port nothing listens on: the given one if free, else any free one.
+free_port() {
+  python3 - "$1" <<'PY'
+import socket, sys
+s = socket.socket()
+try:
+    s.bind(("127.0.0.1", int(sys.argv[1])))
+except OSError:
+    s.close()
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])
+PY
+}
 
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git python3
@@ -69,6 +96,9 @@ ensure_frontend() {
   fi
   log "building the page"
   npm run --silent build >/dev/null
+  # The window tests read the port this page was made for (when run by hand too).
+  mkdir -p "$BUILD"
+  echo "$WORLD_PORT" >"$BUILD/page-world-port"
   cd "$ROOT"
 }
 
@@ -231,6 +261,12 @@ cmd_start() {
 
 cmd_test() {
   ensure_packages
+  # The page and window tests need the world's port to themselves: a demo
+  # or a service of the machine's own on it would fail every one of them.
+  if [ -z "$WORLD_PORT_GIVEN" ]; then
+    use_world_port "$(free_port "$TEST_WORLD_PORT")"
+    log "stand-in world port for the tests: $WORLD_PORT"
+  fi
   local status=0 page_line=""
   if [ -f "$ROOT/frontend/package.json" ]; then
     ensure_frontend

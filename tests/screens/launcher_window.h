@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,9 +120,14 @@ class LauncherWindow {
     return true;
   }
 
+  // The port the embedded page was made for: as given, else as the last page
+  // build recorded it, else the demo's.
   static int page_world_port() {
     const char* port = std::getenv("VANTORINE_WORLD_PORT");
-    return port && *port ? std::atoi(port) : 47800;
+    if (port && *port) return std::atoi(port);
+    int recorded = 0;
+    if (std::ifstream(std::filesystem::path(VT_BINARY_DIR) / "page-world-port") >> recorded) return recorded;
+    return 47800;
   }
 
   bool open(const Options& options) {
