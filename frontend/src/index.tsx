@@ -4,6 +4,7 @@ import { startCrashReports } from "./core/sentry";
 import RootLayout from "./layout/RootLayout";
 import { routes } from "./routes";
 import "./styles/global.css";
+import "./styles/backdrop.css";
 
 startCrashReports();
 

@@ -35,9 +35,9 @@ export default function SettingsPage() {
   const shown = () => TABS.find((t) => t.id === activeTab())!.component;
 
   return (
-    <div class="settings-page" data-screen="SettingsPage">
+    <div class="settings-page screen-frame" data-screen="SettingsPage">
       <div
-        class="settings-bg"
+        class="settings-bg screen-backdrop"
         style={{ transform: `translate(${-10 * pointer().x}px, ${-10 * pointer().y}px) scale(1.05)` }}
       />
       <div class="settings-panel">

@@ -124,8 +124,8 @@ export default function SetupWizard() {
   }
 
   return (
-    <div class="setup-wizard" data-screen="SetupWizard" data-step={step()}>
-      <div class="setup-bg" />
+    <div class="setup-wizard screen-frame" data-screen="SetupWizard" data-step={step()}>
+      <div class="setup-bg screen-backdrop" />
       <div class="setup-content">
         <Switch>
           <Match when={step() === 0}>

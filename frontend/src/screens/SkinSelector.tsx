@@ -174,9 +174,9 @@ export default function SkinSelector() {
   const chosenAlias = () => capes().find((c) => c.url === selected())?.alias ?? NO_CAPE.alias;
 
   return (
-    <div class="skin-selector" data-screen="SkinSelector">
+    <div class="skin-selector screen-frame" data-screen="SkinSelector">
       <div
-        class="skin-bg"
+        class="skin-bg screen-backdrop"
         style={{ transform: `translate(${pointer().x * -10}px, ${pointer().y * -10}px) scale(1.05)` }}
       />
       <div class="skin-window">
