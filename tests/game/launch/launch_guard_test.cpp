@@ -67,9 +67,13 @@ TEST_F(LaunchGuardTest, ASecondLaunchInTheSameProcessIsRefusedUntilTheFirstAnswe
   answer_no_modpack(1500);
   std::optional<Result<json>> first;
   std::thread running([&] { first.emplace(cmd_launch_minecraft(app, args(home / "game"))); });
-  for (auto until = Clock::now() + std::chrono::seconds(10); statuses() == 0 && Clock::now() < until;)
+  // Until the first launch's request is with the server, so the refused
+  // call's count of requests cannot take it in.
+  for (auto until = Clock::now() + std::chrono::seconds(10);
+       (statuses() == 0 || world.log().empty()) && Clock::now() < until;)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(statuses(), 1u) << "the first launch is waiting for the server";
+  ASSERT_EQ(world.log().size(), 1u);
 
   expect_refused_untouched(home / "other");
   running.join();
