@@ -51,12 +51,12 @@ struct LaunchGuardTest : ::testing::Test {
   std::size_t statuses() const { return sink.payloads_of("launch-status").size(); }
 
   // A refused call answers at once, sends nothing, asks nothing and creates nothing.
-  void expect_refused_untouched(const fs::path& game_dir) {
+  void expect_refused_untouched(const fs::path& game_dir, const std::string& text = kBusy) {
     const std::size_t events = sink.events().size(), requests = world.log().size();
     auto start = Clock::now();
     auto refused = cmd_launch_minecraft(app, args(game_dir));
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
-    EXPECT_EQ(error_of(refused), kBusy);
+    EXPECT_EQ(error_of(refused), text);
     EXPECT_EQ(sink.events().size(), events);
     EXPECT_EQ(world.log().size(), requests);
     EXPECT_FALSE(fs::exists(game_dir));
@@ -115,6 +115,19 @@ TEST_F(LaunchGuardTest, ALaunchIsRefusedWhileAnotherProcessHoldsTheLockAndRunsOn
   waitpid(child, nullptr, 0);
   auto after = cmd_launch_minecraft(app, args(home / "game"));
   EXPECT_EQ(error_of(after), kNoModpack);
+}
+
+// A lock file that cannot be opened keeps nothing apart: the launch refuses
+// instead of going on guarded in this process only.
+TEST_F(LaunchGuardTest, ALockFileThatCannotBeOpenedRefusesTheLaunch) {
+  auto lock_file = launch_lock_file();
+  ASSERT_TRUE(lock_file);
+  fs::create_directories(*lock_file);
+  answer_no_modpack(0);
+  expect_refused_untouched(home / "game", "Cannot lock the launch: " + lock_file->string() + ": Is a directory");
+
+  fs::remove(*lock_file);
+  EXPECT_EQ(error_of(cmd_launch_minecraft(app, args(home / "game"))), kNoModpack);
 }
 
 }  // namespace
