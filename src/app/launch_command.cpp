@@ -7,6 +7,7 @@
 #include "base/args.h"
 #include "base/json_read.h"
 #include "platform/file_lock.h"
+#include "session/play_state.h"
 
 namespace vt {
 
@@ -80,6 +81,8 @@ Result<json> cmd_launch_minecraft(App& app, const json& args) {
   VT_TRY_ASSIGN(request, take_launch_args(args));
   VT_TRY_ASSIGN(guard, LaunchGuard::take());
   if (!guard) return err("A launch is already in progress.");
+  // Looked at under the guard, so a launch that just handed its game over is seen.
+  if (game_running()) return err("The game is already running.");
   VT_TRY_ASSIGN(outcome, launch_pipeline(app, request, kWindowsTarget));
   return json(outcome);
 }

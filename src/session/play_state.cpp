@@ -118,6 +118,16 @@ Status record_game_start(std::uint32_t pid) {
   return write_run_state(RunState{pid, unix_now(), platform::process_start_time(pid)});
 }
 
+bool game_running() {
+  auto folder = default_data_folder();
+  if (!folder) return false;
+  std::lock_guard lock(files_lock());
+  auto text = read_file(run_state_path(*folder));
+  if (!text) return false;
+  auto run = parse_run_state(*text);
+  return run && still_the_game(*run, unix_now());
+}
+
 Result<PlayState> refresh_play_state(App& app, const UnixClock& clock) {
   VT_TRY_ASSIGN(folder, default_data_folder());
   const auto run_file = run_state_path(folder);

@@ -71,4 +71,8 @@ Status record_game_start(std::uint32_t pid);
 // the runtime afterwards, so a stalled Discord never holds the answer.
 Result<PlayState> refresh_play_state(App& app, const UnixClock& now = unix_now);
 
+// Whether the run state names the game as running now, by the poll's rule;
+// reads only (nothing is removed or written).
+bool game_running();
+
 }  // namespace vt

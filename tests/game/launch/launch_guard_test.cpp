@@ -11,6 +11,10 @@
 #include "app/account_commands.h"
 #include "app/launch_command.h"
 #include "platform/file_lock.h"
+#include "platform/process.h"
+#include "session/data_root.h"
+#include "session/play_state.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
 
@@ -127,6 +131,25 @@ TEST_F(LaunchGuardTest, ALockFileThatCannotBeOpenedRefusesTheLaunch) {
   expect_refused_untouched(home / "game", "Cannot lock the launch: " + lock_file->string() + ": Is a directory");
 
   fs::remove(*lock_file);
+  EXPECT_EQ(error_of(cmd_launch_minecraft(app, args(home / "game"))), kNoModpack);
+}
+
+// One game per data folder: while the play state finds it running, a launch
+// touches nothing, the run state included; once it ended, launches go on.
+TEST_F(LaunchGuardTest, ALaunchWhileTheGameRunsIsRefused) {
+  auto folder = default_data_folder();
+  ASSERT_TRUE(folder);
+  const auto run_file = run_state_path(*folder);
+  // This test process stands in for the running game.
+  const std::uint32_t game = platform::current_process_id();
+  const std::string run = run_state_text({game, unix_now(), platform::process_start_time(game)});
+  testing::put_file(run_file, run);
+  answer_no_modpack(0);
+  expect_refused_untouched(home / "game", "The game is already running.");
+  EXPECT_EQ(testing::file_bytes(run_file), run);
+
+  // Another process now holds the id: the game is over.
+  testing::put_file(run_file, run_state_text({game, unix_now(), *platform::process_start_time(game) + 1}));
   EXPECT_EQ(error_of(cmd_launch_minecraft(app, args(home / "game"))), kNoModpack);
 }
 
