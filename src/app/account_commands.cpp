@@ -36,7 +36,7 @@ std::string new_offline_uuid() {
 }
 
 Result<ordered_json> get_accounts(App& app) {
-  std::lock_guard lock(account_lock());
+  VT_TRY_ASSIGN(guard, lock_accounts());
   VT_TRY_ASSIGN(accounts, load_accounts(app));
   VT_TRY_ASSIGN(active, get_active_account_id(app));
   ordered_json out = ordered_json::array();
@@ -46,7 +46,7 @@ Result<ordered_json> get_accounts(App& app) {
 }
 
 Result<ordered_json> set_active_account(App& app, const std::string& uuid) {
-  std::lock_guard lock(account_lock());
+  VT_TRY_ASSIGN(guard, lock_accounts());
   VT_TRY_ASSIGN(accounts, load_accounts(app));
   for (const auto& a : accounts) {
     if (a.uuid != uuid) continue;
@@ -57,7 +57,7 @@ Result<ordered_json> set_active_account(App& app, const std::string& uuid) {
 }
 
 Result<ordered_json> remove_account(App& app, const std::string& uuid) {
-  std::lock_guard lock(account_lock());
+  VT_TRY_ASSIGN(guard, lock_accounts());
   VT_TRY_ASSIGN(accounts, load_accounts(app));
   remove_accounts_with_uuid(accounts, uuid);
   VT_TRY(save_accounts(app, accounts));
@@ -75,7 +75,7 @@ Result<ordered_json> add_offline_account(App& app, const std::string& name) {
   account.name = name;
   account.type = "offline";
 
-  std::lock_guard lock(account_lock());
+  VT_TRY_ASSIGN(guard, lock_accounts());
   VT_TRY_ASSIGN(accounts, load_accounts(app));
   accounts.push_back(clone_account(account));
   VT_TRY(save_accounts(app, accounts));

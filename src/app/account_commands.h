@@ -1,5 +1,5 @@
 #pragma once
-// The page's account commands. Each holds account_lock() across its whole
+// The page's account commands. Each holds lock_accounts() across its whole
 // store work and never goes to the network.
 #include <string>
 

@@ -7,6 +7,7 @@
 #include "base/args.h"
 #include "base/json_read.h"
 #include "platform/file_lock.h"
+#include "session/play_state.h"
 
 namespace vt {
 
@@ -17,19 +18,22 @@ constexpr const char* kCommand = "launch_minecraft";
 // with other launcher processes on the same data folder.
 class LaunchGuard {
  public:
-  static std::optional<LaunchGuard> take() {
-    if (running().exchange(true)) return std::nullopt;
+  // None while another launch holds it; a failure when the lock file cannot
+  // be opened or locked, since going on would keep launches apart in this
+  // process only.
+  static Result<std::optional<LaunchGuard>> take() {
+    if (running().exchange(true)) return std::optional<LaunchGuard>();
     LaunchGuard guard;
     if (auto file = launch_lock_file()) {
       std::error_code ec;
       std::filesystem::create_directories(file->parent_path(), ec);
       auto lock = platform::FileLock::try_lock(*file);
-      if (lock && !lock.value()) return std::nullopt;  // the guard's destructor clears the flag
-      // A lock file that cannot be made (no data folder, a read-only one)
-      // keeps launches apart in this process only; it is no reason to refuse.
-      if (lock) guard.lock_ = std::move(lock.value());
+      // Either way the guard's destructor clears the flag.
+      if (!lock) return err("Cannot lock the launch: " + lock.error());
+      if (!lock.value()) return std::optional<LaunchGuard>();
+      guard.lock_ = std::move(lock.value());
     }
-    return guard;
+    return std::optional<LaunchGuard>(std::move(guard));
   }
   LaunchGuard(LaunchGuard&& other) noexcept : lock_(std::move(other.lock_)), held_(std::exchange(other.held_, false)) {}
   LaunchGuard& operator=(LaunchGuard&&) = delete;
@@ -75,8 +79,10 @@ Result<LaunchRequest> take_launch_args(const json& args) {
 
 Result<json> cmd_launch_minecraft(App& app, const json& args) {
   VT_TRY_ASSIGN(request, take_launch_args(args));
-  auto guard = LaunchGuard::take();
+  VT_TRY_ASSIGN(guard, LaunchGuard::take());
   if (!guard) return err("A launch is already in progress.");
+  // Looked at under the guard, so a launch that just handed its game over is seen.
+  if (game_running()) return err("The game is already running.");
   VT_TRY_ASSIGN(outcome, launch_pipeline(app, request, kWindowsTarget));
   return json(outcome);
 }

@@ -2,7 +2,9 @@
 // launch_minecraft: takes its six arguments in order, runs the pipeline and
 // answers its text. One launch at a time: a call that arrives while another
 // runs, in this process or in another launcher process on the same data
-// folder, answers "A launch is already in progress." and touches nothing.
+// folder, answers "A launch is already in progress." and touches nothing;
+// so does one while the game is running ("The game is already running.") or
+// one whose lock file cannot be had ("Cannot lock the launch: PATH: REASON").
 #include <filesystem>
 #include <optional>
 

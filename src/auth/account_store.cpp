@@ -198,26 +198,18 @@ Result<fs::path> accounts_store_path() {
   return *dir / "accounts.json";
 }
 
-void AccountLock::lock() {
-  mu_.lock();
-  // Without a folder path there is no store either: every operation fails.
+Result<AccountGuard> lock_accounts() {
+  static std::mutex process;
+  AccountGuard guard;
+  guard.process_ = std::unique_lock(process);
   if (auto path = accounts_store_path()) {
     fs::path lock_path = *path;
     lock_path += ".lock";
-    // A lock that cannot be had (no folder can be made) leaves the writes
-    // failing anyway; reads still go on.
-    if (auto held = platform::FileLock::acquire(lock_path)) file_.emplace(std::move(held.value()));
+    auto held = platform::FileLock::acquire(lock_path);
+    if (!held) return err("Failed to save accounts: cannot lock " + held.error());
+    guard.file_.emplace(std::move(held.value()));
   }
-}
-
-void AccountLock::unlock() {
-  file_.reset();
-  mu_.unlock();
-}
-
-AccountLock& account_lock() {
-  static AccountLock lock;
-  return lock;
+  return guard;
 }
 
 Result<std::vector<MinecraftAccount>> load_accounts(App& app) {
@@ -279,7 +271,7 @@ void remove_accounts_with_uuid(std::vector<MinecraftAccount>& accounts, std::str
 }
 
 Result<AccountInfo> store_signed_in_account(App& app, const MinecraftAccount& account) {
-  std::lock_guard lock(account_lock());
+  VT_TRY_ASSIGN(guard, lock_accounts());
   VT_TRY_ASSIGN(accounts, load_accounts(app));
   remove_accounts_with_uuid(accounts, account.uuid);
   accounts.push_back(clone_account(account));
@@ -294,7 +286,7 @@ Result<AccountInfo> store_signed_in_account(App& app, const MinecraftAccount& ac
 }
 
 Result<AccountInfo> replace_account(App& app, const MinecraftAccount& account) {
-  std::lock_guard lock(account_lock());
+  VT_TRY_ASSIGN(guard, lock_accounts());
   VT_TRY_ASSIGN(accounts, load_accounts(app));
   for (auto& a : accounts) {
     if (a.uuid == account.uuid) {

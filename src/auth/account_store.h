@@ -9,9 +9,9 @@
 // Every operation fails with "Failed to open store" when the launcher's
 // folder cannot be determined.
 //
-// Locking: hold account_lock() from the first read to the last write of any
-// read-modify-write sequence, and never while waiting on the network. The
-// whole-step helpers at the end take it themselves.
+// Locking: hold lock_accounts()'s guard from the first read to the last
+// write of any read-modify-write sequence, and never while waiting on the
+// network. The whole-step helpers at the end take it themselves.
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -32,18 +32,26 @@ inline constexpr std::string_view kStoreOpenFailed = "Failed to open store";
 Result<std::filesystem::path> accounts_store_path();
 
 // The lock of the account list and the active id: one per process, and
-// held across processes through accounts.json.lock beside the file.
-// BasicLockable, for std::lock_guard.
-class AccountLock {
+// held across processes through accounts.json.lock beside the file, until
+// the guard goes.
+class AccountGuard {
  public:
-  void lock();
-  void unlock();
+  AccountGuard(AccountGuard&&) noexcept = default;
+  AccountGuard& operator=(AccountGuard&&) noexcept = default;
 
  private:
-  std::mutex mu_;
+  friend Result<AccountGuard> lock_accounts();
+  AccountGuard() = default;
+  // Declared in the order taken, so the file goes first.
+  std::unique_lock<std::mutex> process_;
   std::optional<platform::FileLock> file_;
 };
-AccountLock& account_lock();
+// Waits for the lock. A lock file that cannot be opened or locked (a folder
+// in its place, a file the user may not open) fails with "Failed to save
+// accounts: cannot lock PATH: REASON": nothing goes on unguarded. Without a
+// launcher folder only this process's lock is taken; every store operation
+// then fails with "Failed to open store".
+Result<AccountGuard> lock_accounts();
 
 // The stored list in stored order, tokens plain. An absent or unreadable
 // list gives an empty list; a token that cannot be opened reads as none.
@@ -64,7 +72,7 @@ Result<std::optional<MinecraftAccount>> get_active_account(App& app);
 // Drops every account whose uuid equals `uuid` byte for byte; keeps order.
 void remove_accounts_with_uuid(std::vector<MinecraftAccount>& accounts, std::string_view uuid);
 
-// --- Whole steps; each takes account_lock() itself (do not hold it). ---
+// --- Whole steps; each takes lock_accounts() itself (do not hold it). ---
 
 // Sign-in's store step: removes every account with the same uuid, appends
 // this one, and makes it active when it is now the only account or when no

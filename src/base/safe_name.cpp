@@ -7,16 +7,25 @@ Err unsafe(std::string_view value) { return err("Unsafe path: " + std::string(va
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// CON, PRN, AUX, NUL, COM1-9, LPT1-9 in any case, also with an extension
-// ("aux.dll"): Windows opens the device instead of a file of that name.
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, CLOCK$, COM1-9 and LPT1-9 (also with
+// a superscript 1, 2 or 3) in any case, also with an extension ("aux.dll"):
+// Windows opens the device instead of a file of that name.
 bool is_device_name(std::string_view part) {
   std::string_view stem = part.substr(0, part.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
   std::string s;
   for (char c : stem) s.push_back(lower(c));
-  if (s == "con" || s == "prn" || s == "aux" || s == "nul") return true;
-  return s.size() == 4 && (s.starts_with("com") || s.starts_with("lpt")) && s[3] >= '1' && s[3] <= '9';
+  for (std::string_view device : {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"})
+    if (s == device) return true;
+  if (!s.starts_with("com") && !s.starts_with("lpt")) return false;
+  std::string_view digit = std::string_view(s).substr(3);
+  if (digit.size() == 1) return digit[0] >= '1' && digit[0] <= '9';
+  // ¹ ² ³ in UTF-8.
+  return digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3";
 }
+
+// Windows drops a final dot or space, so "mods." would name "mods".
+bool ends_in_dot_or_space(std::string_view part) { return part.back() == '.' || part.back() == ' '; }
 
 }  // namespace
 
@@ -31,7 +40,9 @@ Result<std::vector<std::string>> safe_relative_parts(std::string_view value) {
       current.clear();
       return true;
     }
-    if (current == ".." || current.find(':') != std::string::npos || is_device_name(current)) return false;
+    if (current == ".." || current.find(':') != std::string::npos || is_device_name(current) ||
+        ends_in_dot_or_space(current))
+      return false;
     parts.push_back(std::move(current));
     current.clear();
     return true;

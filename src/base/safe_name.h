@@ -3,7 +3,8 @@
 // archives, the page) that become file or folder names. Windows rules on
 // every system: split on '/' and '\'; refuse an empty value, "..", a
 // leading separator, a drive ("C:"), a UNC or device prefix, a ':' or NUL
-// in any part, and a Windows device name as any part ("CON", "aux.dll").
+// in any part, a Windows device name as any part ("CON", "aux.dll",
+// "CONIN$", "COM¹") and a part ending in a dot or a space.
 // "." parts and empty inner parts are dropped.
 #include <filesystem>
 #include <string>

@@ -46,8 +46,10 @@ Status write_file_atomic(const std::filesystem::path& path, std::string_view con
   }
   std::filesystem::rename(tmp, path, ec);
   if (ec) {
+    // Taken before the clean-up, which reuses the code.
+    auto e = ec.message();
     std::filesystem::remove(tmp, ec);
-    return err("Failed to write " + path.string() + ": " + ec.message());
+    return err("Failed to write " + path.string() + ": " + e);
   }
   return {};
 }

@@ -12,6 +12,7 @@ class FileLock {
  public:
   // Takes the lock without waiting, creating the file when missing. None
   // when another holder has it; a failure when the file cannot be opened.
+  // Failures read "PATH: REASON", for the caller to say what was refused.
   static Result<std::optional<FileLock>> try_lock(const std::filesystem::path& file);
 
   // Waits for the lock, creating the file and its folders when missing; a

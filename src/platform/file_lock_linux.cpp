@@ -9,18 +9,23 @@
 #include <utility>
 
 namespace vt::platform {
+namespace {
+
+Err failed(const std::filesystem::path& file, int code) { return err(file.string() + ": " + std::strerror(code)); }
+
+}  // namespace
 
 Result<std::optional<FileLock>> FileLock::try_lock(const std::filesystem::path& file) {
   // Not inherited by the game or any other child, which would hold it on.
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return err("Failed to open " + file.string() + ": " + std::strerror(errno));
+  if (fd < 0) return failed(file, errno);
   // Each open is its own holder, so two callers in one process exclude each other too.
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     int code = errno;
     ::close(fd);
     if (code == EWOULDBLOCK) return std::optional<FileLock>();
-    return err("Failed to lock " + file.string() + ": " + std::strerror(code));
+    return failed(file, code);
   }
   return std::optional<FileLock>(FileLock(fd));
 }
@@ -30,12 +35,12 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& file) {
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return err("Failed to lock " + file.string() + ": " + std::strerror(errno));
+  if (fd < 0) return failed(file, errno);
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     int code = errno;
     ::close(fd);
-    return err("Failed to lock " + file.string() + ": " + std::strerror(code));
+    return failed(file, code);
   }
   return FileLock(fd);
 }

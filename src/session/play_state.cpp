@@ -1,5 +1,6 @@
 #include "session/play_state.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <mutex>
@@ -42,6 +43,19 @@ bool still_the_game(const RunState& run, std::uint64_t now) {
   if (!platform::process_alive(run.pid)) return false;
   if (run.start_time) return platform::process_start_time(run.pid) == run.start_time;
   return now <= run.last_heartbeat || now - run.last_heartbeat <= kUnmarkedHeartbeatLimit;
+}
+
+// How far the time of an unmarked run state has been counted. Its
+// heartbeat is what ages it, so it stays in the file and the counted point
+// is kept here instead. Guarded by files_lock().
+struct UnmarkedCount {
+  std::uint32_t pid = 0;
+  std::uint64_t heartbeat = 0;
+  std::uint64_t counted_until = 0;
+};
+std::optional<UnmarkedCount>& unmarked_count() {
+  static std::optional<UnmarkedCount> count;
+  return count;
 }
 
 }  // namespace
@@ -104,7 +118,17 @@ Status record_game_start(std::uint32_t pid) {
   return write_run_state(RunState{pid, unix_now(), platform::process_start_time(pid)});
 }
 
-Result<PlayState> refresh_play_state(App& app) {
+bool game_running() {
+  auto folder = default_data_folder();
+  if (!folder) return false;
+  std::lock_guard lock(files_lock());
+  auto text = read_file(run_state_path(*folder));
+  if (!text) return false;
+  auto run = parse_run_state(*text);
+  return run && still_the_game(*run, unix_now());
+}
+
+Result<PlayState> refresh_play_state(App& app, const UnixClock& clock) {
   VT_TRY_ASSIGN(folder, default_data_folder());
   const auto run_file = run_state_path(folder);
   const auto play_file = playtime_path(folder);
@@ -128,15 +152,24 @@ Result<PlayState> refresh_play_state(App& app) {
     if (std::filesystem::exists(run_file, ec)) {
       auto text = read_file(run_file);
       auto run = parse_run_state(text ? std::string_view(*text) : std::string_view());
-      std::uint64_t now = unix_now();
+      std::uint64_t now = clock();
+      auto& unmarked = unmarked_count();
       if (!run || !still_the_game(*run, now)) {
         std::filesystem::remove(run_file, ec);  // a failure is retried at the next poll
+        unmarked.reset();
       } else {
         answer.is_running = true;
+        std::uint64_t counted = run->last_heartbeat;
+        if (!run->start_time && unmarked && unmarked->pid == run->pid && unmarked->heartbeat == run->last_heartbeat)
+          counted = std::max(counted, unmarked->counted_until);
         // A clock turned back writes nothing until it passes the heartbeat.
-        if (now > run->last_heartbeat) {
-          (void)write_file_atomic(run_file, run_state_text({run->pid, now, run->start_time}));
-          std::uint64_t gap = now - run->last_heartbeat;
+        if (now > counted) {
+          // Only a marked file gets a new heartbeat: an unmarked one must age.
+          if (run->start_time)
+            (void)write_file_atomic(run_file, run_state_text({run->pid, now, run->start_time}));
+          else
+            unmarked = UnmarkedCount{run->pid, run->last_heartbeat, now};
+          std::uint64_t gap = now - counted;
           answer.total_seconds = gap > std::numeric_limits<std::uint64_t>::max() - answer.total_seconds
                                      ? std::numeric_limits<std::uint64_t>::max()
                                      : answer.total_seconds + gap;

@@ -6,6 +6,7 @@
 // writer and the poll always meet.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,8 @@ std::filesystem::path run_state_path(const std::filesystem::path& data_folder);
 std::filesystem::path playtime_path(const std::filesystem::path& data_folder);
 
 std::uint64_t unix_now();
+// The time as the poll reads it (unix_now, or a test's own clock).
+using UnixClock = std::function<std::uint64_t()>;
 
 // For the launch once the game has started: run_state.json with the game's
 // pid, its start mark and now as the first heartbeat, written atomically
@@ -61,10 +64,15 @@ Status record_game_start(std::uint32_t pid);
 
 // The poll: fails only with "Failed to get APPDATA directory"; file errors
 // are passed over. A live id counts as the game only when its start mark
-// matches (or, unmarked, while the heartbeat is recent). An unusable
+// matches (or, unmarked, while the heartbeat is recent: the heartbeat of an
+// unmarked file is never moved, so it ages whatever the polls). An unusable
 // playtime.json is kept aside before it is replaced. Switches the presence
 // (if registered) when the running state changes; the activity goes out on
 // the runtime afterwards, so a stalled Discord never holds the answer.
-Result<PlayState> refresh_play_state(App& app);
+Result<PlayState> refresh_play_state(App& app, const UnixClock& now = unix_now);
+
+// Whether the run state names the game as running now, by the poll's rule;
+// reads only (nothing is removed or written).
+bool game_running();
 
 }  // namespace vt

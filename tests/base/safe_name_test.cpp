@@ -42,6 +42,24 @@ TEST(SafeName, WindowsRulesOnEverySystem) {
       {"console.log", true},
       {"auxiliary/x", true},
       {"a.con", true},
+      // The names Windows also treats specially.
+      {"CONIN$", false},
+      {"conout$.log", false},
+      {"mods/Clock$", false},
+      {"COM\xC2\xB9", false},
+      {"lpt\xC2\xB2.txt", false},
+      {"x/LPT\xC2\xB3/y", false},
+      {"COM\xE2\x81\xB4", true},  // superscript 4: no device
+      {"CONIN", true},
+      {"conin$x", true},
+      // A final dot or space is dropped by Windows: "mods." names "mods".
+      {"mods.", false},
+      {"mods /a.jar", false},
+      {"a/b.jar ", false},
+      {"...", false},
+      {"a/./b.", false},
+      {".minecraft", true},
+      {"a .b", true},
   };
   for (const auto& c : cases) EXPECT_EQ(is_safe_relative(c.value), c.safe) << c.value;
 }

@@ -41,5 +41,18 @@ TEST(Redact, MasksEveryStringOfAJsonValue) {
   }
 }
 
+// The register keeps the newest 256: past that the oldest goes, and the
+// token just received is always hidden.
+TEST(Redact, AFullRegisterForgetsItsOldestSecret) {
+  auto secret = [](int i) {
+    std::string n = std::to_string(i);
+    return "evict-" + std::string(3 - n.size(), '0') + n + "-token";
+  };
+  for (int i = 0; i <= 256; ++i) remember_secret(secret(i));
+  EXPECT_EQ(redact(secret(256)), "[redacted]");
+  EXPECT_EQ(redact(secret(1)), "[redacted]");
+  EXPECT_EQ(redact(secret(0)), secret(0));
+}
+
 }  // namespace
 }  // namespace vt

@@ -46,7 +46,10 @@ TEST(AtomicFile, ErrorsNameThePath) {
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().find("nope.json"), std::string::npos);
   std::filesystem::create_directories(dir / "isdir");
-  EXPECT_FALSE(write_file_atomic(dir / "isdir", "x").ok());
+  // The rename over a folder fails: the text carries the rename's own reason.
+  auto over_folder = write_file_atomic(dir / "isdir", "x");
+  ASSERT_FALSE(over_folder.ok());
+  EXPECT_EQ(over_folder.error(), "Failed to write " + (dir / "isdir").string() + ": Is a directory");
   // A folder is no empty file.
   auto folder = read_file(dir / "isdir");
   ASSERT_FALSE(folder.ok());

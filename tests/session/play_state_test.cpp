@@ -262,6 +262,33 @@ TEST_F(PlayStatePoll, ALiveIdCountsOnlyWhileItIsTheSameProcess) {
   }
 }
 
+// A file from before the start mark names a live id that may be another
+// program's: however often the page polls, its heartbeat ages, so it counts
+// for at most the limit and each second once.
+TEST_F(PlayStatePoll, AnUnmarkedRunStateAgesWhileThePagePolls) {
+  const std::uint32_t live = platform::current_process_id();
+  const std::uint64_t beat = 1'000'000;
+  const std::string run = run_state_text({live, beat, std::nullopt});
+  test::put_file(run_file, run);
+  test::put_file(play_file, R"({"total_seconds":100})");
+  std::uint64_t now = beat + 5;
+  const UnixClock clock = [&] { return now; };
+  for (; now <= beat + kUnmarkedHeartbeatLimit; now += 2) {
+    SCOPED_TRACE(now - beat);
+    auto answer = refresh_play_state(app, clock);
+    ASSERT_TRUE(answer.ok());
+    EXPECT_TRUE(answer->is_running);
+    EXPECT_EQ(answer->total_seconds, 100 + (now - beat));
+    EXPECT_EQ(test::file_bytes(run_file), run) << "the heartbeat stays";
+  }
+  auto aged = refresh_play_state(app, clock);
+  ASSERT_TRUE(aged.ok());
+  EXPECT_FALSE(aged->is_running);
+  EXPECT_EQ(aged->total_seconds, 100 + kUnmarkedHeartbeatLimit - 1);
+  EXPECT_EQ(stored_total(), 100 + kUnmarkedHeartbeatLimit - 1);
+  EXPECT_FALSE(fs::exists(run_file));
+}
+
 TEST_F(PlayStatePoll, ATornTotalIsKeptAsideBeforeTheHeartbeatReplacesIt) {
   Child game;
   const std::string torn = R"({"total_seconds":3600)";

@@ -108,6 +108,7 @@ TEST_F(UpdaterTest, PlainHttpGoesOnlyToThisMachine) {
   for (const char* ok : {"https://api.example/x", "http://127.0.0.1:5/x", "http://localhost/x", "http://[::1]:8/x"})
     EXPECT_TRUE(is_allowed_update_address(ok)) << ok;
   for (const char* bad : {"http://api.example/x", "http://127.0.0.1.example/x", "http://127.0.0.1@evil/x",
+                          "http://127.0.0.1:80@evil.example/x",
                           "http://localhost.evil/x", "ftp://127.0.0.1/x", "file:///tmp/x", "https://"})
     EXPECT_FALSE(is_allowed_update_address(bad)) << bad;
   auto s = w.settings();

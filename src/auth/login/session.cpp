@@ -58,7 +58,7 @@ Result<MinecraftAccount> ensure_valid_session(MinecraftAccount account, App& app
 Result<AccountInfo> refresh_account(App& app, const std::string& uuid) {
   std::optional<MinecraftAccount> entry;
   {
-    std::lock_guard lock(account_lock());
+    VT_TRY_ASSIGN(guard, lock_accounts());
     VT_TRY_ASSIGN(accounts, load_accounts(app));
     for (auto& a : accounts) {
       if (a.uuid == uuid) {

@@ -77,7 +77,13 @@ Result<std::string> install_java_runtime(const LaunchContext& ctx, std::uint64_t
   VT_TRY_ASSIGN(runtime_dir, dirs.java_dir(v));
   const std::string executable(ctx.target.java_executable);
   fs::path javaw = runtime_dir / executable;
-  if (path_exists(javaw)) return javaw.string();
+  fs::path archive = dirs.root() / ("java-" + v + ".zip");
+  if (path_exists(javaw)) {
+    // An archive left by a launcher stopped between the move and its removal.
+    std::error_code ec;
+    fs::remove(archive, ec);
+    return javaw.string();
+  }
 
   // Unpacked beside its place and moved there whole, so a runtime cut short
   // (a crash, a full disk, a bad entry) never counts as installed. What an
@@ -88,7 +94,6 @@ Result<std::string> install_java_runtime(const LaunchContext& ctx, std::uint64_t
   fs::remove_all(partial, ec);
   if (ec) return err("Create java dir: " + os_error_text(ec));
 
-  fs::path archive = dirs.root() / ("java-" + v + ".zip");
   emit_status(app, "Downloading Java " + v + " (0%)…");
   VT_TRY(download_file(*ctx.client, java_download_url(v), archive, &app, "Downloading Java " + v + "…"));
   emit_status(app, "Extracting Java " + v + "…");

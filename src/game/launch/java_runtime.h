@@ -29,7 +29,8 @@ std::optional<std::string> java_entry_target(std::string_view entry_name);
 // "Create java dir: {e}", "Open java zip: {e}", "Read java zip: {e}",
 // "Zip entry: {e}", "Create java file {path}: {e}", "Extract java: {e}",
 // "Java {v} installation failed — executable not found at {path}". The
-// archive goes once the runtime is in place; after a failure it stays.
+// archive goes once the runtime is in place (or at the next check, when it
+// was left beside the runtime); after a failure it stays.
 Result<std::string> install_java_runtime(const LaunchContext& ctx, std::uint64_t budget = kJavaRuntimeBudget);
 
 }  // namespace vt

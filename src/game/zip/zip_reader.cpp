@@ -400,16 +400,21 @@ Result<std::unique_ptr<EntryReader>> Archive::open_entry(std::size_t index) {
     return err("bad local header: " + entry.name);
   VT_TRY(read_at(file_, entry.local_header_offset, local, sizeof local));
   if (u32(local) != kLocalSig) return err("bad local header: " + entry.name);
+  // The names first: a longer local name moves the data, and the entry would
+  // be refused for where its data lies instead of for its name. The central
+  // name's room was checked with the layout, so a name that long is read
+  // from inside the file.
   const std::size_t local_name_len = u16(local + 26);
+  if (local_name_len != entry.name.size()) return err("local and central names differ: " + entry.name);
+  std::string local_name(local_name_len, '\0');
+  if (local_name_len)
+    VT_TRY(read_at(file_, entry.local_header_offset + kLocalSize, local_name.data(), local_name_len));
+  if (local_name != entry.name) return err("local and central names differ: " + entry.name);
   const std::uint64_t data = entry.local_header_offset + kLocalSize + local_name_len + u16(local + 28);
   if (data > file_size_ || entry.compressed_size > file_size_ - data)
     return err("entry data out of range: " + entry.name);
   if (data > data_limits_[index] || entry.compressed_size > data_limits_[index] - data)
     return err("entry data overlaps the next entry: " + entry.name);
-  std::string local_name(local_name_len, '\0');
-  if (local_name_len)
-    VT_TRY(read_at(file_, entry.local_header_offset + kLocalSize, local_name.data(), local_name_len));
-  if (local_name != entry.name) return err("local and central names differ: " + entry.name);
   auto impl = std::make_unique<EntryReader::Impl>();
   impl->file = &file_;
   impl->entry = entry;

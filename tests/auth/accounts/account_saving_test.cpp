@@ -44,6 +44,9 @@ struct Fault {
   const char* name;
   bool seeded;  // accounts can be stored before the fault
   std::function<void(AccountSaving&)> apply, lift;
+  // The lock file cannot be opened under the fault: every command, reads
+  // too, answers this reason of the lock's and goes no further.
+  const char* lock_refused = nullptr;
 };
 
 // No file may grow: writes fail as on a full disk (EFBIG instead of ENOSPC).
@@ -84,7 +87,7 @@ TEST_F(AccountSaving, AChangeTheDiskRefusedIsAnsweredAsAFailureAndForgotten) {
   const std::vector<Fault> faults = {
       {"full disk", true, fill_disk, empty_disk},
       {"read-only folder", true, make_read_only, make_writable},
-      {"a file where the folder goes", false, file_for_folder, folder_back},
+      {"a file where the folder goes", false, file_for_folder, folder_back, "Not a directory"},
   };
   MinecraftAccount signed_in = account("ms-1", "Steve", "microsoft");
   signed_in.ms_refresh_token = "refresh-token-of-steve";
@@ -124,11 +127,23 @@ TEST_F(AccountSaving, AChangeTheDiskRefusedIsAnsweredAsAFailureAndForgotten) {
       ::testing::internal::CaptureStderr();
       auto answer = command.run(app(), second);
       std::string printed = ::testing::internal::GetCapturedStderr();
-      auto after = listing();
+      const std::string lock_text =
+          fault.lock_refused ? std::string(kSaveFailed) + "cannot lock " + dir().string() + "/accounts.json.lock: " +
+                                   fault.lock_refused
+                             : "";
+      if (fault.lock_refused) {
+        auto listed = get_accounts(app());
+        ASSERT_FALSE(listed.ok());
+        EXPECT_EQ(listed.error(), lock_text);
+      }
+      auto after = fault.lock_refused ? before : listing();
       fault.lift(*this);
+      if (fault.lock_refused) after = listing();
 
       ASSERT_FALSE(answer.ok()) << answer.value().dump();
-      if (!fault.seeded && std::string_view(command.name) == "set_active_account")
+      if (fault.lock_refused)
+        EXPECT_EQ(answer.error(), lock_text);
+      else if (!fault.seeded && std::string_view(command.name) == "set_active_account")
         EXPECT_EQ(answer.error(), "Account not found.");
       else
         EXPECT_TRUE(answer.error().starts_with(kSaveFailed)) << answer.error();
@@ -139,6 +154,66 @@ TEST_F(AccountSaving, AChangeTheDiskRefusedIsAnsweredAsAFailureAndForgotten) {
       EXPECT_EQ(listing(), before) << "the next start finds the same list";
     }
   }
+}
+
+// A lock file that cannot be opened guards nothing: every account command
+// refuses with the lock's failure, and the file and the list stay as they were.
+TEST_F(AccountSaving, ALockFileThatCannotBeOpenedRefusesEveryCommand) {
+  const auto lock = dir() / "accounts.json.lock";
+  struct Case {
+    const char* name;
+    const char* reason;
+    std::function<void()> apply, lift;
+  };
+  const std::vector<Case> cases = {
+      {"a folder in its place", "Is a directory",
+       [&] {
+         fs::remove(lock);
+         fs::create_directories(lock / "inside");
+       },
+       [&] { fs::remove_all(lock); }},
+      // Root opens any file, so this thread then acts as "nobody".
+      {"a file the user may not open", "Permission denied",
+       [&] {
+         fs::permissions(lock, fs::perms::none);
+         if (::geteuid() == 0) ::setfsuid(65534);
+       },
+       [&] {
+         if (::geteuid() == 0) ::setfsuid(0);
+         fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write);
+       }},
+  };
+  MinecraftAccount signed_in = account("ms-1", "Steve", "microsoft");
+  const std::vector<std::pair<const char*, std::function<Result<ordered_json>(const std::string& uuid)>>> commands = {
+      {"get_accounts", [&](const std::string&) { return get_accounts(app()); }},
+      {"add_offline_account", [&](const std::string&) { return add_offline_account(app(), "Neu"); }},
+      {"set_active_account", [&](const std::string& uuid) { return set_active_account(app(), uuid); }},
+      {"remove_account", [&](const std::string& uuid) { return remove_account(app(), uuid); }},
+      {"sign-in store",
+       [&](const std::string&) -> Result<ordered_json> {
+         auto r = store_signed_in_account(app(), signed_in);
+         if (!r) return r.take_error();
+         return account_info_to_json(*r);
+       }},
+  };
+  ASSERT_TRUE(add_offline_account(app(), "Ana").ok());
+  const std::string bo = add_offline_account(app(), "Bo")->at("uuid");
+  const auto before = listing();
+  const std::string stored = read_raw();
+  for (const auto& c : cases) {
+    for (const auto& [name, run] : commands) {
+      SCOPED_TRACE(std::string(c.name) + ", " + name);
+      c.apply();
+      auto answer = run(bo);
+      c.lift();
+      ASSERT_FALSE(answer.ok()) << answer.value().dump();
+      EXPECT_EQ(answer.error(), std::string(kSaveFailed) + "cannot lock " + lock.string() + ": " + c.reason);
+      EXPECT_EQ(read_raw(), stored);
+      EXPECT_EQ(listing(), before);
+    }
+  }
+  restart();
+  EXPECT_EQ(listing(), before);
 }
 
 // Several launcher processes add and remove at once; each removes only what

@@ -168,7 +168,8 @@ TEST_F(RefreshAccount, RenewsTheStoredAccountAndAnswersItsInfo) {
   EXPECT_EQ(stored[1].name, "Tester");
 
   {
-    std::lock_guard lock(account_lock());
+    auto guard = lock_accounts();
+    ASSERT_TRUE(guard) << guard.error();
     ASSERT_TRUE(set_active_account_id(t.app, "other"));
   }
   auto not_active = refresh_account(t.app, kUuid);
@@ -203,7 +204,8 @@ TEST_F(RefreshAccount, AnAccountRemovedMeanwhileIsNotStoredBackButStillAnswered)
   world().script({{"path", "/ms-login/oauth20_token.srf"}, {"delay_ms", 600}, {"times", 1}});
   std::thread remover([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::lock_guard lock(account_lock());
+    auto guard = lock_accounts();
+    ASSERT_TRUE(guard) << guard.error();
     auto list = load_accounts(t.app);
     remove_accounts_with_uuid(*list, kUuid);
     (void)save_accounts(t.app, *list);

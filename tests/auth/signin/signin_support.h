@@ -108,7 +108,8 @@ struct TestApp {
   }
 
   void seed(const std::vector<MinecraftAccount>& accounts, const std::string& active = "") {
-    std::lock_guard lock(account_lock());
+    auto guard = lock_accounts();
+    ASSERT_TRUE(guard) << guard.error();
     ASSERT_TRUE(save_accounts(app, accounts));
     if (!active.empty()) {
       ASSERT_TRUE(set_active_account_id(app, active));
@@ -116,7 +117,11 @@ struct TestApp {
   }
 
   std::vector<MinecraftAccount> stored() {
-    std::lock_guard lock(account_lock());
+    auto guard = lock_accounts();
+    if (!guard) {
+      ADD_FAILURE() << guard.error();
+      return {};
+    }
     auto list = load_accounts(app);
     return list ? *list : std::vector<MinecraftAccount>{};
   }

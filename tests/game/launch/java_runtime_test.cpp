@@ -107,6 +107,46 @@ TEST_F(JavaInstallTest, ARuntimeCutShortIsNeverUsedAndTheNextLaunchInstallsItWho
     EXPECT_FALSE(fs::exists(root / gone)) << gone;
 }
 
+// A launcher stopped right after the runtime moved into place leaves the
+// archive beside it: the next check removes it and asks for nothing.
+TEST_F(JavaInstallTest, AnArchiveLeftBesideAnInstalledRuntimeGoesAtTheNextCheck) {
+  ASSERT_TRUE(install("21", app).ok());
+  std::ofstream(root / "java-21.zip") << "left behind";
+  world.reset();
+  RecordingEventSink second;
+  App again{second, runtime};
+  auto javaw = install("21", again);
+  ASSERT_TRUE(javaw.ok()) << javaw.error();
+  EXPECT_EQ(javaw.value(), (root / "java-21/bin/javaw.exe").string());
+  EXPECT_FALSE(fs::exists(root / "java-21.zip"));
+  EXPECT_EQ(second.payloads_of("launch-status"), std::vector<json>{"Checking Java 21…"});
+  EXPECT_TRUE(world.log().empty());
+}
+
+// What an older launcher left in the runtime's place holds no executable:
+// it goes whole before the new runtime moves in.
+TEST_F(JavaInstallTest, AnOldRuntimeFolderWithoutItsExecutableIsReplacedWhole) {
+  fs::create_directories(root / "java-21/lib");
+  std::ofstream(root / "java-21/lib/stale.dll") << "old";
+  auto javaw = install("21", app);
+  ASSERT_TRUE(javaw.ok()) << javaw.error();
+  EXPECT_TRUE(fs::is_regular_file(root / "java-21/bin/javaw.exe"));
+  EXPECT_TRUE(fs::exists(root / "java-21/release"));
+  EXPECT_FALSE(fs::exists(root / "java-21/lib/stale.dll"));
+  EXPECT_FALSE(fs::exists(root / "java-21.partial"));
+}
+
+// A link entry's content is its target's name: it is neither made a link
+// nor written out as a file.
+TEST_F(JavaInstallTest, LinkEntriesAreNeverWritten) {
+  world.set_state({{"corretto_links", {{"jdk21.0.5_11/bin/java.exe", "javaw.exe"},
+                                       {"jdk21.0.5_11/lib/outside", "/etc/passwd"}}}});
+  ASSERT_TRUE(install("21", app).ok());
+  for (const char* name : {"java-21/bin/java.exe", "java-21/lib/outside"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / name))) << name;
+  EXPECT_TRUE(fs::exists(root / "java-21/lib/modules.txt"));
+}
+
 TEST_F(JavaInstallTest, AnInterruptedDownloadIsResumedByTheNextLaunch) {
   const std::string path = "/corretto/downloads/latest/amazon-corretto-21-x64-windows-jdk.zip";
   world.script({{"path", path}, {"drop_after", 200}, {"times", 1}});

@@ -11,6 +11,10 @@
 #include "app/account_commands.h"
 #include "app/launch_command.h"
 #include "platform/file_lock.h"
+#include "platform/process.h"
+#include "session/data_root.h"
+#include "session/play_state.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
 
@@ -51,12 +55,12 @@ struct LaunchGuardTest : ::testing::Test {
   std::size_t statuses() const { return sink.payloads_of("launch-status").size(); }
 
   // A refused call answers at once, sends nothing, asks nothing and creates nothing.
-  void expect_refused_untouched(const fs::path& game_dir) {
+  void expect_refused_untouched(const fs::path& game_dir, const std::string& text = kBusy) {
     const std::size_t events = sink.events().size(), requests = world.log().size();
     auto start = Clock::now();
     auto refused = cmd_launch_minecraft(app, args(game_dir));
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
-    EXPECT_EQ(error_of(refused), kBusy);
+    EXPECT_EQ(error_of(refused), text);
     EXPECT_EQ(sink.events().size(), events);
     EXPECT_EQ(world.log().size(), requests);
     EXPECT_FALSE(fs::exists(game_dir));
@@ -115,6 +119,38 @@ TEST_F(LaunchGuardTest, ALaunchIsRefusedWhileAnotherProcessHoldsTheLockAndRunsOn
   waitpid(child, nullptr, 0);
   auto after = cmd_launch_minecraft(app, args(home / "game"));
   EXPECT_EQ(error_of(after), kNoModpack);
+}
+
+// A lock file that cannot be opened keeps nothing apart: the launch refuses
+// instead of going on guarded in this process only.
+TEST_F(LaunchGuardTest, ALockFileThatCannotBeOpenedRefusesTheLaunch) {
+  auto lock_file = launch_lock_file();
+  ASSERT_TRUE(lock_file);
+  fs::create_directories(*lock_file);
+  answer_no_modpack(0);
+  expect_refused_untouched(home / "game", "Cannot lock the launch: " + lock_file->string() + ": Is a directory");
+
+  fs::remove(*lock_file);
+  EXPECT_EQ(error_of(cmd_launch_minecraft(app, args(home / "game"))), kNoModpack);
+}
+
+// One game per data folder: while the play state finds it running, a launch
+// touches nothing, the run state included; once it ended, launches go on.
+TEST_F(LaunchGuardTest, ALaunchWhileTheGameRunsIsRefused) {
+  auto folder = default_data_folder();
+  ASSERT_TRUE(folder);
+  const auto run_file = run_state_path(*folder);
+  // This test process stands in for the running game.
+  const std::uint32_t game = platform::current_process_id();
+  const std::string run = run_state_text({game, unix_now(), platform::process_start_time(game)});
+  testing::put_file(run_file, run);
+  answer_no_modpack(0);
+  expect_refused_untouched(home / "game", "The game is already running.");
+  EXPECT_EQ(testing::file_bytes(run_file), run);
+
+  // Another process now holds the id: the game is over.
+  testing::put_file(run_file, run_state_text({game, unix_now(), *platform::process_start_time(game) + 1}));
+  EXPECT_EQ(error_of(cmd_launch_minecraft(app, args(home / "game"))), kNoModpack);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct ZipItem {
   std::optional<std::size_t> cut_packed;       // keep only this many compressed bytes
   std::optional<std::uint64_t> stated_packed;  // lie about the compressed size
   std::optional<std::string> local_name;       // another name in the local header
+  std::uint16_t local_extra = 0;               // an extra length the local header states, with no bytes
 };
 
 inline std::string compress_for_zip(std::uint16_t method, const std::string& data) {
@@ -119,7 +120,7 @@ inline std::string build_zip(const std::vector<ZipItem>& items, bool zip64 = fal
     put32(out, static_cast<std::uint32_t>(packed_size));
     put32(out, static_cast<std::uint32_t>(size));
     put16(out, static_cast<std::uint32_t>(local_name.size()));
-    put16(out, 0);
+    put16(out, item.local_extra);
     out += local_name;
     out += packed;
 

@@ -128,6 +128,10 @@ TEST_F(ZipReaderTest, RefusesEntriesThatShareOrOverlapTheirDataOrDisagreeOnTheir
   past_end.stated_packed = 1u << 30;
   ZipItem renamed{"a.dll", data, 8};
   renamed.local_name = "b.dll";
+  ZipItem longer_name{"a.dll", data, 8};
+  longer_name.local_name = "a.dll.and-more";
+  ZipItem pushed_out{"a.dll", data, 8};
+  pushed_out.local_extra = 0xFFFF;
   struct Case {
     const char* name;
     std::string bytes;
@@ -142,6 +146,10 @@ TEST_F(ZipReaderTest, RefusesEntriesThatShareOrOverlapTheirDataOrDisagreeOnTheir
        "entry data out of range: b.dll", nullptr},
       {"local name differs from the central one", build_zip({renamed}), nullptr,
        "local and central names differ: a.dll"},
+      {"a longer local name", build_zip({longer_name, {"b.dll", data, 8}}), nullptr,
+       "local and central names differ: a.dll"},
+      {"a local extra field pushing the data past the end", build_zip({pushed_out, {"b.dll", data, 8}}), nullptr,
+       "entry data out of range: a.dll"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,6 +169,22 @@ TEST_F(ZipReaderTest, RefusesEntriesThatShareOrOverlapTheirDataOrDisagreeOnTheir
   auto plain = open(build_zip({{"a.dll", data, 8}, {"b.dll", data, 0}}));
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->declared_total(), 2 * data.size());
+}
+
+// Declared sizes that add up past 64 bits count as the most there is, never
+// as the little left after wrapping around, so the budget still refuses them.
+TEST_F(ZipReaderTest, TheDeclaredTotalSaturates) {
+  ZipItem huge{"a.bin", "x", 0};
+  huge.stated_size = 1ull << 63;
+  ZipItem other = huge;
+  other.name = "b.bin";
+  const std::string bytes = build_zip({huge, other}, true);
+  auto a = open(bytes);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->declared_total(), UINT64_MAX);
+  auto budgeted = zip::open_archive(dir / "a.zip", "open: ", "read: ", 1000);
+  ASSERT_FALSE(budgeted.ok());
+  EXPECT_EQ(budgeted.error(), "read: the archive declares more than 1000 bytes of content");
 }
 
 TEST_F(ZipReaderTest, FindsTheDirectoryBehindAnArchiveComment) {

@@ -10,6 +10,7 @@ so the whole launch can run here. World state:
     "corretto_missing":  versions answered 404 (like a version not offered)
     "corretto_flat":     true puts every file at the archive's top level
     "corretto_extra":    {entry name: text} added to the archive as is
+    "corretto_links":    {entry name: target} added as Unix link entries
     "corretto_args_file": a path where javaw.exe writes the arguments it was
                          given, one a line, before it runs Java (tests read
                          the launch's command line there; nothing prints it)
@@ -55,6 +56,11 @@ def archive(world, version):
         z.writestr(top + "lib/modules.txt", "stand-in runtime\n" * 200)
         for name, text in (world.state.get("corretto_extra") or {}).items():
             z.writestr(zipfile.ZipInfo(name), text)
+        for name, target in (world.state.get("corretto_links") or {}).items():
+            link = zipfile.ZipInfo(name)
+            link.external_attr = (0o120777 << 16)
+            link.create_system = 3
+            z.writestr(link, target)
         late = None
         if world.state.get("corretto_fail_late"):
             z.writestr(top + "lib/late.bin", bytes(range(256)) * 1024, zipfile.ZIP_STORED)
