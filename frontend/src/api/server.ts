@@ -193,11 +193,13 @@ export function adminUploadThumbnail(id: string, image: Blob): Promise<Response>
   return withSession("POST", `/api/modpack/${enc(id)}/thumbnail`, form);
 }
 
+// The import and its apply carry a whole pack in their JSON body: they get
+// the time of a request with a file.
 /** `content` is the Base64 of the .mrpack file. Answer: ImportAnswer. */
 export const adminImportMrpack = (filename: string, content: string, modpackId: string) =>
-  withSession("POST", "/api/modpack/import", { filename, content, modpackId });
+  withSession("POST", "/api/modpack/import", { filename, content, modpackId }, SESSION_UPLOAD_TIMEOUT_MS);
 export const adminApplyImport = (parsedData: unknown, modpackId: string) =>
-  withSession("POST", "/api/modpack/apply", { parsedData, modpackId });
+  withSession("POST", "/api/modpack/apply", { parsedData, modpackId }, SESSION_UPLOAD_TIMEOUT_MS);
 
 export function adminUploadModFile(file: Blob, modpackId: string): Promise<Response> {
   const form = new FormData();
