@@ -29,6 +29,9 @@ export default defineConfig({
   build: {
     outDir: "dist",
     target: "es2022",
+    // The sheets nest their rules under each screen's root class; the build
+    // writes them out flat, as engines without nesting read them.
+    cssTarget: "chrome111",
     // The start script and one style sheet; the 3D skin viewer is a chunk of
     // its own, loaded by the skin selector. Images stay files of their own.
     assetsInlineLimit: 0,

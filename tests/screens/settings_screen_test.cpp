@@ -49,6 +49,11 @@ TEST(SettingsScreen, AnOfflineAccountAddedInTheAccountTabBecomesTheActiveAccount
     const row = document.querySelector('.account-row');
     return !!row && row.classList.contains('account-active') &&
       row.querySelector('.account-name').textContent === 'Ana Lu';)"));
+  // As the window shows it: no other screen's style changes the casing.
+  auto shown = w->eval("return document.querySelector('.account-row .account-type').innerText;");
+  ASSERT_TRUE(shown.ok) << shown.error;
+  EXPECT_EQ(shown.value, "Offline");
+  EXPECT_FALSE(w->screenshot("settings-account-rows").empty());
 
   auto accounts = w->eval("return await window.__VANTORINE__.invoke('get_accounts');");
   ASSERT_TRUE(accounts.ok) << accounts.error;

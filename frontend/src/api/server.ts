@@ -141,6 +141,27 @@ async function withSession(
   }
 }
 
+/** The server refused an operator request for want of a (live) session. */
+export class SessionEnded extends Error {
+  constructor(readonly status: number) {
+    super(`The server refused the session (HTTP ${status})`);
+    this.name = "SessionEnded";
+  }
+}
+
+// An operator request: a refusal for want of a session rejects, whatever
+// the screen's rule for other statuses, so no screen takes it as done.
+async function asOperator(
+  method: string,
+  path: string,
+  body?: unknown,
+  timeoutMs?: number,
+): Promise<Response> {
+  const res = await withSession(method, path, body, timeoutMs);
+  if (res.status === 401 || res.status === 403) throw new SessionEnded(res.status);
+  return res;
+}
+
 /** Failure of a sign-in or sign-up: the answer's JSON fields plus its status. */
 export interface AuthError {
   message?: string;
@@ -171,52 +192,54 @@ export const signUpEmail = (email: string, password: string, name: string) =>
   authCall("/sign-up/email", { email, password, name });
 
 /** Answer: AdminModpackListAnswer. */
-export const adminListModpacks = () => withSession("GET", "/api/modpack/");
+export const adminListModpacks = () => asOperator("GET", "/api/modpack/");
 export const adminCreateModpack = (title: string, javaVersion: string) =>
-  withSession("POST", "/api/modpack/create", { title, javaVersion });
+  asOperator("POST", "/api/modpack/create", { title, javaVersion });
 /** Answer: ModpackInfoAnswer. */
-export const adminGetModpack = (id: string) => withSession("GET", `/api/modpack/${enc(id)}`);
+export const adminGetModpack = (id: string) => asOperator("GET", `/api/modpack/${enc(id)}`);
 export const adminUpdateModpack = (id: string, edit: ModpackEdit) =>
-  withSession("PATCH", `/api/modpack/${enc(id)}`, {
+  asOperator("PATCH", `/api/modpack/${enc(id)}`, {
     title: edit.title,
     description: edit.description,
     javaVersion: edit.javaVersion,
     isNew: edit.isNew,
   });
 export const adminSetDefaultModpack = (id: string) =>
-  withSession("PATCH", `/api/modpack/${enc(id)}`, { isDefault: true });
-export const adminDeleteModpack = (id: string) => withSession("DELETE", `/api/modpack/${enc(id)}`);
+  asOperator("PATCH", `/api/modpack/${enc(id)}`, { isDefault: true });
+export const adminDeleteModpack = (id: string) => asOperator("DELETE", `/api/modpack/${enc(id)}`);
 
 export function adminUploadThumbnail(id: string, image: Blob): Promise<Response> {
   const form = new FormData();
   form.append("thumbnail", image);
-  return withSession("POST", `/api/modpack/${enc(id)}/thumbnail`, form);
+  return asOperator("POST", `/api/modpack/${enc(id)}/thumbnail`, form);
 }
 
+// The import and its apply carry a whole pack in their JSON body: they get
+// the time of a request with a file.
 /** `content` is the Base64 of the .mrpack file. Answer: ImportAnswer. */
 export const adminImportMrpack = (filename: string, content: string, modpackId: string) =>
-  withSession("POST", "/api/modpack/import", { filename, content, modpackId });
+  asOperator("POST", "/api/modpack/import", { filename, content, modpackId }, SESSION_UPLOAD_TIMEOUT_MS);
 export const adminApplyImport = (parsedData: unknown, modpackId: string) =>
-  withSession("POST", "/api/modpack/apply", { parsedData, modpackId });
+  asOperator("POST", "/api/modpack/apply", { parsedData, modpackId }, SESSION_UPLOAD_TIMEOUT_MS);
 
 export function adminUploadModFile(file: Blob, modpackId: string): Promise<Response> {
   const form = new FormData();
   form.append("file", file);
   form.append("modpackId", modpackId);
-  return withSession("POST", "/api/modpack/mods/upload", form);
+  return asOperator("POST", "/api/modpack/mods/upload", form);
 }
 
 export const adminPatchModFile = (fileId: string, change: { enabled: boolean } | { optional: boolean }) =>
-  withSession("PATCH", `/api/modpack/mods/${enc(fileId)}`, change);
+  asOperator("PATCH", `/api/modpack/mods/${enc(fileId)}`, change);
 export const adminDeleteModFile = (fileId: string) =>
-  withSession("DELETE", `/api/modpack/mods/${enc(fileId)}`);
+  asOperator("DELETE", `/api/modpack/mods/${enc(fileId)}`);
 
 /** Answer: AdAnswer, read on 2xx only. */
-export const adminGetAd = () => withSession("GET", "/api/ad");
+export const adminGetAd = () => asOperator("GET", "/api/ad");
 
 export function adminSaveAd(redirectUrl: string, image?: Blob | null): Promise<Response> {
   const form = new FormData();
   form.append("redirectUrl", redirectUrl);
   if (image) form.append("image", image);
-  return withSession("POST", "/api/ad", form);
+  return asOperator("POST", "/api/ad", form);
 }

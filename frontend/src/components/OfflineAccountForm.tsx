@@ -2,6 +2,7 @@
 // button do the same: hand the text as typed to the owner, which trims it.
 
 import { createSignal } from "solid-js";
+import "./OfflineAccountForm.css";
 
 export interface OfflineAccountFormProps {
   onSubmit(text: string): void;

@@ -1,4 +1,4 @@
-import { batch, createEffect, createSignal, For, on, onMount, Show } from "solid-js";
+import { batch, createEffect, createSignal, For, on, onCleanup, onMount, Show } from "solid-js";
 import { useNavigate } from "@solidjs/router";
 import {
   adminCreateModpack,
@@ -15,12 +15,14 @@ import AdsTab, { createAdSettings } from "./admin/AdsTab";
 import { createPackFiles } from "./admin/packFiles";
 import PackFilesCards from "./admin/PackFilesCards";
 import { autoSelect, DEFAULT_JAVA, detailsOf, JAVA_VERSIONS, packTitle } from "./admin/rules";
-import { attempt, objectField, withBusy } from "./admin/run";
+import { attempt, objectField, SESSION_ENDED_TEXT, whenSessionEnds, withBusy } from "./admin/run";
 import { card, dangerButton, field, primaryButton, secondaryButton } from "./admin/styles";
 
 type Tab = "modpacks" | "ads";
 
 export const DELETE_QUESTION = "Delete this modpack and all its mods?";
+/** How long the ended session's notice shows before the sign-in screen. */
+export const SESSION_NOTICE_MS = 2500;
 
 // Drawn by the page, not the system theme, which would put the light text on a light box.
 const selectField = { ...field, appearance: "none" } as const;
@@ -82,8 +84,20 @@ export default function AdminPanel() {
   const [newTitle, setNewTitle] = createSignal("");
   const [newJava, setNewJava] = createSignal(DEFAULT_JAVA);
   const [creating, setCreating] = createSignal(false);
+  const [sessionEnded, setSessionEnded] = createSignal(false);
   const pf = createPackFiles(selected);
   const ad = createAdSettings();
+
+  // A refused session is said in the panel, then the operator signs in again.
+  let toSignIn: number | undefined;
+  onCleanup(
+    whenSessionEnds(() => {
+      if (sessionEnded()) return;
+      setSessionEnded(true);
+      toSignIn = window.setTimeout(() => navigate("/login"), SESSION_NOTICE_MS);
+    }),
+  );
+  onCleanup(() => window.clearTimeout(toSignIn));
 
   const entry = () => packs().find((p) => p.id === selected()) ?? null;
 
@@ -218,6 +232,22 @@ export default function AdminPanel() {
           Volver al Launcher
         </button>
       </div>
+      <Show when={sessionEnded()}>
+        <div
+          class="session-ended"
+          role="alert"
+          style={{
+            padding: "0.6rem 2rem",
+            background: "rgba(239, 68, 68, 0.15)",
+            "border-bottom": "1px solid #ef4444",
+            color: "#fca5a5",
+            "font-size": "0.9rem",
+            "font-weight": "600",
+          }}
+        >
+          {SESSION_ENDED_TEXT}
+        </div>
+      </Show>
 
       <Show when={tab() === "modpacks"} fallback={<div style={{ flex: "1", overflow: "auto", display: "flex" }}><AdsTab ad={ad} /></div>}>
         <div style={{ flex: "1", display: "flex", gap: "1rem", padding: "1rem", "min-height": "0" }}>

@@ -425,6 +425,134 @@ describe("panel: pack files", () => {
   });
 });
 
+// Lets the page take in an answer that has arrived: its body, then the page's own steps.
+async function answered(page: Page, finished: Promise<unknown>) {
+  await finished;
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
+}
+
+const finishedRequest = (page: Page, method: string, path: string) =>
+  page.waitForEvent("requestfinished", (r) => r.method() === method && new URL(r.url()).pathname === "/server" + path);
+
+describe("panel: answers that come late or not at all", () => {
+  it("a file list of a pack left before it arrived does not replace the chosen pack's", async () => {
+    const page = await panel();
+    await createPack(page, "Full");
+    await page.setInputFiles(".upload-input", [jar("a.jar")]);
+    await page.waitForFunction(() => document.querySelectorAll(".file-row").length === 1);
+    await createPack(page, "Empty");
+    await page.click(".pack-row >> nth=1");
+    await page.waitForSelector("text=No files found.");
+    await ctx.world.script({ path: "/server/api/modpack/pack-1", method: "GET", delay_ms: 600, times: 1 });
+    const slow = finishedRequest(page, "GET", "/api/modpack/pack-1");
+    await page.click(".pack-row >> nth=0");
+    await page.click(".pack-row >> nth=1");
+    await answered(page, slow);
+    expect(await page.inputValue(".details-title")).toBe("Empty");
+    expect(await page.locator(".file-row").count()).toBe(0);
+    expect(await page.locator("text=No files found.").count()).toBe(1);
+  });
+
+  it("an import answered after another pack was chosen shows no preview there", async () => {
+    const page = await panel();
+    await createPack(page, "Source");
+    await createPack(page, "Other");
+    await page.waitForSelector(".admin-details");
+    await ctx.world.script({ path: "/server/api/modpack/import", method: "POST", delay_ms: 600, times: 1 });
+    const slow = finishedRequest(page, "POST", "/api/modpack/import");
+    const pack = mrpack("Late", "1", { minecraft: "1.20.1" }, [{ path: "mods/a.jar", sha1: "a" }]);
+    await page.setInputFiles("#mrpack-input", { name: "late.mrpack", mimeType: "application/octet-stream", buffer: pack });
+    await page.waitForSelector("text=Parsing…");
+    await page.click(".pack-row >> nth=1");
+    await answered(page, slow);
+    expect(await page.inputValue(".details-title")).toBe("Other");
+    expect(await page.locator(".import-preview").count()).toBe(0);
+    expect(await page.textContent(".import-choose")).toBe("Choose .mrpack file");
+  });
+
+  it("an apply that gets no answer keeps the preview, which applies on the next press", async () => {
+    const page = await panel();
+    await createPack(page, "Retry");
+    const pack = mrpack("Again", "1", { minecraft: "1.20.1" }, [{ path: "mods/a.jar", sha1: "a" }]);
+    await page.setInputFiles("#mrpack-input", { name: "again.mrpack", mimeType: "application/octet-stream", buffer: pack });
+    await page.waitForSelector(".import-preview");
+    await ctx.world.script({ path: "/server/api/modpack/apply", method: "POST", times: 1, ...cutShort() });
+    await page.click(".import-apply");
+    await page.waitForFunction(() => !document.body.textContent!.includes("Applying…"));
+    expect(await page.locator(".import-preview").count()).toBe(1);
+    expect(await page.locator(".file-row").count()).toBe(0);
+    await page.click(".import-apply");
+    await page.waitForFunction(() => !document.querySelector(".import-preview") && document.querySelectorAll(".file-row").length === 1);
+  });
+});
+
+describe("panel: an ended session", () => {
+  const notice = (page: Page) => page.waitForSelector(".session-ended");
+  const cases: [string, (page: Page) => Promise<void>, (page: Page) => Promise<void>][] = [
+    [
+      "Create keeps its form and its title",
+      async (page) => {
+        await page.click(".pack-new");
+        await page.fill(".new-title", "Never made");
+        await page.click(".pack-create");
+      },
+      async (page) => {
+        expect(await page.inputValue(".new-title")).toBe("Never made");
+        expect(await page.textContent(".pack-create")).toBe("Create");
+      },
+    ],
+    [
+      "Save keeps the edit and the list",
+      async (page) => {
+        await page.fill(".details-title", "Unsaved");
+        await page.click(".details-save");
+      },
+      async (page) => {
+        expect(await page.inputValue(".details-title")).toBe("Unsaved");
+        expect(await page.textContent(".details-save")).toBe("Save");
+      },
+    ],
+    [
+      "the advertisement save says nothing was saved",
+      async (page) => {
+        await page.fill(".ad-link", "https://tienda.example");
+        await page.click(".ad-save");
+      },
+      async (page) => {
+        expect(await page.textContent(".ad-save")).toBe("Guardar Anuncio");
+        expect(await alerts(page)).toEqual([]);
+      },
+    ],
+  ];
+
+  it.each(cases)("%s, says the session ended and leads to the sign-in", async (name, act, kept) => {
+    const page = await panel();
+    await createPack(page, "Kept");
+    await page.waitForSelector(".admin-details");
+    if (name.startsWith("the advertisement")) {
+      await page.click(".tab-ads");
+      await page.waitForSelector(".ad-link");
+    }
+    await page.context().clearCookies();
+    await act(page);
+    await notice(page);
+    expect(await page.textContent(".session-ended")).toBe("La sesión ha caducado. Inicia sesión de nuevo.");
+    await kept(page);
+    if (!name.startsWith("the advertisement")) expect(await page.locator(".pack-row").count()).toBe(1);
+    await screenAt(page, "/login", "AdminLogin");
+  });
+
+  it("a refused list on opening the panel says so too", async () => {
+    await ctx.world.setState({ operator_can_register: false });
+    const page = await open("/login");
+    await page.context().clearCookies();
+    await page.goto(ctx.h.url + "/admin");
+    await notice(page);
+    expect(await page.textContent(".session-ended")).toBe("La sesión ha caducado. Inicia sesión de nuevo.");
+    await screenAt(page, "/login", "AdminLogin");
+  });
+});
+
 describe("panel: advertisement", () => {
   it("saves the link and a chosen image; a save without an image keeps the server's image", async () => {
     const page = await panel();

@@ -68,10 +68,20 @@ const LIVE = `(() => {
 const live = (page: Page, what: "listeners" | "timers", arg: string | number) =>
   page.evaluate(([w, a]) => (window as any).__live[w](a), [what, arg] as const);
 
-async function openMain(responses: FakeResponses, storage: Record<string, string> = {}) {
+const CLOCK_START = new Date("2026-01-01T00:00:00Z");
+
+/** With `clock`, the page's timers run on the test's clock (installed before the counting). */
+async function openMain(responses: FakeResponses, storage: Record<string, string> = {}, clock = false) {
   const page = await ctx.h.open({
     storage: { ...DONE, ...storage },
-    init: LIVE,
+    ...(clock
+      ? {
+          beforeLoad: async (p: Page) => {
+            await p.clock.install({ time: CLOCK_START });
+            await p.addInitScript(LIVE);
+          },
+        }
+      : { init: LIVE }),
     responses: {
       get_accounts: { ok: [account("offline")] },
       refresh_play_state: { ok: { is_running: false, total_seconds: 0 } },
@@ -253,30 +263,39 @@ describe("leaving the page", () => {
   });
 
   it("leaves no event listener, window listener, poll or pending key reset behind", async () => {
-    const page = await openMain({});
-    const rootKeyListeners = 1;
-    expect(await page.evaluate(() => (window as any).__fake.listenerCount())).toBe(3);
-    expect(await live(page, "timers", 2000)).toBe(1);
-    await page.mouse.move(200, 200);
-    await page.keyboard.press("k");
-    expect(await live(page, "timers", 1500)).toBe(2); // the page's reset and the root layout's
-    expect(await live(page, "timers", 5000)).toBe(1);
+    const page = await openMain({}, {}, true);
+    // The clock is the browser context's, shared by the file's later pages: it runs on afterwards.
+    try {
+      const rootKeyListeners = 1;
+      expect(await page.evaluate(() => (window as any).__fake.listenerCount())).toBe(3);
+      expect(await live(page, "timers", 2000)).toBe(1);
+      // From here the page's time moves only when the test says, however busy the machine.
+      await page.clock.pauseAt(CLOCK_START.getTime() + 3_600_000);
+      await page.mouse.move(200, 200);
+      await page.keyboard.press("k");
+      expect(await live(page, "timers", 1500)).toBe(2); // the page's reset and the root layout's
+      expect(await live(page, "timers", 5000)).toBe(1);
 
-    await page.evaluate(() => {
-      history.pushState(null, "", "/settings");
-      dispatchEvent(new PopStateEvent("popstate"));
-    });
-    expect((await settledScreen(page)).path).toBe("/settings");
-    expect(await page.evaluate(() => (window as any).__fake.listenerCount())).toBe(0);
-    const settingsBackground = 1; // the settings page's own moving background
-    expect(await live(page, "listeners", "mousemove")).toBe(settingsBackground);
-    expect(await live(page, "listeners", "keydown")).toBe(rootKeyListeners);
-    expect(await live(page, "timers", 2000)).toBe(0);
-    expect(await live(page, "timers", 5000)).toBe(0);
-    expect(await live(page, "timers", 1500)).toBe(1); // the root layout's own
-    const polls = (await callsOf(page, "refresh_play_state")).length;
-    await page.waitForTimeout(2500);
-    expect((await callsOf(page, "refresh_play_state")).length).toBe(polls);
+      await page.evaluate(() => {
+        history.pushState(null, "", "/settings");
+        dispatchEvent(new PopStateEvent("popstate"));
+      });
+      // Well short of the 1500 ms resets: the screen change's frames run, the resets stay pending.
+      await page.clock.runFor(500);
+      expect((await settledScreen(page)).path).toBe("/settings");
+      expect(await page.evaluate(() => (window as any).__fake.listenerCount())).toBe(0);
+      const settingsBackground = 1; // the settings page's own moving background
+      expect(await live(page, "listeners", "mousemove")).toBe(settingsBackground);
+      expect(await live(page, "listeners", "keydown")).toBe(rootKeyListeners);
+      expect(await live(page, "timers", 2000)).toBe(0);
+      expect(await live(page, "timers", 5000)).toBe(0);
+      expect(await live(page, "timers", 1500)).toBe(1); // the root layout's own
+      const polls = (await callsOf(page, "refresh_play_state")).length;
+      await page.clock.runFor(2500);
+      expect((await callsOf(page, "refresh_play_state")).length).toBe(polls);
+    } finally {
+      await page.clock.resume();
+    }
   });
 });
 

@@ -217,6 +217,8 @@ describe("account tab", () => {
     await page.waitForSelector(".account-row");
     const rows = page.locator(".account-row");
     expect(await rows.locator(".account-type").allTextContents()).toEqual(["Microsoft", "Offline"]);
+    // As shown: no other screen's style may change the casing.
+    expect(await rows.locator(".account-type").allInnerTexts()).toEqual(["Microsoft", "Offline"]);
     expect(await rows.nth(0).locator(".account-selected").textContent()).toBe("Seleccionada");
     expect(await rows.nth(1).locator(".account-selected").count()).toBe(0);
     expect(await page.locator(".account-reconnect").count()).toBe(1);

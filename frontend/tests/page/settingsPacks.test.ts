@@ -88,6 +88,9 @@ describe("modpack chooser", () => {
     expect(shown.map((c) => c.meta)).toEqual(["Java 17 ", "Java 21 • Recomendado", "Java 21 ", "Java 21 "]);
     expect(shown[0].picture).toMatch(/\/server\/api\/modpack\/thumbnail\/alba$/);
     expect(shown.map((c) => c.picture !== null)).toEqual([true, true, false, false]);
+    // The world serves the pictures of the packs that have one.
+    await page.waitForFunction(() => [...document.querySelectorAll<HTMLImageElement>(".pack-card img")].every((i) => i.complete));
+    expect(await page.locator(".pack-card img").evaluateAll((imgs) => imgs.map((i) => (i as HTMLImageElement).naturalWidth > 0))).toEqual([true, true]);
     // Server text is shown as text.
     expect(await page.locator('.pack-card[data-pack-id="brisa"] .pack-desc').textContent()).toBe("Temporada nueva <b>con</b> mods.");
     expect(await storedText(page, "selectedModpackId")).toBeNull();

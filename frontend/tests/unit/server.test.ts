@@ -166,6 +166,8 @@ describe("operator request time-outs", () => {
     ["a list that never answers", false, () => api.adminListModpacks(), api.SESSION_REQUEST_TIMEOUT_MS],
     ["a list whose body stops halfway", true, () => api.adminListModpacks(), api.SESSION_REQUEST_TIMEOUT_MS],
     ["an upload that never answers", false, () => api.adminUploadModFile(new Blob(["x"]), "p"), api.SESSION_UPLOAD_TIMEOUT_MS],
+    ["an import that never answers", false, () => api.adminImportMrpack("p.mrpack", "eA==", "p"), api.SESSION_UPLOAD_TIMEOUT_MS],
+    ["an apply that never answers", false, () => api.adminApplyImport({ index: {} }, "p"), api.SESSION_UPLOAD_TIMEOUT_MS],
     ["a sign-in that never answers", false, () => api.signInEmail("a@b.c", "pw"), api.SESSION_REQUEST_TIMEOUT_MS],
   ])("%s rejects once its time-out passed", async (_n, bodyHangs, call, limit) => {
     vi.useFakeTimers();

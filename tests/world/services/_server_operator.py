@@ -9,7 +9,7 @@
     PATCH  /api/modpack/ID                  JSON title, description, javaVersion, isNew | isDefault
     DELETE /api/modpack/ID
     POST   /api/modpack/ID/thumbnail        form thumbnail
-    GET    /api/modpack/thumbnail/ID        the thumbnail (public)
+    GET    /api/modpack/thumbnail/ID        an uploaded thumbnail (public; else server_api's picture)
     POST   /api/modpack/import              JSON filename, content (Base64 .mrpack), modpackId
     POST   /api/modpack/apply               JSON parsedData, modpackId
     POST   /api/modpack/mods/upload         form file, modpackId
@@ -383,8 +383,9 @@ def _public(req, world):
     if req.path == "/api/auth/can-register":
         return json_response({"canRegister": _can_register(world)})
     if req.path.startswith("/api/modpack/thumbnail/"):
+        # An operator's upload; the public list's packs get their picture from server_api.
         image = _state(world)["thumbs"].get(req.path[len("/api/modpack/thumbnail/"):])
-        return bytes_response(base64.b64decode(image), content_type="image/png") if image else _not_found("No thumbnail")
+        return bytes_response(base64.b64decode(image), content_type="image/png") if image else None
     if req.path == "/ad":
         image = _state(world)["ad"]["image"]
         return bytes_response(base64.b64decode(image), content_type="image/png") if image else _not_found("No image")
@@ -456,7 +457,7 @@ def handle(req, world):
     public = _public(req, world)
     if public is not None:
         return with_cors(req, world, public)
-    if path in ("/api/modpack/list", "/api/modpack/info") or path.startswith("/api/modpack/files/"):
+    if path in ("/api/modpack/list", "/api/modpack/info") or path.startswith(("/api/modpack/files/", "/api/modpack/thumbnail/")):
         return None
     if not (path.startswith("/api/modpack/") or path == "/api/ad"):
         return None

@@ -12,7 +12,7 @@ import {
 } from "../../api/server";
 import { alert } from "../../core/bridge";
 import { fabricLoaderVersion, fileBase64, pinFile } from "./rules";
-import { attempt, objectField, withBusy } from "./run";
+import { attempt, objectField, reportSessionEnd, withBusy } from "./run";
 
 export const IMPORT_FAILED = "Error importing the .mrpack file. Check the console.";
 
@@ -31,22 +31,29 @@ export function createPackFiles(selected: () => string | null) {
   const [uploading, setUploading] = createSignal(false);
 
   // Loads overlap when the selection changes quickly: only the newest one
-  // sets the list, so an old pack's files never show under another pack.
+  // sets the list, and only while its pack is still the chosen one, so an
+  // old pack's files never show under another pack.
   let loadSeq = 0;
   const load = async (packId: string) => {
     const seq = ++loadSeq;
     setLoading(true);
     await attempt("Failed to load the pack's files", async () => {
       const body: unknown = await (await adminGetModpack(packId)).json();
-      if (seq !== loadSeq) return;
+      if (seq !== loadSeq || selected() !== packId) return;
       const mods = objectField<unknown>(body, "mods");
       setFiles(Array.isArray(mods) ? (mods as ModInfo[]) : []);
     });
     if (seq === loadSeq) setLoading(false);
   };
 
+  // An import answered after the import state was cleared (another pack
+  // chosen, the pack deleted) belongs to no preview: its answer is dropped,
+  // so "Apply Import" never lands one pack's import on another.
+  let importSeq = 0;
   const clearImport = () =>
     batch(() => {
+      importSeq++;
+      setParsing(false);
       setDiff(null);
       setPreview(null);
       setParsed(null);
@@ -55,10 +62,13 @@ export function createPackFiles(selected: () => string | null) {
   const importFile = async (file: File | undefined) => {
     const packId = selected();
     if (packId === null || !file) return;
+    const seq = ++importSeq;
+    const current = () => seq === importSeq && selected() === packId;
     setParsing(true);
     try {
       const content = await fileBase64(file);
       const body: unknown = await (await adminImportMrpack(file.name, content, packId)).json();
+      if (!current()) return;
       const d = objectField<unknown>(body, "diff");
       batch(() => {
         setDiff(Array.isArray(d) ? (d as DiffEntry[]) : []);
@@ -67,9 +77,9 @@ export function createPackFiles(selected: () => string | null) {
       });
     } catch (e) {
       console.error("Failed to import the .mrpack file:", e);
-      alert(IMPORT_FAILED);
+      if (!reportSessionEnd(e) && current()) alert(IMPORT_FAILED);
     } finally {
-      setParsing(false);
+      if (current()) setParsing(false);
     }
   };
 
@@ -82,8 +92,9 @@ export function createPackFiles(selected: () => string | null) {
       await adminApplyImport(data, packId);
       if (version !== null) await adminUploadModFile(pinFile(version), packId);
     });
-    // A failed apply keeps the preview, so it can be applied again.
-    if (!done) return;
+    // A failed apply keeps the preview, so it can be applied again; once
+    // another pack is chosen, its own import state is not this apply's to clear.
+    if (!done || selected() !== packId) return;
     clearImport();
     await load(packId);
   };

@@ -53,6 +53,8 @@ describe("key sequences", () => {
     // A third ArrowUp sets the progress back to one step; the rest then fails.
     ["three ArrowUp in a row", ["ArrowUp", ...SNAKE], []],
     ["a broken try, then the code", [...SNAKE.slice(0, 4), "x", ...SNAKE], ["snake"]],
+    // A wrong ArrowUp counts as the code's first step, so the code's second key follows it.
+    ["a wrong ArrowUp starts the next try", [...SNAKE.slice(0, 3), ...SNAKE], ["snake"]],
     ["upper-case B A", [...SNAKE.slice(0, 8), "B", "A"], []],
     ["a pause of 1.5 s inside the code", [...SNAKE.slice(0, 5), { wait: 1500 }, ...SNAKE.slice(5)], []],
     ["short pauses inside the code", [...SNAKE.slice(0, 5), { wait: 1400 }, ...SNAKE.slice(5)], ["snake"]],
