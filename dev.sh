@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Vantorine development commands.
 #   ./dev.sh start   build and start the launcher against the local stand-in world
-#   ./dev.sh test    build and run every test (native and page), the native
-#                    ones also under AddressSanitizer and UBSan (build-asan/),
-#                    and each fuzz target for a short time (build-fuzz/)
+#   ./dev.sh test    the check, then build and run every test (native and page),
+#                    the native ones also under AddressSanitizer and UBSan
+#                    (build-asan/), and each fuzz target for a short time (build-fuzz/)
+#   ./dev.sh check   formatting (clang-format, Prettier), page types, shellcheck
+#   ./dev.sh format  rewrites the files the check reads in the committed format
 #   ./dev.sh fuzz [SECONDS]   run every fuzz target for SECONDS each (default 600)
 # All install what is missing on a fresh Debian 12 machine and build into build/.
 set -euo pipefail
@@ -53,7 +55,7 @@ PY
 
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git python3
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14 shellcheck
   libgtest-dev libgmock-dev
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsodium-dev libasio-dev
   libbrotli-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev zstd
@@ -62,6 +64,9 @@ APT_PACKAGES=(
   openjdk-17-jdk-headless
   nodejs npm chromium ffmpeg
 )
+
+# The formatter version the committed settings are tuned for.
+CLANG_FORMAT=clang-format-14
 
 log() { printf '[dev] %s\n' "$*" >&2; }
 
@@ -87,13 +92,19 @@ ensure_packages() {
   fi
 }
 
-ensure_frontend() {
-  [ -f "$ROOT/frontend/package.json" ] || return 0
+ensure_node_modules() {
   cd "$ROOT/frontend"
   if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
     log "npm ci"
     npm ci --no-audit --no-fund --loglevel=error >/dev/null
   fi
+  cd "$ROOT"
+}
+
+ensure_frontend() {
+  [ -f "$ROOT/frontend/package.json" ] || return 0
+  ensure_node_modules
+  cd "$ROOT/frontend"
   log "building the page"
   npm run --silent build >/dev/null
   # The window tests read the port this page was made for (when run by hand too).
@@ -259,8 +270,53 @@ cmd_start() {
   "$BUILD/vantorine"
 }
 
+# The files the check and the formatter read.
+native_sources() {
+  find "$ROOT/src" "$ROOT/tests" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0
+}
+
+shell_scripts() {
+  # dev.sh itself is found below.
+  printf '%s\0' "$ROOT/.ci/run"
+  find "$ROOT" \( -name node_modules -o -name '.git' -o -name 'build*' \) -prune -o \
+    -type f -name '*.sh' -print0
+}
+
+# Every finding of the formatters, the page's type check and shellcheck;
+# fails when there is one.
+cmd_check() {
+  local status=0
+  log "clang-format"
+  native_sources | xargs -0 -n 50 "$CLANG_FORMAT" --dry-run -Werror --style=file || status=1
+  if [ -f "$ROOT/frontend/package.json" ]; then
+    ensure_node_modules
+    cd "$ROOT/frontend"
+    log "prettier"
+    npx --no-install prettier --check --log-level warn . || status=1
+    log "tsc"
+    npx --no-install tsc --noEmit || status=1
+    cd "$ROOT"
+  fi
+  log "shellcheck"
+  shell_scripts | xargs -0 shellcheck || status=1
+  if [ "$status" -eq 0 ]; then log "check: no findings"; else log "check FAILED"; fi
+  return "$status"
+}
+
+cmd_format() {
+  native_sources | xargs -0 -n 50 "$CLANG_FORMAT" -i --style=file
+  if [ -f "$ROOT/frontend/package.json" ]; then
+    ensure_node_modules
+    cd "$ROOT/frontend"
+    npx --no-install prettier --write --log-level warn .
+    cd "$ROOT"
+  fi
+}
+
 cmd_test() {
   ensure_packages
+  # A finding of the check fails the run before anything is built.
+  cmd_check || return 1
   # The page and window tests need the world's port to themselves: a demo
   # or a service of the machine's own on it would fail every one of them.
   if [ -z "$WORLD_PORT_GIVEN" ]; then
@@ -299,9 +355,13 @@ cmd_fuzz() {
   run_fuzzers "$1"
 }
 
+usage() { echo "usage: $0 start|test|check|format|fuzz [SECONDS]" >&2; exit 2; }
+
 case "${1:-}" in
   start) cmd_start ;;
   test) cmd_test ;;
+  check) ensure_packages; cmd_check ;;
+  format) ensure_packages; cmd_format ;;
   fuzz) cmd_fuzz "${2:-600}" ;;
-  *) echo "usage: $0 start|test|fuzz [SECONDS]" >&2; exit 2 ;;
+  *) usage ;;
 esac
