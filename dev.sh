@@ -4,6 +4,7 @@
 #   ./dev.sh test    the check, then build and run every test (native and page),
 #                    the native ones also under AddressSanitizer and UBSan
 #                    (build-asan/), and each fuzz target for a short time (build-fuzz/)
+#   ./dev.sh test quick   the page's unit tests and the native tests in build/ only
 #   ./dev.sh check   formatting (clang-format, Prettier), page types, shellcheck
 #   ./dev.sh format  rewrites the files the check reads in the committed format
 #   ./dev.sh fuzz [SECONDS]   run every fuzz target for SECONDS each (default 600)
@@ -113,14 +114,18 @@ ensure_frontend() {
   cd "$ROOT"
 }
 
-# build_native [CMAKE-OPTION...]: options given are applied to the build folder.
+# build_native [CMAKE-OPTION...] [-- TARGET...]: options given are applied to
+# the build folder; without targets everything is built.
 build_native() {
-  if [ ! -f "$BUILD/build.ninja" ] || [ "$#" -gt 0 ]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  local options=() targets=()
+  while [ "$#" -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+  [ "$#" -eq 0 ] || { shift; [ "$#" -eq 0 ] || targets=(--target "$@"); }
+  if [ ! -f "$BUILD/build.ninja" ] || [ "${#options[@]}" -gt 0 ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
   fi
   # The build's own status decides, not the filter's.
   local status=0
-  cmake --build "$BUILD" -- -j"$(nproc)" >"$BUILD/build-output.log" 2>&1 || status=$?
+  cmake --build "$BUILD" "${targets[@]}" -- -j"$(nproc)" >"$BUILD/build-output.log" 2>&1 || status=$?
   grep -vE '^\[[0-9]+/[0-9]+\] ' "$BUILD/build-output.log" || true
   [ "$status" -eq 0 ] || log "the native build failed (exit $status)"
   return "$status"
@@ -263,7 +268,8 @@ PY
 cmd_start() {
   ensure_packages
   ensure_frontend
-  build_native
+  # Only the program started (and the tools its build needs), no tests.
+  build_native -- vantorine
   start_world
   trap 'kill "$WORLD_PID" 2>/dev/null || true' EXIT
   serve_demo_game
@@ -313,6 +319,29 @@ cmd_format() {
   fi
 }
 
+# The inner loop: the page's unit tests and the native tests of build/,
+# without the sanitizer tree, the fuzz targets or the page's browser tests.
+cmd_quick() {
+  ensure_packages
+  if [ -z "$WORLD_PORT_GIVEN" ]; then
+    use_world_port "$(free_port "$TEST_WORLD_PORT")"
+  fi
+  local status=0
+  if [ -f "$ROOT/frontend/package.json" ]; then
+    ensure_frontend
+    cd "$ROOT/frontend"
+    npx --no-install vitest run || status=1
+    cd "$ROOT"
+  fi
+  build_native -DVT_WERROR=ON || return 1
+  local runner=()
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    runner=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  fi
+  "${runner[@]}" ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600 || status=1
+  return "$status"
+}
+
 cmd_test() {
   ensure_packages
   # A finding of the check fails the run before anything is built.
@@ -355,11 +384,16 @@ cmd_fuzz() {
   run_fuzzers "$1"
 }
 
-usage() { echo "usage: $0 start|test|check|format|fuzz [SECONDS]" >&2; exit 2; }
+usage() { echo "usage: $0 start|test [quick]|check|format|fuzz [SECONDS]" >&2; exit 2; }
 
 case "${1:-}" in
   start) cmd_start ;;
-  test) cmd_test ;;
+  test)
+    case "${2:-}" in
+      '') cmd_test ;;
+      quick) cmd_quick ;;
+      *) usage ;;
+    esac ;;
   check) ensure_packages; cmd_check ;;
   format) ensure_packages; cmd_format ;;
   fuzz) cmd_fuzz "${2:-600}" ;;
