@@ -55,7 +55,7 @@ PY
 }
 
 APT_PACKAGES=(
-  build-essential cmake ninja-build pkg-config git python3
+  build-essential cmake ninja-build pkg-config git python3 ccache
   clang libclang-rt-14-dev clang-format-14 shellcheck
   libgtest-dev libgmock-dev
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsodium-dev libasio-dev
@@ -68,6 +68,10 @@ APT_PACKAGES=(
 
 # The formatter version the committed settings are tuned for.
 CLANG_FORMAT=clang-format-14
+# One compiler cache for every tree and every clone of this repository; the
+# sloppiness lets it cache compiles that use a precompiled header.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 log() { printf '[dev] %s\n' "$*" >&2; }
 
@@ -114,6 +118,13 @@ ensure_frontend() {
   cd "$ROOT"
 }
 
+# The compiler launcher options: ccache when present.
+ccache_options() {
+  if command -v ccache >/dev/null; then
+    echo "-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+  fi
+}
+
 # build_native [CMAKE-OPTION...] [-- TARGET...]: options given are applied to
 # the build folder; without targets everything is built.
 build_native() {
@@ -121,7 +132,9 @@ build_native() {
   while [ "$#" -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
   [ "$#" -eq 0 ] || { shift; [ "$#" -eq 0 ] || targets=(--target "$@"); }
   if [ ! -f "$BUILD/build.ninja" ] || [ "${#options[@]}" -gt 0 ]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+    # shellcheck disable=SC2046 # the launcher options are words of their own
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(ccache_options) \
+      "${options[@]}" >/dev/null
   fi
   # The build's own status decides, not the filter's.
   local status=0
@@ -136,11 +149,8 @@ configure_tree() {
   local dir="$1"
   shift
   [ -f "$dir/build.ninja" ] && return 0
-  local launcher=()
-  if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  fi
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
+  # shellcheck disable=SC2046 # the launcher options are words of their own
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(ccache_options) "$@" >/dev/null
 }
 
 # build_tree DIR [TARGET...]: the build's own status decides, not the filter's.
