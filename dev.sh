@@ -68,10 +68,8 @@ APT_PACKAGES=(
 
 # The formatter version the committed settings are tuned for.
 CLANG_FORMAT=clang-format-14
-# One compiler cache for every tree and every clone of this repository; the
-# sloppiness lets it cache compiles that use a precompiled header.
+# One compiler cache for every tree and every clone of this repository.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 log() { printf '[dev] %s\n' "$*" >&2; }
 
