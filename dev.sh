@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Vantorine development commands.
 #   ./dev.sh start   build and start the launcher against the local stand-in world
-#   ./dev.sh test    build and run every test (native and page), the native
-#                    ones also under AddressSanitizer and UBSan (build-asan/),
-#                    and each fuzz target for a short time (build-fuzz/)
+#   ./dev.sh test    the check, then build and run every test (native and page),
+#                    the native ones also under AddressSanitizer and UBSan
+#                    (build-asan/), and each fuzz target for a short time (build-fuzz/)
+#   ./dev.sh test quick   the page's unit tests and the native tests in build/ only
+#   ./dev.sh check   formatting (clang-format, Prettier), page types, shellcheck
+#   ./dev.sh format  rewrites the files the check reads in the committed format
 #   ./dev.sh fuzz [SECONDS]   run every fuzz target for SECONDS each (default 600)
 # All install what is missing on a fresh Debian 12 machine and build into build/.
 set -euo pipefail
@@ -52,8 +55,8 @@ PY
 }
 
 APT_PACKAGES=(
-  build-essential cmake ninja-build pkg-config git python3
-  clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git python3 ccache
+  clang libclang-rt-14-dev clang-format-14 shellcheck
   libgtest-dev libgmock-dev
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsodium-dev libasio-dev
   libbrotli-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev zstd
@@ -62,6 +65,11 @@ APT_PACKAGES=(
   openjdk-17-jdk-headless
   nodejs npm chromium ffmpeg
 )
+
+# The formatter version the committed settings are tuned for.
+CLANG_FORMAT=clang-format-14
+# One compiler cache for every tree and every clone of this repository.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 
 log() { printf '[dev] %s\n' "$*" >&2; }
 
@@ -87,13 +95,19 @@ ensure_packages() {
   fi
 }
 
-ensure_frontend() {
-  [ -f "$ROOT/frontend/package.json" ] || return 0
+ensure_node_modules() {
   cd "$ROOT/frontend"
   if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
     log "npm ci"
     npm ci --no-audit --no-fund --loglevel=error >/dev/null
   fi
+  cd "$ROOT"
+}
+
+ensure_frontend() {
+  [ -f "$ROOT/frontend/package.json" ] || return 0
+  ensure_node_modules
+  cd "$ROOT/frontend"
   log "building the page"
   npm run --silent build >/dev/null
   # The window tests read the port this page was made for (when run by hand too).
@@ -102,14 +116,27 @@ ensure_frontend() {
   cd "$ROOT"
 }
 
-# build_native [CMAKE-OPTION...]: options given are applied to the build folder.
+# The compiler launcher options: ccache when present.
+ccache_options() {
+  if command -v ccache >/dev/null; then
+    echo "-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+  fi
+}
+
+# build_native [CMAKE-OPTION...] [-- TARGET...]: options given are applied to
+# the build folder; without targets everything is built.
 build_native() {
-  if [ ! -f "$BUILD/build.ninja" ] || [ "$#" -gt 0 ]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  local options=() targets=()
+  while [ "$#" -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+  [ "$#" -eq 0 ] || { shift; [ "$#" -eq 0 ] || targets=(--target "$@"); }
+  if [ ! -f "$BUILD/build.ninja" ] || [ "${#options[@]}" -gt 0 ]; then
+    # shellcheck disable=SC2046 # the launcher options are words of their own
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(ccache_options) \
+      "${options[@]}" >/dev/null
   fi
   # The build's own status decides, not the filter's.
   local status=0
-  cmake --build "$BUILD" -- -j"$(nproc)" >"$BUILD/build-output.log" 2>&1 || status=$?
+  cmake --build "$BUILD" "${targets[@]}" -- -j"$(nproc)" >"$BUILD/build-output.log" 2>&1 || status=$?
   grep -vE '^\[[0-9]+/[0-9]+\] ' "$BUILD/build-output.log" || true
   [ "$status" -eq 0 ] || log "the native build failed (exit $status)"
   return "$status"
@@ -120,11 +147,8 @@ configure_tree() {
   local dir="$1"
   shift
   [ -f "$dir/build.ninja" ] && return 0
-  local launcher=()
-  if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  fi
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
+  # shellcheck disable=SC2046 # the launcher options are words of their own
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(ccache_options) "$@" >/dev/null
 }
 
 # build_tree DIR [TARGET...]: the build's own status decides, not the filter's.
@@ -252,15 +276,84 @@ PY
 cmd_start() {
   ensure_packages
   ensure_frontend
-  build_native
+  # Only the program started (and the tools its build needs), no tests.
+  build_native -- vantorine
   start_world
   trap 'kill "$WORLD_PID" 2>/dev/null || true' EXIT
   serve_demo_game
   "$BUILD/vantorine"
 }
 
+# The files the check and the formatter read.
+native_sources() {
+  find "$ROOT/src" "$ROOT/tests" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0
+}
+
+shell_scripts() {
+  # dev.sh itself is found below.
+  printf '%s\0' "$ROOT/.ci/run"
+  find "$ROOT" \( -name node_modules -o -name '.git' -o -name 'build*' \) -prune -o \
+    -type f -name '*.sh' -print0
+}
+
+# Every finding of the formatters, the page's type check and shellcheck;
+# fails when there is one.
+cmd_check() {
+  local status=0
+  log "clang-format"
+  native_sources | xargs -0 -n 50 "$CLANG_FORMAT" --dry-run -Werror --style=file || status=1
+  if [ -f "$ROOT/frontend/package.json" ]; then
+    ensure_node_modules
+    cd "$ROOT/frontend"
+    log "prettier"
+    npx --no-install prettier --check --log-level warn . || status=1
+    log "tsc"
+    npx --no-install tsc --noEmit || status=1
+    cd "$ROOT"
+  fi
+  log "shellcheck"
+  shell_scripts | xargs -0 shellcheck || status=1
+  if [ "$status" -eq 0 ]; then log "check: no findings"; else log "check FAILED"; fi
+  return "$status"
+}
+
+cmd_format() {
+  native_sources | xargs -0 -n 50 "$CLANG_FORMAT" -i --style=file
+  if [ -f "$ROOT/frontend/package.json" ]; then
+    ensure_node_modules
+    cd "$ROOT/frontend"
+    npx --no-install prettier --write --log-level warn .
+    cd "$ROOT"
+  fi
+}
+
+# The inner loop: the page's unit tests and the native tests of build/,
+# without the sanitizer tree, the fuzz targets or the page's browser tests.
+cmd_quick() {
+  ensure_packages
+  if [ -z "$WORLD_PORT_GIVEN" ]; then
+    use_world_port "$(free_port "$TEST_WORLD_PORT")"
+  fi
+  local status=0
+  if [ -f "$ROOT/frontend/package.json" ]; then
+    ensure_frontend
+    cd "$ROOT/frontend"
+    npx --no-install vitest run || status=1
+    cd "$ROOT"
+  fi
+  build_native -DVT_WERROR=ON || return 1
+  local runner=()
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    runner=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  fi
+  "${runner[@]}" ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600 || status=1
+  return "$status"
+}
+
 cmd_test() {
   ensure_packages
+  # A finding of the check fails the run before anything is built.
+  cmd_check || return 1
   # The page and window tests need the world's port to themselves: a demo
   # or a service of the machine's own on it would fail every one of them.
   if [ -z "$WORLD_PORT_GIVEN" ]; then
@@ -299,9 +392,18 @@ cmd_fuzz() {
   run_fuzzers "$1"
 }
 
+usage() { echo "usage: $0 start|test [quick]|check|format|fuzz [SECONDS]" >&2; exit 2; }
+
 case "${1:-}" in
   start) cmd_start ;;
-  test) cmd_test ;;
+  test)
+    case "${2:-}" in
+      '') cmd_test ;;
+      quick) cmd_quick ;;
+      *) usage ;;
+    esac ;;
+  check) ensure_packages; cmd_check ;;
+  format) ensure_packages; cmd_format ;;
   fuzz) cmd_fuzz "${2:-600}" ;;
-  *) echo "usage: $0 start|test|fuzz [SECONDS]" >&2; exit 2 ;;
+  *) usage ;;
 esac

@@ -4,23 +4,14 @@ import { existsSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { inject } from "vitest";
+import { CHROMIUM, CHROMIUM_ARGS } from "./chromium";
 import { startStaticServer } from "./server";
 import { WORLD_ORIGIN } from "./world";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const DIST = join(here, "..", "..", "dist");
 const FAKE_CORE = readFileSync(join(here, "fakeCore.js"), "utf8");
-const CHROMIUM = process.env.VANTORINE_CHROMIUM ?? "/usr/bin/chromium";
-
-const CHROMIUM_ARGS = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
 
 export type FakeResponses = Record<string, { ok: unknown } | { error: string } | { hold: true } | { pending: true }>;
 
@@ -59,12 +50,16 @@ export async function startHarness(options: HarnessOptions | string = {}): Promi
   const dist = options.dist ?? DIST;
   if (!existsSync(join(dist, "index.html"))) throw new Error(`${dist}/index.html missing: run npm run build`);
   const server = await startStaticServer(dist);
-  // launch() gives every run a fresh temporary profile of its own.
-  const browser: Browser = await chromium.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    args: [...CHROMIUM_ARGS, ...(options.extraArgs ?? [])],
-  });
+  // The run's shared Chromium (tests/page/browserServer.ts), unless this
+  // file needs flags of its own; launch() gives a fresh temporary profile.
+  const shared = options.extraArgs?.length ? undefined : inject("chromiumEndpoint");
+  const browser: Browser = shared
+    ? await chromium.connect(shared)
+    : await chromium.launch({
+        executablePath: CHROMIUM,
+        headless: true,
+        args: [...CHROMIUM_ARGS, ...(options.extraArgs ?? [])],
+      });
   // One context for the run (a new one costs seconds); each test gets its own
   // page, whose first load starts from empty local storage.
   const context: BrowserContext = await browser.newContext({ viewport: { width: 1375, height: 775 } });
