@@ -216,7 +216,8 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   auto on_chunk = [&](std::string_view chunk) -> bool {
     errno = 0;
     if (!file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()))) {
-      fail = "Write error: " + (errno ? os_error_text(last_os_error()) : std::string("failed to write whole buffer"));
+      fail = "Write error: " + quoted_path(tmp) + ": " +
+             (errno ? os_error_text(last_os_error()) : std::string("failed to write whole buffer"));
       return false;
     }
     done += chunk.size();
@@ -249,7 +250,7 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
     }
     if (fail) return err(*fail);
     if (decision != Head::Proceed) return err("HTTP " + http::status_text(status) + " for " + url);
-    if (answer->body_error) return err("Chunk error: " + *answer->body_error);
+    if (answer->body_error) return err("Chunk error: " + quoted_path(tmp) + ": " + *answer->body_error);
     break;
   }
 

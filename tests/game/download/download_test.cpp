@@ -103,7 +103,9 @@ TEST_F(DownloadTest, ResumesAfterAConnectionDroppedMidBody) {
 
   auto first = fetch(url, dest);
   ASSERT_FALSE(first.ok());
-  EXPECT_EQ(first.error().rfind("Chunk error: ", 0), 0u) << first.error();
+  EXPECT_EQ(first.error().rfind("Chunk error: " + quoted_path(data_ / "client.jar.tmp") +
+                                    ": error reading response body: ", 0), 0u)
+      << first.error();
   EXPECT_FALSE(fs::exists(dest));
   EXPECT_EQ(fs::file_size(data_ / "client.jar.tmp"), 100000u);
 
@@ -281,7 +283,8 @@ TEST_F(DownloadTest, TrickleBelowAKibibytePerWindowIsAStall) {
   auto slow = download_file(*client, url, data_ / "slow.jar");
   const auto waited = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(slow.ok());
-  EXPECT_EQ(slow.error().rfind("Chunk error: error reading response body: ", 0), 0u) << slow.error();
+  EXPECT_EQ(slow.error().rfind("Chunk error: " + quoted_path(data_ / "slow.jar.tmp") + ": error reading response body: ", 0), 0u)
+      << slow.error();
   EXPECT_LT(waited, std::chrono::seconds(5));
   EXPECT_GT(fs::file_size(data_ / "slow.jar.tmp"), 0u);
 
@@ -416,7 +419,8 @@ TEST_F(DownloadTest, FileErrorsNameTheTemporaryFileAndTheSystemReason) {
 
   auto write = fetch(url, data_ / "full.bin");
   ASSERT_FALSE(write.ok());
-  EXPECT_EQ(write.error(), "Write error: No space left on device (os error 28)");
+  EXPECT_EQ(write.error(),
+            "Write error: " + quoted_path(data_ / "full.bin.tmp") + ": No space left on device (os error 28)");
   EXPECT_FALSE(fs::exists(data_ / "full.bin"));
 }
 
