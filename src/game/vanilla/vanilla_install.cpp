@@ -49,9 +49,9 @@ Status fetch_libraries(App& app, http::Client& client, const json& version, cons
                        const TargetPlatform& target) {
   emit_status(app, "Downloading libraries…");
   for (const auto& file : library_files(version, dirs, target)) {
-    if (!present(file.dest)) {
+    if (!file_in_place(file.dest, file.check)) {
       create_dirs(file.dest.parent_path());
-      VT_TRY(download_file(client, file.url, file.dest));
+      VT_TRY(download_file(client, file.url, file.dest, nullptr, {}, file.check));
     }
     // Unpacked on every run, also when the jar was already there.
     if (file.natives) VT_TRY(extract_natives(file.dest, dirs.natives()));
@@ -70,7 +70,9 @@ Status fetch_assets(App& app, http::Client& client, const json& version, const G
   if (!index_path) return err("Unsafe assetIndex id: " + id->get<std::string>());
 
   create_dirs(dirs.asset_indexes());
-  if (!present(index_path.value())) VT_TRY(download_file(client, url->get<std::string>(), index_path.value()));
+  const auto index_check = asset_index_check(version);
+  if (!file_in_place(index_path.value(), index_check))
+    VT_TRY(download_file(client, url->get<std::string>(), index_path.value(), nullptr, {}, index_check));
   auto text = read_file(index_path.value());
   if (!text) return err("Read asset index: " + text.error());
   auto index = parse_json(text.value());
@@ -86,9 +88,9 @@ Status fetch_assets(App& app, http::Client& client, const json& version, const G
     // Sent before the entry is looked at, skipped entries included.
     if (auto pct = gate.advance(++count, total))
       emit_status(app, "Downloading assets (" + std::to_string(*pct) + "%)");
-    if (!object.dest || present(*object.dest)) continue;
+    if (!object.dest || file_in_place(*object.dest, object.check)) continue;
     create_dirs(object.dest->parent_path());
-    VT_TRY(download_file(client, object.url, *object.dest));
+    VT_TRY(download_file(client, object.url, *object.dest, nullptr, {}, object.check));
   }
   return {};
 }
@@ -108,7 +110,13 @@ VanillaSources VanillaSources::from_settings() {
 Result<bool> vanilla_installed(const GameDirs& dirs, std::string_view mc_version) {
   VT_TRY_ASSIGN(json_path, dirs.version_json(mc_version));
   VT_TRY_ASSIGN(jar_path, dirs.version_jar(mc_version));
-  return present(jar_path) && present(json_path);
+  if (!present(jar_path) || !present(json_path)) return false;
+  // A jar that is not the one its version file names counts as missing.
+  auto text = read_file(json_path);
+  if (!text) return true;
+  auto version = parse_json(text.value());
+  if (!version) return true;
+  return file_in_place(jar_path, client_jar_check(version.value()));
 }
 
 Status install_vanilla(const LaunchContext& ctx, const VanillaSources& sources) {
@@ -144,7 +152,8 @@ Status install_vanilla(const LaunchContext& ctx, const VanillaSources& sources) 
   // Fetched beside its place and moved there only when everything else has landed.
   fs::path staged_jar = jar_path;
   staged_jar += ".pending";
-  VT_TRY(download_file(client, client_url->get<std::string>(), staged_jar, &app, title));
+  VT_TRY(download_file(client, client_url->get<std::string>(), staged_jar, &app, title,
+                       client_jar_check(version.value())));
 
   VT_TRY(fetch_libraries(app, client, version.value(), dirs, ctx.target));
   VT_TRY(fetch_assets(app, client, version.value(), dirs, sources));
