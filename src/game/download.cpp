@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "base/runtime.h"
 #include "base/utf8.h"
+#include "game/document_answer.h"
 #include "game/status.h"
 #include "platform/atomic_file.h"
 #include "base/os_error.h"
@@ -260,7 +261,7 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
       continue;
     }
     if (fail) return err(*fail);
-    if (decision != Head::Proceed) return err("HTTP " + http::status_text(status) + " for " + url);
+    if (decision != Head::Proceed) return err(status_failure(status, url));
     if (answer->body_error) return err("Chunk error: " + quoted_path(tmp) + ": " + *answer->body_error);
     break;
   }

@@ -4,6 +4,7 @@
 
 #include "base/endpoints.h"
 #include "base/json.h"
+#include "game/document_answer.h"
 #include "game/download.h"
 #include "game/natives.h"
 #include "game/records.h"
@@ -33,16 +34,14 @@ const json* string_at(const json& v, std::initializer_list<std::string_view> key
   return found && found->is_string() ? found : nullptr;
 }
 
-// A document request: a failed request is `fetch_failed`, a body that cannot
-// be read is `parse_failed` with the client's text.
+// A document request, sent once: a failed request is `fetch_failed`, a
+// server error its status, a body that cannot be read `parse_failed` with
+// the client's text.
 Result<std::string> fetch_document(http::Client& client, const std::string& url,
                                    const std::string& fetch_failed, const std::string& parse_failed) {
   http::Request request;
   request.url = url;
-  auto response = client.send(request);
-  if (!response) return err(fetch_failed + response.error());
-  if (response->body_error) return err(parse_failed + *response->body_error);
-  return std::move(response->body);
+  return document_body(client.send(request), url, fetch_failed, parse_failed);
 }
 
 Status fetch_libraries(App& app, http::Client& client, const json& version, const GameDirs& dirs,

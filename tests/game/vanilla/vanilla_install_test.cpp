@@ -221,8 +221,8 @@ TEST_F(VanillaInstallTest, FailureTexts) {
   } cases[] = {
       {"unknown version", "9.9", nullptr, nullptr, "MC version '9.9' not found in manifest"},
       {"unsafe version name", "../1.20.1", nullptr, nullptr, "Unsafe path: ../1.20.1"},
-      {"manifest not JSON whatever the status", "1.20.1",
-       {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"status", 503}, {"body", "<html>"}}, nullptr,
+      {"manifest not JSON", "1.20.1",
+       {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"body", "<html>"}}, nullptr,
        "Manifest parse failed: error decoding response body"},
       {"manifest without versions", "1.20.1",
        {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"body", R"({"latest":{}})"}}, nullptr,
@@ -273,16 +273,22 @@ TEST_F(VanillaInstallTest, FailureTexts) {
   }
 }
 
-TEST_F(VanillaInstallTest, DocumentAnswersAreReadWhateverTheirStatus) {
-  const std::string manifest = served("/mojang/meta/mc/game/version_manifest_v2.json").dump();
-  const std::string version = served("/mojang/meta/v1/packages/1.20.1.json").dump();
-  world().script(json::array({
-      {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"status", 404}, {"body", manifest}},
-      {{"path", "/mojang/meta/v1/packages/1.20.1.json"}, {"status", 500}, {"body", version}},
-  }));
-  auto r = install();
-  ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_TRUE(vanilla_installed(dirs, "1.20.1").value());
+// A refusal is named by its status even when its body would read as the document.
+TEST_F(VanillaInstallTest, DocumentAnswersOutside2xxAreRefusedWhateverTheirBody) {
+  const std::string manifest_path = "/mojang/meta/mc/game/version_manifest_v2.json";
+  const std::string version_path = "/mojang/meta/v1/packages/1.20.1.json";
+  const std::pair<std::string, int> cases[] = {{manifest_path, 404}, {version_path, 503}};
+  for (const auto& [path, status] : cases) {
+    SCOPED_TRACE(path);
+    world().reset();
+    const std::string body = served_body(path);
+    world().reset();
+    world().script({{"path", path}, {"status", status}, {"body", body}});
+    auto r = install();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "HTTP " + http::status_text(status) + " for " + world().url(path));
+    EXPECT_FALSE(fs::exists(dirs.versions() / "1.20.1.json"));
+  }
 }
 
 // A host that ignores If-Range answers a resume with the rest of a changed
