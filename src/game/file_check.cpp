@@ -47,8 +47,10 @@ Result<std::string> file_sha1(const fs::path& path) {
 
 bool file_in_place(const fs::path& path, const std::optional<FileCheck>& check) {
   std::error_code ec;
-  if (!check) return fs::exists(path, ec);
-  if (!fs::is_regular_file(path, ec)) return false;
+  if (!fs::exists(path, ec)) return false;
+  // Only a file's bytes can be checked; a folder in its place is left to the
+  // step's own reading, which names it.
+  if (!check || !fs::is_regular_file(path, ec)) return true;
   // The size first: a file cut short is told without reading it.
   if (check->size && fs::file_size(path, ec) != *check->size) return false;
   if (ec) return false;

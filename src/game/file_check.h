@@ -29,8 +29,8 @@ std::optional<FileCheck> file_check_of(const json& record);
 // Lower-case hex SHA-1 of the file's bytes, read piece by piece.
 Result<std::string> file_sha1(const std::filesystem::path& path);
 
-// Something is at `path` and, when a check is given, it is a file holding
-// exactly those bytes.
+// Something is at `path` and, when a check is given and it is a file, that
+// file holds exactly those bytes.
 bool file_in_place(const std::filesystem::path& path, const std::optional<FileCheck>& check);
 
 }  // namespace vt
