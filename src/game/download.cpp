@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "base/runtime.h"
 #include "base/utf8.h"
+#include "game/document_answer.h"
 #include "game/status.h"
 #include "platform/atomic_file.h"
 #include "base/os_error.h"
@@ -75,16 +76,23 @@ std::optional<ResumeRecord> read_resume_record(const fs::path& path) {
   return r;
 }
 
-// Written before the first byte of a fresh body lands, so a leftover never
-// holds bytes of one version under the record of another.
-void write_resume_record(const fs::path& path, const http::Response& head, std::optional<std::uint64_t> length) {
-  // A validator that is not UTF-8 cannot be stored as it came, and a changed
-  // one would never match the server's: it counts as none.
+// The answer's validator: its ETag, else its Last-Modified. A validator that
+// is not UTF-8 cannot be stored as it came, and a changed one would never
+// match the server's: it counts as none.
+std::optional<std::string> validator_of(const http::Response& head) {
   auto usable = [](const std::optional<std::string>& v) { return v && !v->empty() && is_valid_utf8(*v); };
   auto validator = head.header("etag");
   if (!usable(validator)) validator = head.header("last-modified");
+  if (!usable(validator)) return std::nullopt;
+  return validator;
+}
+
+// Written before the first byte of a fresh body lands, so a leftover never
+// holds bytes of one version under the record of another.
+void write_resume_record(const fs::path& path, const http::Response& head, std::optional<std::uint64_t> length) {
+  auto validator = validator_of(head);
   std::error_code ec;
-  if (!usable(validator)) {
+  if (!validator) {
     fs::remove(path, ec);
     return;
   }
@@ -146,12 +154,13 @@ std::string quoted_path(const fs::path& path) {
 }
 
 Status download_file(http::Client& client, const std::string& url, const fs::path& dest, App* app,
-                     std::optional<std::string> label) {
-  return download_file(client, url, dest, app, std::move(label), DownloadHooks{});
+                     std::optional<std::string> label, const std::optional<FileCheck>& check) {
+  return download_file(client, url, dest, app, std::move(label), check, DownloadHooks{});
 }
 
 Status download_file(http::Client& client, const std::string& url, const fs::path& dest, App* app,
-                     std::optional<std::string> label, const DownloadHooks& hooks) {
+                     std::optional<std::string> label, const std::optional<FileCheck>& check,
+                     const DownloadHooks& hooks) {
   const fs::path tmp = download_temp_path(dest);
   const fs::path record_path = download_record_path(dest);
 
@@ -184,10 +193,13 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
       // The leftover is continued only with the rest of the same file, from
       // exactly where it stops; any other partial answer means asking again
       // whole. A 200 is the whole (changed) file and is taken as it comes.
+      // A host that ignores If-Range still names the version it sent.
       if (head.status == 416) return Head::Retry;
       if (head.status == 206) {
         auto range = content_range(head);
-        if (!range || range->start != offset || range->total != record->length)
+        auto validator = validator_of(head);
+        if (!range || range->start != offset || range->total != record->length ||
+            (validator && *validator != record->validator))
           return Head::Retry;
       }
     }
@@ -216,7 +228,8 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   auto on_chunk = [&](std::string_view chunk) -> bool {
     errno = 0;
     if (!file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()))) {
-      fail = "Write error: " + (errno ? os_error_text(last_os_error()) : std::string("failed to write whole buffer"));
+      fail = "Write error: " + quoted_path(tmp) + ": " +
+             (errno ? os_error_text(last_os_error()) : std::string("failed to write whole buffer"));
       return false;
     }
     done += chunk.size();
@@ -248,14 +261,28 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
       continue;
     }
     if (fail) return err(*fail);
-    if (decision != Head::Proceed) return err("HTTP " + http::status_text(status) + " for " + url);
-    if (answer->body_error) return err("Chunk error: " + *answer->body_error);
+    if (decision != Head::Proceed) return err(status_failure(status, url));
+    if (answer->body_error) return err("Chunk error: " + quoted_path(tmp) + ": " + *answer->body_error);
     break;
   }
 
   errno = 0;
   if (!file.flush()) return err("Flush error: " + os_error_text(last_os_error()));
   file.close();
+
+  if (check) {
+    auto received = file_sha1(tmp);
+    if (!received) return err("Read error: " + quoted_path(tmp) + ": " + received.error());
+    std::error_code ec;
+    const auto size = fs::file_size(tmp, ec);
+    if (received.value() != check->sha1 || (check->size && (ec || size != *check->size))) {
+      // Bytes that are not the file are never resumed or kept.
+      fs::remove(tmp, ec);
+      fs::remove(record_path, ec);
+      return err("Hash mismatch for " + quoted_path(dest) + ": expected SHA-1 " + check->sha1 + ", received " +
+                 received.value());
+    }
+  }
 
   auto rename = hooks.rename ? hooks.rename : [](const fs::path& from, const fs::path& to) {
     std::error_code ec;

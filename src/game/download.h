@@ -2,9 +2,11 @@
 // Fetches one file into its place: written to "<destination>.tmp" first, an
 // interrupted attempt resumed from that file's length with a Range request
 // (If-Range: only the same version of the file is continued),
-// whole-percent "launch-status" progress when a label is given, then moved
-// over the destination in one step. A failed download leaves its temporary
-// file behind for the next call to continue.
+// whole-percent "launch-status" progress when a label is given, checked
+// against the record's hash when one is given, then moved over the
+// destination in one step. A failed download leaves its temporary file
+// behind for the next call to continue; one whose bytes fail the check
+// leaves nothing.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "base/app.h"
 #include "base/http_client.h"
 #include "base/result.h"
+#include "game/file_check.h"
 
 namespace vt {
 
@@ -28,12 +31,17 @@ struct DownloadHooks {
 };
 
 // The client's own settings (user agent, stall limit) apply; no time-out is
-// added. Progress is sent only when both `app` and `label` are given.
+// added. Progress is sent only when both `app` and `label` are given. With a
+// `check`, bytes that differ from it are removed with the temporary file and
+// its record, and the call fails with "Hash mismatch for {dest}: expected
+// SHA-1 {sha1}, received {sha1}" (the destination is left as it was).
 Status download_file(http::Client& client, const std::string& url, const std::filesystem::path& dest,
-                     App* app = nullptr, std::optional<std::string> label = {});
+                     App* app = nullptr, std::optional<std::string> label = {},
+                     const std::optional<FileCheck>& check = {});
 
 Status download_file(http::Client& client, const std::string& url, const std::filesystem::path& dest,
-                     App* app, std::optional<std::string> label, const DownloadHooks& hooks);
+                     App* app, std::optional<std::string> label, const std::optional<FileCheck>& check,
+                     const DownloadHooks& hooks);
 
 // "<destination file name>.tmp" in the destination's folder.
 std::filesystem::path download_temp_path(const std::filesystem::path& dest);

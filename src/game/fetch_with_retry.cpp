@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/runtime.h"
+#include "game/document_answer.h"
 
 namespace vt {
 
@@ -19,8 +20,12 @@ Result<http::Response> fetch_with_retry(http::Client& client, const std::string&
       else Runtime::pause(pause);
     }
     auto answer = client.send({.method = "GET", .url = url});
-    if (answer.ok()) return answer;
-    last_error = answer.error();
+    if (!answer.ok()) last_error = answer.error();
+    // A server error or a reply without a byte fails like a lost connection.
+    else if (answer->status >= 500 && answer->status <= 599) last_error = status_failure(answer->status, url);
+    else if (answer->is_success() && answer->body.empty())
+      last_error = answer->body_error ? *answer->body_error : std::string("empty reply from server");
+    else return answer;
     const std::string line = "Fetch attempt " + std::to_string(k + 1) + "/" + std::to_string(attempts) +
                              " failed for " + url + ": " + last_error;
     if (hooks.log_line) hooks.log_line(line);

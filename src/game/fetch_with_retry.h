@@ -1,7 +1,8 @@
 #pragma once
 // One GET repeated with growing pauses (500, 1000, 2000 ms, ...) while the
-// request itself fails. Any answer, whatever its status, ends the retries;
-// the caller judges it (and its body_error).
+// request fails: no answer, a server error (5xx) or a 2xx reply without a
+// byte. Any other answer ends the retries; the caller judges it (its status
+// and body_error).
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -22,7 +23,8 @@ struct RetryHooks {
 
 // retries + 1 attempts; each failure writes
 // "Fetch attempt {k}/{n} failed for {url}: {e}" to standard error, and the
-// last one ends with "Failed after {n} attempts: {e}".
+// last one ends with "Failed after {n} attempts: {e}" ({e} of a server error
+// is "HTTP {status} {phrase} for {url}").
 Result<http::Response> fetch_with_retry(http::Client& client, const std::string& url, std::uint32_t retries,
                                         const RetryHooks& hooks = {});
 

@@ -219,6 +219,10 @@ class Handler(BaseHTTPRequestHandler):
                 text = traceback.format_exc()
                 print(text, file=sys.stderr)
                 resp = worldlib.text_response(text, 500)
+        if script and script.get("changed_body"):
+            # The same length, other bytes, under the handler's own headers:
+            # a host whose validator did not follow the change.
+            resp.body = bytes(b ^ 0x5A for b in resp.body)
         if script and script.get("headers"):
             resp.headers.extend(script["headers"].items())
         if script and script.get("chunked"):

@@ -5,6 +5,7 @@
 #include "base/endpoints.h"
 #include "base/http_client.h"
 #include "base/utf8.h"
+#include "game/document_answer.h"
 #include "game/download.h"
 #include "game/fetch_with_retry.h"
 #include "game/modpack/modpack_plan.h"
@@ -57,7 +58,8 @@ Result<std::optional<std::string>> read_pin(const LaunchContext& ctx) {
   return std::optional<std::string>();
 }
 
-// A metadata document, whatever its status: the body as received and parsed.
+// A metadata document: the body as received and parsed. Server errors are
+// retried; one that stays, or any other refusal, is named by its status.
 struct Document {
   std::string body;
   json value;
@@ -65,12 +67,10 @@ struct Document {
 
 Result<Document> fetch_json(http::Client& client, const std::string& url, const std::string& fetch_prefix,
                             const std::string& parse_prefix) {
-  auto answer = fetch_with_retry(client, url, kRetries);
-  if (!answer) return err(fetch_prefix + answer.error());
-  if (answer->body_error) return err(parse_prefix + *answer->body_error);
-  auto doc = parse_json(answer->body);
+  VT_TRY_ASSIGN(body, document_body(fetch_with_retry(client, url, kRetries), url, fetch_prefix, parse_prefix));
+  auto doc = parse_json(body);
   if (!doc) return err(parse_prefix + std::string(kDecodeError));
-  return Document{std::move(answer->body), std::move(doc.value())};
+  return Document{std::move(body), std::move(doc.value())};
 }
 
 Result<std::string> loader_version(const LaunchContext& ctx) {

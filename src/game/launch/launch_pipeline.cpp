@@ -4,6 +4,7 @@
 #include "auth/login/session.h"
 #include "session/data_root.h"
 #include "base/utf8.h"
+#include "game/document_answer.h"
 #include "game/download.h"
 #include "game/fabric/fabric_install.h"
 #include "game/game_config/game_config.h"
@@ -51,11 +52,9 @@ Status fetch_modpack(LaunchContext& ctx) {
   emit_status(ctx.app, "Checking for updates…");
   http::Request req;
   req.url = modpack_info_url(ctx.request.api_base, ctx.request.selected_modpack_id);
-  auto answer = ctx.client->send(req);
-  if (!answer) return err("Failed to reach server: " + answer.error());
-  // The status is not looked at: only the body counts.
-  if (answer->body_error) return err("Failed to parse modpack info: " + *answer->body_error);
-  auto parsed = parse_modpack_info_response(answer->body);
+  VT_TRY_ASSIGN(body, document_body(ctx.client->send(req), req.url, "Failed to reach server: ",
+                                    "Failed to parse modpack info: "));
+  auto parsed = parse_modpack_info_response(body);
   if (!parsed) return err("Failed to parse modpack info: " + parsed.error());
   if (!parsed->modpack) return err("No modpack configured on server.");
   ctx.modpack = std::move(*parsed->modpack);

@@ -4,6 +4,7 @@
 
 #include "base/endpoints.h"
 #include "base/json.h"
+#include "game/document_answer.h"
 #include "game/download.h"
 #include "game/natives.h"
 #include "game/records.h"
@@ -33,25 +34,23 @@ const json* string_at(const json& v, std::initializer_list<std::string_view> key
   return found && found->is_string() ? found : nullptr;
 }
 
-// A document request: a failed request is `fetch_failed`, a body that cannot
-// be read is `parse_failed` with the client's text.
+// A document request, sent once: a failed request is `fetch_failed`, a
+// server error its status, a body that cannot be read `parse_failed` with
+// the client's text.
 Result<std::string> fetch_document(http::Client& client, const std::string& url,
                                    const std::string& fetch_failed, const std::string& parse_failed) {
   http::Request request;
   request.url = url;
-  auto response = client.send(request);
-  if (!response) return err(fetch_failed + response.error());
-  if (response->body_error) return err(parse_failed + *response->body_error);
-  return std::move(response->body);
+  return document_body(client.send(request), url, fetch_failed, parse_failed);
 }
 
 Status fetch_libraries(App& app, http::Client& client, const json& version, const GameDirs& dirs,
                        const TargetPlatform& target) {
   emit_status(app, "Downloading libraries…");
   for (const auto& file : library_files(version, dirs, target)) {
-    if (!present(file.dest)) {
+    if (!file_in_place(file.dest, file.check)) {
       create_dirs(file.dest.parent_path());
-      VT_TRY(download_file(client, file.url, file.dest));
+      VT_TRY(download_file(client, file.url, file.dest, nullptr, {}, file.check));
     }
     // Unpacked on every run, also when the jar was already there.
     if (file.natives) VT_TRY(extract_natives(file.dest, dirs.natives()));
@@ -70,7 +69,9 @@ Status fetch_assets(App& app, http::Client& client, const json& version, const G
   if (!index_path) return err("Unsafe assetIndex id: " + id->get<std::string>());
 
   create_dirs(dirs.asset_indexes());
-  if (!present(index_path.value())) VT_TRY(download_file(client, url->get<std::string>(), index_path.value()));
+  const auto index_check = asset_index_check(version);
+  if (!file_in_place(index_path.value(), index_check))
+    VT_TRY(download_file(client, url->get<std::string>(), index_path.value(), nullptr, {}, index_check));
   auto text = read_file(index_path.value());
   if (!text) return err("Read asset index: " + text.error());
   auto index = parse_json(text.value());
@@ -86,9 +87,9 @@ Status fetch_assets(App& app, http::Client& client, const json& version, const G
     // Sent before the entry is looked at, skipped entries included.
     if (auto pct = gate.advance(++count, total))
       emit_status(app, "Downloading assets (" + std::to_string(*pct) + "%)");
-    if (!object.dest || present(*object.dest)) continue;
+    if (!object.dest || file_in_place(*object.dest, object.check)) continue;
     create_dirs(object.dest->parent_path());
-    VT_TRY(download_file(client, object.url, *object.dest));
+    VT_TRY(download_file(client, object.url, *object.dest, nullptr, {}, object.check));
   }
   return {};
 }
@@ -108,7 +109,13 @@ VanillaSources VanillaSources::from_settings() {
 Result<bool> vanilla_installed(const GameDirs& dirs, std::string_view mc_version) {
   VT_TRY_ASSIGN(json_path, dirs.version_json(mc_version));
   VT_TRY_ASSIGN(jar_path, dirs.version_jar(mc_version));
-  return present(jar_path) && present(json_path);
+  if (!present(jar_path) || !present(json_path)) return false;
+  // A jar that is not the one its version file names counts as missing.
+  auto text = read_file(json_path);
+  if (!text) return true;
+  auto version = parse_json(text.value());
+  if (!version) return true;
+  return file_in_place(jar_path, client_jar_check(version.value()));
 }
 
 Status install_vanilla(const LaunchContext& ctx, const VanillaSources& sources) {
@@ -144,7 +151,8 @@ Status install_vanilla(const LaunchContext& ctx, const VanillaSources& sources) 
   // Fetched beside its place and moved there only when everything else has landed.
   fs::path staged_jar = jar_path;
   staged_jar += ".pending";
-  VT_TRY(download_file(client, client_url->get<std::string>(), staged_jar, &app, title));
+  VT_TRY(download_file(client, client_url->get<std::string>(), staged_jar, &app, title,
+                       client_jar_check(version.value())));
 
   VT_TRY(fetch_libraries(app, client, version.value(), dirs, ctx.target));
   VT_TRY(fetch_assets(app, client, version.value(), dirs, sources));

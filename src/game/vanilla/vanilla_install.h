@@ -1,9 +1,10 @@
 #pragma once
 // The vanilla client of one game version: manifest, version file, client
 // jar, the libraries and natives for the target platform, the asset index
-// and objects. Files already present are trusted; the client jar and the
-// version file are fetched every time and put in place last, so an install
-// that stops half-way is never taken for a finished one.
+// and objects. Files already present are kept when they match the hash
+// their record gives (or have none); the client jar and the version file are
+// fetched every time and put in place last, so an install that stops
+// half-way is never taken for a finished one.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,8 +24,9 @@ struct VanillaSources {
 };
 
 // Whether the launch may skip the step: versions/{version}.jar and
-// versions/{version}.json both exist. Fails for a version name that is not a
-// safe file name.
+// versions/{version}.json both exist, and the jar matches the hash the
+// version file gives for it. Fails for a version name that is not a safe
+// file name.
 Result<bool> vanilla_installed(const GameDirs& dirs, std::string_view mc_version);
 
 // The context's game version into its folders, for its target platform.

@@ -16,7 +16,7 @@ std::optional<LibraryFile> download_of(const json* d, const GameDirs& dirs, bool
   if (!url || !url->is_string() || !path || !path->is_string()) return std::nullopt;
   auto dest = dirs.library(path->get<std::string>());
   if (!dest) return std::nullopt;
-  return LibraryFile{url->get<std::string>(), std::move(dest.value()), natives};
+  return LibraryFile{url->get<std::string>(), std::move(dest.value()), natives, file_check_of(*d)};
 }
 
 }  // namespace
@@ -59,6 +59,16 @@ std::vector<LibraryFile> library_files(const json& version, const GameDirs& dirs
   return out;
 }
 
+std::optional<FileCheck> client_jar_check(const json& version) {
+  const json* record = path_to(version, {"downloads", "client"});
+  return record ? file_check_of(*record) : std::nullopt;
+}
+
+std::optional<FileCheck> asset_index_check(const json& version) {
+  const json* record = path_to(version, {"assetIndex"});
+  return record ? file_check_of(*record) : std::nullopt;
+}
+
 std::optional<std::vector<AssetObject>> asset_objects(const json& index, const GameDirs& dirs,
                                                       std::string_view assets_base) {
   const json* objects = member(index, "objects");
@@ -74,6 +84,7 @@ std::optional<std::vector<AssetObject>> asset_objects(const json& index, const G
       if (auto dest = dirs.asset_object(h)) {
         object.dest = std::move(dest.value());
         object.url = std::string(assets_base) + "/" + h.substr(0, 2) + "/" + h;
+        object.check = sha1_check(h);
       }
     }
     out.push_back(std::move(object));

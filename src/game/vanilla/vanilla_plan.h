@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "game/file_check.h"
 #include "game/game_dirs.h"
 #include "game/status.h"
 #include "game/target_platform.h"
@@ -31,11 +32,13 @@ struct LibraryFile {
   std::string url;
   std::filesystem::path dest;  // under libraries/
   bool natives = false;        // unpacked into natives/ once present
+  std::optional<FileCheck> check;  // the record's sha1 and size, when given
 };
 
 // Per allowed library in list order: its artifact, then its natives jar for
-// the target's classifier. Entries whose url or path is not a string, or
-// whose path would leave the libraries folder, are left out.
+// the target's classifier, each with its record's check. Entries whose url
+// or path is not a string, or whose path would leave the libraries folder,
+// are left out.
 std::vector<LibraryFile> library_files(const json& version, const GameDirs& dirs,
                                        const TargetPlatform& target);
 
@@ -45,7 +48,13 @@ struct AssetObject {
   // characters, or not a safe file name); it still counts for progress.
   std::optional<std::filesystem::path> dest;
   std::string url;
+  std::optional<FileCheck> check;  // the hash it is named by, when that is a SHA-1
 };
+
+// The check of the client jar (downloads.client) and of the asset index
+// (assetIndex), from their records in the version file.
+std::optional<FileCheck> client_jar_check(const json& version);
+std::optional<FileCheck> asset_index_check(const json& version);
 
 // The entries of the index's `objects` in ascending byte order of their
 // names; none when `objects` is not an object.

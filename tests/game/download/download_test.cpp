@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/events.h"
+#include "base/sha1.h"
 #include "base/runtime.h"
 #include "support/raw_peer.h"
 #include "support/temp_dir.h"
@@ -54,8 +55,8 @@ class DownloadTest : public ::testing::Test {
     return out;
   }
   Status fetch(const std::string& url, const fs::path& dest, std::optional<std::string> label = {},
-               const DownloadHooks& hooks = {}) {
-    return download_file(*client_, url, dest, &app_, std::move(label), hooks);
+               const DownloadHooks& hooks = {}, const std::optional<FileCheck>& check = {}) {
+    return download_file(*client_, url, dest, &app_, std::move(label), check, hooks);
   }
   // A download cut off after `at` bytes, as a killed launcher leaves it: the
   // temporary file and its record. The world's log starts afresh.
@@ -103,7 +104,9 @@ TEST_F(DownloadTest, ResumesAfterAConnectionDroppedMidBody) {
 
   auto first = fetch(url, dest);
   ASSERT_FALSE(first.ok());
-  EXPECT_EQ(first.error().rfind("Chunk error: ", 0), 0u) << first.error();
+  EXPECT_EQ(first.error().rfind("Chunk error: " + quoted_path(data_ / "client.jar.tmp") +
+                                    ": error reading response body: ", 0), 0u)
+      << first.error();
   EXPECT_FALSE(fs::exists(dest));
   EXPECT_EQ(fs::file_size(data_ / "client.jar.tmp"), 100000u);
 
@@ -182,6 +185,8 @@ TEST_F(DownloadTest, LeftoverOfAnOlderVersionIsNeverContinuedWithTheNewOne) {
       {"host checks If-Range", 60000, nullptr, false, nullptr, {"bytes=20000-"}},
       {"host ignores If-Range, length differs", 70000, {{"ignore_if_range", true}}, false, nullptr,
        {"bytes=20000-", json()}},
+      {"host ignores If-Range, same length", 60000, {{"ignore_if_range", true}}, false, nullptr,
+       {"bytes=20000-", json()}},
       {"no record", 60000, nullptr, true, nullptr, {json()}},
       {"record without validator", 60000, nullptr, false, R"({"length":60000})", {json()}},
       {"record not JSON", 60000, nullptr, false, "{", {json()}},
@@ -211,6 +216,51 @@ TEST_F(DownloadTest, LeftoverOfAnOlderVersionIsNeverContinuedWithTheNewOne) {
     EXPECT_EQ(ranges(), c.ranges);
     EXPECT_FALSE(fs::exists(download_temp_path(dest)));
     EXPECT_FALSE(fs::exists(download_record_path(dest)));
+  }
+}
+
+// Bytes that are not the ones the record names never reach the destination
+// and leave nothing to resume; a later call starts from byte 0.
+TEST_F(DownloadTest, BytesThatFailTheirHashAreRemovedWithTheirLeftover) {
+  const std::string data = random_bytes(60000);
+  const auto url = serve("client.jar", data);
+  const auto dest = data_ / "client.jar";
+  const auto check = sha1_check(sha1_hex(data), data.size());
+  ASSERT_TRUE(check);
+  std::string changed = data;
+  for (auto& c : changed) c = static_cast<char>(c ^ 0x5A);  // as the world's changed_body
+  const std::string spliced = data.substr(0, 20000) + changed.substr(20000);
+  struct Case {
+    const char* what;
+    bool leftover;
+    std::string received;
+    std::vector<json> ranges;
+  };
+  const Case cases[] = {
+      {"changed file", false, changed, {json()}},
+      // The validator still names the old file, so only the hash tells.
+      {"rest of a changed file behind a leftover", true, spliced, {"bytes=20000-"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().reset();
+    put_file(dest, "old");
+    if (c.leftover) interrupt(url, dest, 20000);
+    world().script({{"path", "/static/client.jar"}, {"changed_body", true}, {"ignore_if_range", true}, {"times", 1}});
+
+    auto r = fetch(url, dest, {}, {}, check);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Hash mismatch for " + quoted_path(dest) + ": expected SHA-1 " + sha1_hex(data) +
+                             ", received " + sha1_hex(c.received));
+    EXPECT_EQ(ranges(), c.ranges);
+    EXPECT_EQ(file_bytes(dest), "old");
+    EXPECT_FALSE(fs::exists(download_temp_path(dest)));
+    EXPECT_FALSE(fs::exists(download_record_path(dest)));
+
+    world().reset();
+    ASSERT_TRUE(fetch(url, dest, {}, {}, check).ok());
+    EXPECT_TRUE(file_bytes(dest) == data);
+    EXPECT_EQ(ranges(), std::vector<json>{json()});
   }
 }
 
@@ -281,7 +331,8 @@ TEST_F(DownloadTest, TrickleBelowAKibibytePerWindowIsAStall) {
   auto slow = download_file(*client, url, data_ / "slow.jar");
   const auto waited = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(slow.ok());
-  EXPECT_EQ(slow.error().rfind("Chunk error: error reading response body: ", 0), 0u) << slow.error();
+  EXPECT_EQ(slow.error().rfind("Chunk error: " + quoted_path(data_ / "slow.jar.tmp") + ": error reading response body: ", 0), 0u)
+      << slow.error();
   EXPECT_LT(waited, std::chrono::seconds(5));
   EXPECT_GT(fs::file_size(data_ / "slow.jar.tmp"), 0u);
 
@@ -416,7 +467,8 @@ TEST_F(DownloadTest, FileErrorsNameTheTemporaryFileAndTheSystemReason) {
 
   auto write = fetch(url, data_ / "full.bin");
   ASSERT_FALSE(write.ok());
-  EXPECT_EQ(write.error(), "Write error: No space left on device (os error 28)");
+  EXPECT_EQ(write.error(),
+            "Write error: " + quoted_path(data_ / "full.bin.tmp") + ": No space left on device (os error 28)");
   EXPECT_FALSE(fs::exists(data_ / "full.bin"));
 }
 

@@ -31,8 +31,8 @@ class FetchWithRetryTest : public ::testing::Test {
   std::vector<std::string> lines_;
 };
 
-TEST_F(FetchWithRetryTest, AnyAnswerIsReturnedAtOnce) {
-  for (int status : {500, 404}) {
+TEST_F(FetchWithRetryTest, AnAnswerBelow500IsReturnedAtOnce) {
+  for (int status : {404, 400}) {
     world().reset();
     pauses_.clear();
     world().script({{"path", "/fabric/v2/versions/loader"}, {"status", status}, {"body", "no"}});
@@ -43,6 +43,46 @@ TEST_F(FetchWithRetryTest, AnyAnswerIsReturnedAtOnce) {
     EXPECT_EQ(world().log().size(), 1u);
     EXPECT_TRUE(pauses_.empty());
     EXPECT_TRUE(lines_.empty());
+  }
+}
+
+// A server error or a reply without a byte fails the attempt like a lost
+// connection: retried, and named in the lines and the final error.
+TEST_F(FetchWithRetryTest, ServerErrorsAndEmptyRepliesAreRetried) {
+  const std::string url = world().url("/x");
+  struct Case {
+    json fault;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {{{"status", 500}, {"body", "<html>"}}, "HTTP 500 Internal Server Error for " + url},
+      {{{"status", 503}}, "HTTP 503 Service Unavailable for " + url},
+      {{{"status", 200}, {"body", ""}}, "empty reply from server"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    for (bool recovers : {true, false}) {
+      world().reset();
+      pauses_.clear();
+      lines_.clear();
+      json fault = c.fault;
+      fault["path"] = "/x";
+      if (recovers) fault["times"] = 1;
+      world().script(fault);
+      world().script({{"path", "/x"}, {"status", 200}, {"body", "[]"}});
+      auto r = fetch(url, 3);
+      if (recovers) {
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_EQ(r->body, "[]");
+        EXPECT_EQ(lines_, std::vector<std::string>{"Fetch attempt 1/4 failed for " + url + ": " + c.cause});
+        EXPECT_EQ(pauses_, std::vector<milliseconds>{milliseconds(500)});
+      } else {
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), "Failed after 4 attempts: " + c.cause);
+        EXPECT_EQ(lines_.size(), 4u);
+        EXPECT_EQ(world().log().size(), 4u);
+      }
+    }
   }
 }
 

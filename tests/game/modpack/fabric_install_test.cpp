@@ -179,8 +179,11 @@ TEST_F(FabricInstall, EndsTheLaunchOnUnusableMetadata) {
       {"empty list", {{"path", list}, {"status", 200}, {"body", "[]"}}, "No Fabric loader versions available"},
       {"list not JSON", {{"path", list}, {"status", 200}, {"body", "<html>"}},
        "Fabric loaders parse: error decoding response body"},
-      {"profile not JSON", {{"path", prof}, {"status", 404}, {"body", "not found"}},
+      {"profile not JSON", {{"path", prof}, {"status", 200}, {"body", "not found"}},
        "Fabric profile parse: error decoding response body"},
+      // A refusal is not retried and is named by its status.
+      {"profile refused", {{"path", prof}, {"status", 404}, {"body", "not found"}},
+       "HTTP 404 Not Found for {base}" + prof},
   };  // no pin anywhere: the list decides
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,7 +192,9 @@ TEST_F(FabricInstall, EndsTheLaunchOnUnusableMetadata) {
     world().script(c.script);
     auto st = install();
     ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error(), c.error);
+    std::string want = c.error;
+    if (auto at = want.find("{base}"); at != std::string::npos) want.replace(at, 6, world().url());
+    EXPECT_EQ(st.error(), want);
     EXPECT_FALSE(fs::exists(profile("0.16.10")));
   }
 }

@@ -6,7 +6,10 @@
 #include <set>
 
 #include "base/events.h"
+#include "base/sha1.h"
+#include "game/download.h"
 #include "base/runtime.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
 #include "zip_fixture.h"
@@ -16,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::file_bytes;
+using testing::put_file;
 
 // The world's natives contents (tests/world/services/mojang.py).
 std::string native_content(const std::string& method) {
@@ -217,8 +221,8 @@ TEST_F(VanillaInstallTest, FailureTexts) {
   } cases[] = {
       {"unknown version", "9.9", nullptr, nullptr, "MC version '9.9' not found in manifest"},
       {"unsafe version name", "../1.20.1", nullptr, nullptr, "Unsafe path: ../1.20.1"},
-      {"manifest not JSON whatever the status", "1.20.1",
-       {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"status", 503}, {"body", "<html>"}}, nullptr,
+      {"manifest not JSON", "1.20.1",
+       {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"body", "<html>"}}, nullptr,
        "Manifest parse failed: error decoding response body"},
       {"manifest without versions", "1.20.1",
        {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"body", R"({"latest":{}})"}}, nullptr,
@@ -269,15 +273,90 @@ TEST_F(VanillaInstallTest, FailureTexts) {
   }
 }
 
-TEST_F(VanillaInstallTest, DocumentAnswersAreReadWhateverTheirStatus) {
-  const std::string manifest = served("/mojang/meta/mc/game/version_manifest_v2.json").dump();
-  const std::string version = served("/mojang/meta/v1/packages/1.20.1.json").dump();
-  world().script(json::array({
-      {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"status", 404}, {"body", manifest}},
-      {{"path", "/mojang/meta/v1/packages/1.20.1.json"}, {"status", 500}, {"body", version}},
-  }));
-  auto r = install();
-  ASSERT_TRUE(r.ok()) << r.error();
+// A refusal is named by its status even when its body would read as the document.
+TEST_F(VanillaInstallTest, DocumentAnswersOutside2xxAreRefusedWhateverTheirBody) {
+  const std::string manifest_path = "/mojang/meta/mc/game/version_manifest_v2.json";
+  const std::string version_path = "/mojang/meta/v1/packages/1.20.1.json";
+  const std::pair<std::string, int> cases[] = {{manifest_path, 404}, {version_path, 503}};
+  for (const auto& [path, status] : cases) {
+    SCOPED_TRACE(path);
+    world().reset();
+    const std::string body = served_body(path);
+    world().reset();
+    world().script({{"path", path}, {"status", status}, {"body", body}});
+    auto r = install();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "HTTP " + http::status_text(status) + " for " + world().url(path));
+    EXPECT_FALSE(fs::exists(dirs.versions() / "1.20.1.json"));
+  }
+}
+
+// A host that ignores If-Range answers a resume with the rest of a changed
+// file of the same length under the old validator: the spliced jar is
+// refused, leaves nothing to resume, and the next run fetches it whole.
+TEST_F(VanillaInstallTest, ASplicedClientJarIsRefusedAndTheNextRunFetchesItWhole) {
+  const std::string jar = "/mojang/meta/v1/objects/1.20.1/client.jar";
+  const std::string sha1 = served("/mojang/meta/v1/packages/1.20.1.json")["downloads"]["client"]["sha1"];
+  const fs::path staged = dirs.versions() / "1.20.1.jar.pending";
+  world().reset();
+  world().script({{"path", jar}, {"drop_after", 100000}, {"times", 1}});
+  ASSERT_FALSE(install().ok());
+  ASSERT_TRUE(fs::exists(download_temp_path(staged)));
+
+  world().reset();
+  world().script({{"path", jar}, {"changed_body", true}, {"ignore_if_range", true}, {"times", 1}});
+  auto spliced = install();
+  ASSERT_FALSE(spliced.ok());
+  const std::string head = "Hash mismatch for " + quoted_path(staged) + ": expected SHA-1 " + sha1 + ", received ";
+  EXPECT_EQ(spliced.error().rfind(head, 0), 0u) << spliced.error();
+  EXPECT_NE(spliced.error().substr(head.size()), sha1);
+  auto log = world().log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[2]["headers"].value("range", ""), "bytes=100000-");
+  EXPECT_EQ(files_under(dirs.versions()), std::vector<std::string>{});
+  EXPECT_FALSE(vanilla_installed(dirs, "1.20.1").value());
+
+  world().reset();
+  ASSERT_TRUE(install().ok());
+  EXPECT_TRUE(vanilla_installed(dirs, "1.20.1").value());
+  EXPECT_EQ(sha1_hex(file_bytes(dirs.versions() / "1.20.1.jar")), sha1);
+}
+
+// Same length, other bytes: only the hash tells. Each such file counts as
+// missing and is fetched again; a jar that fails its hash reruns the step.
+TEST_F(VanillaInstallTest, FilesInPlaceThatDoNotMatchTheirHashAreFetchedAgain) {
+  ASSERT_TRUE(install().ok());
+  json index = json::parse(file_bytes(dirs.asset_indexes() / "17.json"));
+  const std::string hash = index["objects"]["minecraft/sounds/s007.ogg"]["hash"];
+  const std::string object = hash.substr(0, 2) + "/" + hash;
+  const std::string logging = "com/mojang/logging/1.1.1/logging-1.1.1.jar";
+  const std::string natives = "org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-windows.jar";
+  const std::vector<fs::path> changed = {dirs.versions() / "1.20.1.jar", dirs.libraries() / logging,
+                                         dirs.libraries() / natives, dirs.asset_indexes() / "17.json",
+                                         dirs.asset_objects() / object};
+  std::vector<std::string> good;
+  for (const auto& p : changed) {
+    std::string bytes = file_bytes(p);
+    good.push_back(bytes);
+    bytes[bytes.size() / 2] ^= 0x20;
+    put_file(p, bytes);
+  }
+  fs::remove_all(dirs.natives());
+
+  EXPECT_FALSE(vanilla_installed(dirs, "1.20.1").value());
+  world().reset();
+  ASSERT_TRUE(install().ok());
+  auto asked = requested_paths();
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::string>{"/mojang/assets/" + object,
+                                             "/mojang/libraries/" + logging,
+                                             "/mojang/libraries/" + natives,
+                                             "/mojang/meta/mc/game/version_manifest_v2.json",
+                                             "/mojang/meta/v1/objects/1.20.1/client.jar",
+                                             "/mojang/meta/v1/packages/1.20.1.json",
+                                             "/mojang/meta/v1/packages/indexes/17.json"}));
+  for (std::size_t i = 0; i < changed.size(); ++i) EXPECT_TRUE(file_bytes(changed[i]) == good[i]) << changed[i];
+  EXPECT_TRUE(file_bytes(dirs.natives() / "windows/x64/lwjgl_zstd.dll") == native_content("zstd"));
   EXPECT_TRUE(vanilla_installed(dirs, "1.20.1").value());
 }
 

@@ -379,6 +379,7 @@ TEST_F(LaunchEndToEnd, UnusableModpackDescriptionsEndTheLaunchBeforeAnyInstall) 
   const json complete = {{"id", kPack},         {"name", "Main"},     {"updatedAt", kUpdatedAt},
                          {"mcVersion", "1.20.1"}, {"loader", "fabric"}};
   const std::string undecodable = "Failed to parse modpack info: error decoding response body";
+  const std::string refused = "HTTP 404 Not Found for " + world_->url("/server/api/modpack/info?id=" + kPack);
   struct Case {
     const char* name;
     int status;
@@ -386,10 +387,11 @@ TEST_F(LaunchEndToEnd, UnusableModpackDescriptionsEndTheLaunchBeforeAnyInstall) 
     std::string error;
   } cases[] = {
       {"modpack null", 200, R"({"modpack":null,"mods":[]})", "No modpack configured on server."},
-      // The status is not looked at: a 404 whose body reads is read.
-      {"modpack absent, status 404", 404, R"({"mods":[]})", "No modpack configured on server."},
+      {"modpack absent", 200, R"({"mods":[]})", "No modpack configured on server."},
       {"no mods list", 200, json{{"modpack", complete}}.dump(), undecodable},
-      {"error page", 404, "<html>Not Found</html>", undecodable},
+      // A refusal is named by its status, even when its body would read.
+      {"status 404 with a body that reads", 404, R"({"mods":[]})", refused},
+      {"error page", 404, "<html>Not Found</html>", refused},
       {"mods given twice", 200, R"({"modpack":null,"mods":[],"mods":[]})", undecodable},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,70 @@
+// A server error on any document the launch reads is named as one, never
+// read as a body that does not parse.
+#include <gtest/gtest.h>
+
+#include "app/account_commands.h"
+#include "app/launch_command.h"
+#include "support/temp_dir.h"
+#include "support/world.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LaunchServerErrorTest : ::testing::Test {
+  testing::TempDir home;
+  testing::ScopedEnv xdg{"XDG_DATA_HOME", (home / "data").string()};
+  test::World world;
+  RecordingEventSink sink;
+  Runtime runtime{2};
+  App app{sink, runtime};
+
+  void SetUp() override {
+    world.point_core_services();
+    ASSERT_TRUE(add_offline_account(app, "Steve").ok());
+  }
+
+  json args(const fs::path& game_dir) {
+    return {{"apiBase", world.url("/server")},
+            {"enabledOptionalMods", json::array()},
+            {"mcSettings", {{"resolutionWidth", 1}, {"resolutionHeight", 1}, {"fullscreen", false},
+                            {"autoConnect", false}}},
+            {"javaSettings", {{"ramMin", 1}, {"ramMax", 1}, {"jvmArgs", ""}}},
+            {"launcherSettings", {{"gameDirectory", game_dir.string()}}}};
+  }
+};
+
+TEST_F(LaunchServerErrorTest, A500OnEachDocumentEndsTheLaunchWithItsStatus) {
+  const std::string fabric = "/fabric/meta/v2/versions/loader/1.20.1";
+  struct Case {
+    std::string path;
+    std::string prefix;  // before "HTTP 500 Internal Server Error for {url}"
+  };
+  // In launch order on one game folder: each step gets as far as the one before let it.
+  const Case cases[] = {
+      {"/server/api/modpack/info", ""},
+      {"/mojang/meta/mc/game/version_manifest_v2.json", ""},
+      {"/mojang/meta/v1/packages/1.20.1.json", ""},
+      {"/mojang/meta/v1/packages/indexes/17.json", ""},
+      // Fabric's metadata is fetched with retries: four attempts, then the last error.
+      {fabric, "Fabric loaders fetch: Failed after 4 attempts: "},
+      {fabric + "/0.16.10/profile/json", "Fabric profile fetch: Failed after 4 attempts: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    world.reset();
+    // No pin among the modpack's files: the loader list decides.
+    world.set_state({{"modpack_mods", json::array()}});
+    world.script({{"path", c.path}, {"status", 500}, {"body", "<html>Internal Server Error</html>"}});
+    auto r = cmd_launch_minecraft(app, args(home / "game"));
+    ASSERT_FALSE(r.ok()) << r.value().dump();
+    EXPECT_EQ(r.error(), c.prefix + "HTTP 500 Internal Server Error for " + world.url(c.path));
+    std::size_t asked = 0;
+    for (const auto& e : world.log()) asked += e["path"] == c.path;
+    EXPECT_EQ(asked, c.prefix.empty() ? 1u : 4u);
+  }
+}
+
+}  // namespace
+}  // namespace vt
