@@ -6,7 +6,7 @@
 #include "build_settings.h"
 #include "base/http_client.h"
 #include "base/safe_name.h"
-#include "game/zip/zip_reader.h"
+#include "base/zip/zip_reader.h"
 #include "platform/installer.h"
 #include "shell/updater/minisign.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "zip_fixture.h"
+#include "support/zip_fixture.h"
 
 namespace vt {
 namespace {

@@ -9,7 +9,7 @@
 #include "base/runtime.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
-#include "zip_fixture.h"
+#include "support/zip_fixture.h"
 
 namespace vt {
 namespace {

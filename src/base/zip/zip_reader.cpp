@@ -1,4 +1,4 @@
-#include "game/zip/zip_reader.h"
+#include "base/zip/zip_reader.h"
 
 #include <bzlib.h>
 #include <lzma.h>

@@ -1,9 +1,9 @@
-#include "game/zip/zip_reader.h"
+#include "base/zip/zip_reader.h"
 
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "zip_fixture.h"
+#include "support/zip_fixture.h"
 
 namespace vt {
 namespace {
