@@ -9,7 +9,7 @@
 #include "shell/acl.h"
 #include "shell/plugins.h"
 #include "shell/shell.h"
-#include "shell/updater/plugin.h"
+#include "shell/plugins/updater.h"
 
 namespace vt::shell {
 

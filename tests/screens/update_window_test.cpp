@@ -8,8 +8,8 @@
 
 #include "base/http_client.h"
 #include "screens/launcher_window.h"
-#include "shell/updater/plugin.h"
-#include "update/signer.h"
+#include "shell/plugins/updater.h"
+#include "support/signer.h"
 
 namespace vt::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/updater/feed.h"
-#include "shell/updater/semver.h"
+#include "update/feed.h"
+#include "update/semver.h"
 
 namespace vt::shell::update {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/updater/installer_plan.h"
+#include "update/installer_plan.h"
 
 namespace vt::shell::update {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "shell/updater/minisign.h"
-#include "update/signer.h"
+#include "update/minisign.h"
+#include "support/signer.h"
 
 namespace vt::shell::update {
 namespace {

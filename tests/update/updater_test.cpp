@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/installer.h"
-#include "update/update_world.h"
+#include "support/update_world.h"
 
 namespace vt::shell::update {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/updater/updater.h"
+#include "update/updater.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include "base/safe_name.h"
 #include "base/zip/zip_reader.h"
 #include "platform/installer.h"
-#include "shell/updater/minisign.h"
+#include "update/minisign.h"
 
 namespace vt::shell::update {
 

@@ -10,7 +10,7 @@
 #include "base/json.h"
 #include "shell/app_context.h"
 #include "shell/bridge.h"
-#include "shell/updater/updater.h"
+#include "update/updater.h"
 
 namespace vt::shell {
 

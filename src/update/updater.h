@@ -11,8 +11,8 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "shell/updater/feed.h"
-#include "shell/updater/installer_plan.h"
+#include "update/feed.h"
+#include "update/installer_plan.h"
 
 namespace vt::shell::update {
 

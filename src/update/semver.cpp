@@ -1,4 +1,4 @@
-#include "shell/updater/semver.h"
+#include "update/semver.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "shell/updater/plugin.h"
+#include "shell/plugins/updater.h"
 
 #include <cstdlib>
 #include <map>

@@ -1,4 +1,4 @@
-#include "shell/updater/minisign.h"
+#include "update/minisign.h"
 
 #include <sodium.h>
 

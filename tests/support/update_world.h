@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "base/http_client.h"
-#include "shell/updater/updater.h"
+#include "update/updater.h"
 #include "support/world.h"
-#include "update/signer.h"
+#include "support/signer.h"
 
 namespace vt::testing {
 

@@ -1,4 +1,4 @@
-#include "shell/updater/installer_plan.h"
+#include "update/installer_plan.h"
 
 #include <algorithm>
 #include <cctype>

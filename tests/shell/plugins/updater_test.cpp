@@ -5,9 +5,9 @@
 
 #include "base/events.h"
 #include "base/runtime.h"
-#include "shell/updater/plugin.h"
+#include "shell/plugins/updater.h"
 #include "support/temp_dir.h"
-#include "update/update_world.h"
+#include "support/update_world.h"
 
 namespace vt::shell {
 namespace {

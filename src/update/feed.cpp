@@ -1,4 +1,4 @@
-#include "shell/updater/feed.h"
+#include "update/feed.h"
 
 #include "base/json_read.h"
 #include "base/percent_encode.h"

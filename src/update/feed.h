@@ -8,7 +8,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "shell/updater/semver.h"
+#include "update/semver.h"
 
 namespace vt::shell::update {
 
