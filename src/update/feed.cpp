@@ -3,7 +3,7 @@
 #include "base/json_read.h"
 #include "base/percent_encode.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 
 namespace {
 
@@ -163,4 +163,4 @@ Result<Release> read_feed_document(std::string_view body, const Target& target) 
   return r;
 }
 
-}  // namespace vt::shell::update
+}  // namespace vt::update

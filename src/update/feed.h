@@ -10,7 +10,7 @@
 #include "base/result.h"
 #include "update/semver.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 
 // What the running program is, as the feed sees it.
 struct Target {
@@ -45,4 +45,4 @@ Result<Release> read_feed_document(std::string_view body, const Target& target);
 
 bool is_rfc3339_date_time(std::string_view text);
 
-}  // namespace vt::shell::update
+}  // namespace vt::update

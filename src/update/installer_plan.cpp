@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace vt::shell::update {
+namespace vt::update {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string joined_arguments(const std::vector<std::string>& args) {
   return out;
 }
 
-}  // namespace vt::shell::update
+}  // namespace vt::update

@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 
 enum class Payload { Zip, Executable, Package };
 enum class InstallerKind { Nsis, Msi };
@@ -41,4 +41,4 @@ InstallerCommand installer_command(InstallerKind kind, const std::filesystem::pa
 // The arguments as one text, joined by single blanks (the Windows shell's form).
 std::string joined_arguments(const std::vector<std::string>& args);
 
-}  // namespace vt::shell::update
+}  // namespace vt::update

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-namespace vt::shell::update {
+namespace vt::update {
 
 namespace {
 
@@ -86,4 +86,4 @@ Status verify_minisign(std::string_view data, std::string_view signature_b64, st
   return ok_status();
 }
 
-}  // namespace vt::shell::update
+}  // namespace vt::update

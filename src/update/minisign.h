@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 
 // The text lines of a minisign file: split at line feeds only, one carriage
 // return before a line feed dropped, so a carriage return inside a line
@@ -20,4 +20,4 @@ std::vector<std::string> minisign_lines(std::string_view text);
 // the trusted comment.
 Status verify_minisign(std::string_view data, std::string_view signature_b64, std::string_view public_key_b64);
 
-}  // namespace vt::shell::update
+}  // namespace vt::update

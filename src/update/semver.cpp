@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace vt::shell::update {
+namespace vt::update {
 
 namespace {
 
@@ -109,4 +109,4 @@ std::string SemVer::text() const {
   return out;
 }
 
-}  // namespace vt::shell::update
+}  // namespace vt::update

@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 
 struct SemVer {
   std::uint64_t major = 0;
@@ -27,4 +27,4 @@ Result<SemVer> parse_semver(std::string_view text);
 // that version, so it is never offered as an update over it.
 int compare_precedence(const SemVer& a, const SemVer& b);
 
-}  // namespace vt::shell::update
+}  // namespace vt::update

@@ -10,7 +10,7 @@
 #include "platform/installer.h"
 #include "update/minisign.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 
 namespace fs = std::filesystem;
 
@@ -187,4 +187,4 @@ Status Updater::install(const Release& release, std::string_view bytes, const Pr
   return starter_(command.program, command.args);
 }
 
-}  // namespace vt::shell::update
+}  // namespace vt::update

@@ -14,7 +14,7 @@
 #include "update/feed.h"
 #include "update/installer_plan.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 
 struct UpdaterSettings {
   std::string endpoint;  // the feed address template
@@ -66,4 +66,4 @@ class Updater {
   InstallerStarter starter_;
 };
 
-}  // namespace vt::shell::update
+}  // namespace vt::update

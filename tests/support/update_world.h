@@ -37,8 +37,8 @@ struct UpdateWorld {
   }
   void hand_out(const std::string& signature) { world.set_state({{"update_signature", signature}}); }
 
-  shell::update::UpdaterSettings settings() const {
-    shell::update::UpdaterSettings s;
+  update::UpdaterSettings settings() const {
+    update::UpdaterSettings s;
     s.endpoint = world.url(std::string(kFeedPath) + "?version={{current_version}}&target={{target}}&arch={{arch}}");
     s.public_key = key.public_key();
     s.current_version = "0.1.8";

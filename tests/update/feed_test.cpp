@@ -3,7 +3,7 @@
 #include "update/feed.h"
 #include "update/semver.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 namespace {
 
 TEST(Feed, EndpointCarriesVersionTargetAndArchInOrder) {
@@ -120,4 +120,4 @@ TEST(Feed, KeepsNotesDateAndTheWholeDocument) {
 }
 
 }  // namespace
-}  // namespace vt::shell::update
+}  // namespace vt::update

@@ -2,7 +2,7 @@
 
 #include "update/installer_plan.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -80,4 +80,4 @@ TEST(InstallerPlan, TheDefaultStartOfAnNsisInstallerWithoutArguments) {
 }
 
 }  // namespace
-}  // namespace vt::shell::update
+}  // namespace vt::update

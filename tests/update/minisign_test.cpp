@@ -5,7 +5,7 @@
 #include "update/minisign.h"
 #include "support/signer.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 namespace {
 
 using vt::testing::base64;
@@ -94,4 +94,4 @@ TEST(Minisign, LinesEndAtLineFeedsOnly) {
 }
 
 }  // namespace
-}  // namespace vt::shell::update
+}  // namespace vt::update

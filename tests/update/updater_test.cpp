@@ -5,7 +5,7 @@
 #include "platform/installer.h"
 #include "support/update_world.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 namespace {
 
 namespace fs = std::filesystem;
@@ -244,4 +244,4 @@ TEST(UpdaterRealStart, TheStandInInstallerRunsWithTheArgumentList) {
 }
 
 }  // namespace
-}  // namespace vt::shell::update
+}  // namespace vt::update
