@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "auth/account_store.h"
-#include "auth/login/session.h"
+#include "auth/login/token_check.h"
 #include "auth/login/signin_client.h"
 #include "base/endpoints.h"
 #include "base/os_error.h"

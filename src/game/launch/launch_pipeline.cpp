@@ -1,7 +1,7 @@
 #include "game/launch/launch_pipeline.h"
 
 #include "auth/account_store.h"
-#include "auth/login/session.h"
+#include "auth/login/token_check.h"
 #include "session/data_root.h"
 #include "base/utf8.h"
 #include "game/download.h"

@@ -7,7 +7,7 @@
 
 #include "auth/login/login_window.h"
 #include "auth/login/ms_oauth.h"
-#include "auth/login/session.h"
+#include "auth/login/token_check.h"
 #include "base/http_client.h"
 #include "signin_support.h"
 

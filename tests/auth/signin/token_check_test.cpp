@@ -1,7 +1,7 @@
 // The session check before an account is used, and refresh_account.
 #include <gtest/gtest.h>
 
-#include "auth/login/session.h"
+#include "auth/login/token_check.h"
 #include "signin_support.h"
 
 namespace vt {

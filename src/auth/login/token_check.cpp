@@ -1,4 +1,4 @@
-#include "auth/login/session.h"
+#include "auth/login/token_check.h"
 
 #include <iostream>
 #include <mutex>
