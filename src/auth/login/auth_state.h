@@ -9,7 +9,7 @@
 #include <string>
 
 #include "auth/login/code_channel.h"
-#include "auth/login/signin_client.h"
+#include "auth/login/login_client.h"
 
 namespace vt {
 

@@ -1,7 +1,7 @@
 #include "auth/login/login_completion.h"
 
 #include "auth/account_store.h"
-#include "auth/login/sign_in_chain.h"
+#include "auth/login/login_chain.h"
 #include "auth/login/token_grant.h"
 
 namespace vt {

@@ -7,7 +7,7 @@
 
 #include "auth/account_store.h"
 #include "auth/login/token_check.h"
-#include "auth/login/signin_client.h"
+#include "auth/login/login_client.h"
 #include "base/endpoints.h"
 #include "base/os_error.h"
 

@@ -6,8 +6,8 @@
 #include "auth/account_store.h"
 #include "auth/login/profile.h"
 #include "base/secrets.h"
-#include "auth/login/sign_in_chain.h"
-#include "auth/login/signin_client.h"
+#include "auth/login/login_chain.h"
+#include "auth/login/login_client.h"
 #include "auth/login/token_grant.h"
 
 namespace vt {

@@ -1,4 +1,4 @@
-#include "auth/login/signin_client.h"
+#include "auth/login/login_client.h"
 
 #include "auth/login/auth_state.h"
 #include "base/app.h"

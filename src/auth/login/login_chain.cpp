@@ -1,4 +1,4 @@
-#include "auth/login/sign_in_chain.h"
+#include "auth/login/login_chain.h"
 
 #include "auth/login/minecraft_login.h"
 #include "auth/login/profile.h"

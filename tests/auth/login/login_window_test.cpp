@@ -6,7 +6,7 @@
 
 #include "auth/login/login_window.h"
 #include "auth/login/ms_oauth.h"
-#include "signin_support.h"
+#include "login_support.h"
 
 namespace vt {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "auth/signin/tool_run.h"
+#include "auth/login/tool_run.h"
 
 namespace vt::signin_test {
 namespace {

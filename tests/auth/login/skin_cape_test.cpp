@@ -5,7 +5,7 @@
 
 #include "app/login_commands.h"
 #include "auth/login/skin_cape.h"
-#include "signin_support.h"
+#include "login_support.h"
 
 namespace vt {
 namespace {

@@ -9,7 +9,7 @@
 #include "auth/login/ms_oauth.h"
 #include "auth/login/token_check.h"
 #include "base/http_client.h"
-#include "signin_support.h"
+#include "login_support.h"
 
 namespace vt {
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "auth/signin/signin_support.h"
+#include "auth/login/login_support.h"
 
 namespace vt::signin_test {
 

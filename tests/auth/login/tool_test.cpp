@@ -2,7 +2,7 @@
 // line, and nothing it prints or stores carries a token.
 #include <gtest/gtest.h>
 
-#include "auth/signin/tool_run.h"
+#include "auth/login/tool_run.h"
 
 namespace vt::signin_test {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "auth/login/token_check.h"
-#include "signin_support.h"
+#include "login_support.h"
 
 namespace vt {
 namespace {
