@@ -7,7 +7,7 @@
 
 #include "auth/login/tool_run.h"
 
-namespace vt::signin_test {
+namespace vt::login_test {
 namespace {
 
 class RealWindow : public ToolTest {
@@ -41,4 +41,4 @@ TEST_F(RealWindow, ARefusedSignInEndsWithLoginErrors) {
 }
 
 }  // namespace
-}  // namespace vt::signin_test
+}  // namespace vt::login_test

@@ -5,13 +5,13 @@
 
 namespace vt::login {
 
-SigninTimeouts signin_timeouts(App& app) {
+LoginTimeouts login_timeouts(App& app) {
   if (auto state = app.state<AuthState>()) return state->timeouts();
-  return SigninTimeouts{};
+  return LoginTimeouts{};
 }
 
-Result<std::unique_ptr<http::Client>> make_signin_client(App& app) {
-  SigninTimeouts t = signin_timeouts(app);
+Result<std::unique_ptr<http::Client>> make_login_client(App& app) {
+  LoginTimeouts t = login_timeouts(app);
   http::ClientOptions options;
   options.connect_timeout = t.connect;
   options.total_timeout = t.total;

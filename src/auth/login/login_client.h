@@ -14,15 +14,15 @@ class App;
 
 namespace vt::login {
 
-struct SigninTimeouts {
+struct LoginTimeouts {
   std::chrono::milliseconds connect{15'000};
   std::chrono::milliseconds total{60'000};
 };
 
 // The time limits in force for `app` (those of its AuthState, else the
 // defaults).
-SigninTimeouts signin_timeouts(App& app);
+LoginTimeouts login_timeouts(App& app);
 
-Result<std::unique_ptr<http::Client>> make_signin_client(App& app);
+Result<std::unique_ptr<http::Client>> make_login_client(App& app);
 
 }  // namespace vt::login

@@ -26,7 +26,7 @@ Result<Prepared> prepare(App& app) {
   if (!active) return err("No active account found");
   VT_TRY_ASSIGN(account, ensure_valid_session(std::move(*active), app));
   if (!account.mc_access_token) return err("Failed to obtain a valid MC token");
-  auto client = login::make_signin_client(app);
+  auto client = login::make_login_client(app);
   if (!client) return client.take_error();
   return Prepared{account.uuid, *account.mc_access_token, std::move(client.value())};
 }

@@ -31,7 +31,7 @@ Result<MinecraftAccount> ensure_valid_session(MinecraftAccount account, App& app
   if (account.mc_access_token) remember_secret(*account.mc_access_token);
   if (account.ms_refresh_token) remember_secret(*account.ms_refresh_token);
 
-  auto client = login::make_signin_client(app);
+  auto client = login::make_login_client(app);
   if (!client) return client.take_error();
   if (account.mc_access_token) {
     auto accepted = profile_accepts(**client, *account.mc_access_token);
@@ -72,7 +72,7 @@ Result<AccountInfo> refresh_account(App& app, const std::string& uuid) {
   remember_secret(*entry->ms_refresh_token);
   if (entry->mc_access_token) remember_secret(*entry->mc_access_token);
 
-  auto client = login::make_signin_client(app);
+  auto client = login::make_login_client(app);
   if (!client) return err("Token refresh failed: " + client.error());
   auto tokens = login::refresh_ms_token(**client, *entry->ms_refresh_token);
   if (!tokens) return tokens.take_error();

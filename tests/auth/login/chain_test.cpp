@@ -14,10 +14,10 @@
 namespace vt {
 namespace {
 
-using signin_test::call_command;
-using signin_test::ms_account;
-using signin_test::requests_to;
-using signin_test::WorldTest;
+using login_test::call_command;
+using login_test::ms_account;
+using login_test::requests_to;
+using login_test::WorldTest;
 
 const char* kUuid = "0f4e2c1a-9b8d-4e7f-a1b2-c3d4e5f60718";
 

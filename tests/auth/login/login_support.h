@@ -26,7 +26,7 @@
 #include "support/temp_dir.h"
 #include "support/world.h"
 
-namespace vt::signin_test {
+namespace vt::login_test {
 
 inline constexpr const char* kMarker = "VTSECRET";
 
@@ -205,4 +205,4 @@ class WorldTest : public ::testing::Test {
   std::function<void(const std::string&)> check_stderr_;
 };
 
-}  // namespace vt::signin_test
+}  // namespace vt::login_test

@@ -11,7 +11,7 @@
 namespace vt {
 namespace {
 
-using signin_test::TestApp;
+using login_test::TestApp;
 
 // The login task has ended (it clears the flag before its event).
 bool idle(const TestApp& t) {

@@ -11,7 +11,7 @@
 
 #include "auth/login/login_support.h"
 
-namespace vt::signin_test {
+namespace vt::login_test {
 
 struct ToolRun {
   int status = -1;
@@ -65,4 +65,4 @@ class ToolTest : public ::testing::Test {
   TestApp t;  // its XDG_DATA_HOME is the tool's too
 };
 
-}  // namespace vt::signin_test
+}  // namespace vt::login_test

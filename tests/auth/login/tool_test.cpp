@@ -4,7 +4,7 @@
 
 #include "auth/login/tool_run.h"
 
-namespace vt::signin_test {
+namespace vt::login_test {
 namespace {
 
 TEST_F(ToolTest, RefreshAccountRunsTheWholeChainFromTheCommandLine) {
@@ -28,4 +28,4 @@ TEST_F(ToolTest, RefreshAccountRunsTheWholeChainFromTheCommandLine) {
 }
 
 }  // namespace
-}  // namespace vt::signin_test
+}  // namespace vt::login_test
