@@ -1,4 +1,6 @@
-#include "game/records.h"
+#include "game/modpack_info.h"
+#include "game/settings_records.h"
+#include "game/version_manifest.h"
 
 #include <gtest/gtest.h>
 
