@@ -135,7 +135,7 @@ TEST_F(AccountStoreTest, WritesTheGoldenFile) {
 
   ASSERT_TRUE(save_accounts(app(), {full, bare}).ok());
   ASSERT_TRUE(set_active_account_id(app(), bare.uuid).ok());
-  std::ifstream golden(std::string(VT_SOURCE_DIR) + "/tests/auth/accounts/data/golden_accounts.json", std::ios::binary);
+  std::ifstream golden(std::string(VT_SOURCE_DIR) + "/tests/auth/data/golden_accounts.json", std::ios::binary);
   ASSERT_TRUE(golden);
   EXPECT_EQ(read_raw(), std::string(std::istreambuf_iterator<char>(golden), {}));
 

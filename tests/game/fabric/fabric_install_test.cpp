@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "game/modpack/modpack_plan.h"
-#include "modpack_world.h"
+#include "support/game_world.h"
 
 namespace vt::modtest {
 namespace {
