@@ -7,7 +7,7 @@
 #include "account_fixture.h"
 #include "app/account_commands.h"
 
-namespace vt::testing {
+namespace vt::test {
 namespace {
 
 class AccountCommandsTest : public AccountStoreTest {
@@ -194,4 +194,4 @@ TEST_F(AccountCommandsTest, ConcurrentAddsAndRemovalsEndConsistent) {
 }
 
 }  // namespace
-}  // namespace vt::testing
+}  // namespace vt::test

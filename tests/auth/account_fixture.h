@@ -14,7 +14,7 @@
 #include "base/runtime.h"
 #include "support/temp_dir.h"
 
-namespace vt::testing {
+namespace vt::test {
 
 class AccountStoreTest : public ::testing::Test {
  protected:
@@ -86,4 +86,4 @@ class AccountStoreTest : public ::testing::Test {
   std::unique_ptr<App> app_;
 };
 
-}  // namespace vt::testing
+}  // namespace vt::test

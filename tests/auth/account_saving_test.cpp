@@ -15,7 +15,7 @@
 #include "account_fixture.h"
 #include "app/account_commands.h"
 
-namespace vt::testing {
+namespace vt::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,4 +187,4 @@ TEST_F(AccountSaving, ChangesFromSeveralProcessesAtOnceAreAllKept) {
 }
 
 }  // namespace
-}  // namespace vt::testing
+}  // namespace vt::test

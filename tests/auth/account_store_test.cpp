@@ -3,7 +3,7 @@
 #include "account_fixture.h"
 #include "platform/token_protect.h"
 
-namespace vt::testing {
+namespace vt::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -366,4 +366,4 @@ TEST_F(AccountStoreTest, ReplacingAnAccountKeepsItsPlaceAndTouchesOnlyTheFirstMa
 }
 
 }  // namespace
-}  // namespace vt::testing
+}  // namespace vt::test

@@ -31,7 +31,7 @@ class HttpClientTest : public ::testing::Test {
     return r.ok() ? *r : Response{};
   }
 
-  vt::testing::TempDir dir_;
+  vt::test::TempDir dir_;
   std::unique_ptr<Client> client_;
 };
 

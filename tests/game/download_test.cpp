@@ -19,9 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-using ::vt::testing::file_bytes;
+using ::vt::test::file_bytes;
 
-using ::vt::testing::put_file;
+using ::vt::test::put_file;
 
 std::string random_bytes(std::size_t n) {
   std::mt19937 gen(42);
@@ -75,8 +75,8 @@ class DownloadTest : public ::testing::Test {
     world().reset();
   }
 
-  vt::testing::TempDir served_;
-  vt::testing::TempDir data_;
+  vt::test::TempDir served_;
+  vt::test::TempDir data_;
   RecordingEventSink events_;
   Runtime runtime_{1};
   App app_{events_, runtime_};

@@ -9,16 +9,16 @@ namespace vt {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::build_zip;
-using testing::file_bytes;
-using testing::ZipItem;
+using test::build_zip;
+using test::file_bytes;
+using test::ZipItem;
 
 struct NativesTest : ::testing::Test {
-  testing::TempDir dir;
+  test::TempDir dir;
   fs::path natives = dir / "root/natives";
   fs::path jar(const std::string& name, const std::vector<ZipItem>& items) {
     auto p = dir / ("libraries/" + name);
-    testing::write_bytes(p, build_zip(items));
+    test::write_bytes(p, build_zip(items));
     return p;
   }
   std::vector<std::string> files() const {
@@ -36,7 +36,7 @@ TEST_F(NativesTest, EveryMethodExtractsByteForByte) {
   std::vector<std::string> expected;
   for (std::uint16_t m : {0, 8, 12, 95, 93}) {
     std::string name = "windows/x64/lib" + std::to_string(m) + ".dll";
-    items.push_back({name, testing::sample_data(90 * 1024, m), m});
+    items.push_back({name, test::sample_data(90 * 1024, m), m});
     expected.push_back("root/natives/" + name);
   }
   ASSERT_TRUE(extract_natives(jar("n.jar", items), natives).ok());
@@ -75,7 +75,7 @@ TEST_F(NativesTest, LaterJarsAndLaterEntriesReplaceFilesAndRunsRepeat) {
 }
 
 TEST_F(NativesTest, ALinkInTheFilesPlaceIsReplacedNotWrittenThrough) {
-  testing::write_bytes(dir / "outside.txt", "keep");
+  test::write_bytes(dir / "outside.txt", "keep");
   fs::create_directories(natives);
   fs::create_symlink(dir / "outside.txt", natives / "x.dll");
   ASSERT_TRUE(extract_natives(jar("n.jar", {{"x.dll", "dll"}}), natives).ok());
@@ -100,7 +100,7 @@ TEST_F(NativesTest, JarsAreBoundedByWhatTheyDeclareAndAFailedEntryLeavesNoFile) 
   ZipItem bomb{"old.dll", zeros, 12};
   ZipItem lying_bomb = bomb;
   lying_bomb.stated_size = 1000;
-  ZipItem bad_crc{"old.dll", testing::sample_data(256 * 1024), 8};
+  ZipItem bad_crc{"old.dll", test::sample_data(256 * 1024), 8};
   bad_crc.wrong_crc = true;
   ZipItem past_end{"old.dll", "dll", 0};
   past_end.stated_packed = 1u << 20;
@@ -113,7 +113,7 @@ TEST_F(NativesTest, JarsAreBoundedByWhatTheyDeclareAndAFailedEntryLeavesNoFile) 
   } cases[] = {
       {"a ZIP64 entry declaring 4 GiB", build_zip({huge}, true), kNativesBudget,
        "Read native zip: the archive declares more than 268435456 bytes of content", true},
-      {"20 central records for one local entry", testing::share_local_entry({"old.dll", zeros, 8}, 20),
+      {"20 central records for one local entry", test::share_local_entry({"old.dll", zeros, 8}, 20),
        kNativesBudget, "Read native zip: entries share their data: old.dll", true},
       {"a bzip2 entry over the budget", build_zip({bomb}), 1u << 20,
        "Read native zip: the archive declares more than 1048576 bytes of content", true},
@@ -127,8 +127,8 @@ TEST_F(NativesTest, JarsAreBoundedByWhatTheyDeclareAndAFailedEntryLeavesNoFile) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(natives);
-    testing::write_bytes(natives / "old.dll", "keep");
-    testing::write_bytes(dir / "libraries/hostile.jar", c.bytes);
+    test::write_bytes(natives / "old.dll", "keep");
+    test::write_bytes(dir / "libraries/hostile.jar", c.bytes);
     auto r = extract_natives(dir / "libraries/hostile.jar", natives, c.budget);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), c.error);
@@ -144,7 +144,7 @@ TEST_F(NativesTest, JarsAreBoundedByWhatTheyDeclareAndAFailedEntryLeavesNoFile) 
 TEST_F(NativesTest, FailureTexts) {
   ZipItem encrypted{"META-INF/SIG.RSA", "x"};
   encrypted.flags = 1;
-  testing::write_bytes(dir / "libraries/notzip.jar", "plain text");
+  test::write_bytes(dir / "libraries/notzip.jar", "plain text");
   fs::create_directories(natives / "taken.dll");  // a folder where the file should go
   struct Case {
     const char* name;

@@ -18,15 +18,13 @@
 #include "support/world.h"
 #include "support/files.h"
 
-namespace vt::modtest {
+namespace vt::test {
 
 namespace fs = std::filesystem;
 
-using ::vt::testing::file_bytes;
 
-using ::vt::testing::put_file;
 
-class WorldTest : public ::testing::Test {
+class GameWorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world().reset();
@@ -65,7 +63,7 @@ class WorldTest : public ::testing::Test {
   }
   void forget_statuses() { seen_ = events.payloads_of("launch-status").size(); }
 
-  testing::TempDir root;
+  test::TempDir root;
   GameDirs dirs{root.path()};
   RecordingEventSink events;
   Runtime runtime{1};
@@ -76,4 +74,4 @@ class WorldTest : public ::testing::Test {
   std::size_t seen_ = 0;
 };
 
-}  // namespace vt::modtest
+}  // namespace vt::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vt::testing {
+namespace vt::test {
 
 inline std::string base64(std::string_view bytes) {
   std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
@@ -82,4 +82,4 @@ class Signer {
   std::array<unsigned char, 8> id_{};
 };
 
-}  // namespace vt::testing
+}  // namespace vt::test

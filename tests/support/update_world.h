@@ -11,7 +11,7 @@
 #include "support/world.h"
 #include "support/signer.h"
 
-namespace vt::testing {
+namespace vt::test {
 
 inline const char* kFeedPath = "/server/api/update";
 
@@ -66,4 +66,4 @@ inline unsigned mode_of(const std::filesystem::path& p) {
   return st.st_mode & 0777;
 }
 
-}  // namespace vt::testing
+}  // namespace vt::test

@@ -16,7 +16,7 @@
 
 #include "support/files.h"
 
-namespace vt::testing {
+namespace vt::test {
 
 struct ZipItem {
   std::string name;
@@ -224,4 +224,4 @@ inline std::string sample_data(std::size_t size, std::uint32_t seed = 1) {
   return s;
 }
 
-}  // namespace vt::testing
+}  // namespace vt::test

@@ -8,9 +8,9 @@
 namespace vt::update {
 namespace {
 
-using vt::testing::base64;
-using vt::testing::SignOptions;
-using vt::testing::Signer;
+using vt::test::base64;
+using vt::test::SignOptions;
+using vt::test::Signer;
 
 const std::string kData = "MZ the update's bytes\x00\x01\x02 and more";
 

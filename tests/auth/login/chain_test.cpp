@@ -17,7 +17,7 @@ namespace {
 using login_test::call_command;
 using login_test::ms_account;
 using login_test::requests_to;
-using login_test::WorldTest;
+using login_test::LoginWorldTest;
 
 const char* kUuid = "0f4e2c1a-9b8d-4e7f-a1b2-c3d4e5f60718";
 
@@ -31,7 +31,7 @@ std::string follow_authorize_page(const std::string& authorize_url) {
   return std::regex_replace(m[1].str(), std::regex("&amp;"), "&");
 }
 
-class Login : public WorldTest {
+class Login : public LoginWorldTest {
  protected:
   // Runs one login through the fake window; answers its one outcome event.
   RecordedEvent run_login() {
@@ -206,7 +206,7 @@ struct ChainFailure {
   friend void PrintTo(const ChainFailure& c, std::ostream* os) { *os << c.what; }
 };
 
-class ChainFailureTest : public WorldTest, public ::testing::WithParamInterface<ChainFailure> {};
+class ChainFailureTest : public LoginWorldTest, public ::testing::WithParamInterface<ChainFailure> {};
 
 TEST_P(ChainFailureTest, EndsWithItsTextAndLeavesTheStoreAsItWas) {
   const auto& c = GetParam();
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                      nullptr, "Profile fetch failed: ", true}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(WorldTest, AnErrorBodyThatEchoesATokenIsRedacted) {
+TEST_F(LoginWorldTest, AnErrorBodyThatEchoesATokenIsRedacted) {
   auto account = ms_account(kUuid, "VTSECRET-seed-refresh-0002", std::nullopt);
   t.seed({account}, kUuid);
   world().script(fault("/ms-login/oauth20_token.srf", 400, "bad token VTSECRET-seed-refresh-0002"));

@@ -71,8 +71,8 @@ class FakeWindowHost : public WindowHost {
 // An App of its own per test: its own accounts.json (under a fresh
 // XDG_DATA_HOME), recorded events, a fake window host, short time limits.
 struct TestApp {
-  testing::TempDir home;
-  testing::ScopedEnv data_home{"XDG_DATA_HOME", home.path().string()};
+  test::TempDir home;
+  test::ScopedEnv data_home{"XDG_DATA_HOME", home.path().string()};
   RecordingEventSink sink;
   Runtime runtime{4};
   FakeWindowHost host;
@@ -166,7 +166,7 @@ inline std::vector<json> requests_to(const json& log, const std::string& suffix)
 // Fixture of every test that talks to the world: captures standard output
 // and error, and after the test checks that no stand-in token reached the
 // events, the captured output or the raw accounts.json.
-class WorldTest : public ::testing::Test {
+class LoginWorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world().reset();

@@ -22,7 +22,7 @@ bool idle(const TestApp& t) {
 }
 
 TEST(AuthorizeAddress, IsBuiltWithItsOwnPercentEncoding) {
-  testing::ScopedEnv public_host("VANTORINE_MS_LOGIN_URL", std::nullopt);
+  test::ScopedEnv public_host("VANTORINE_MS_LOGIN_URL", std::nullopt);
   EXPECT_EQ(login::build_ms_auth_url(),
             "https://login.live.com/oauth20_authorize.srf?client_id=00000000402b5328"
             "&response_type=code&redirect_uri=https%3A%2F%2Flogin.live.com%2Foauth20_desktop.srf"
@@ -51,7 +51,7 @@ class LoginNavigation : public ::testing::TestWithParam<NavCase> {};
 
 TEST_P(LoginNavigation, FollowsTheRedirectRules) {
   const NavCase& c = GetParam();
-  testing::ScopedEnv public_host("VANTORINE_MS_LOGIN_URL", "https://login.live.com");
+  test::ScopedEnv public_host("VANTORINE_MS_LOGIN_URL", "https://login.live.com");
   TestApp t;
   auto id = t.auth->try_begin_login();
   ASSERT_TRUE(id);

@@ -12,13 +12,13 @@ namespace {
 
 using login_test::ms_account;
 using login_test::requests_to;
-using login_test::WorldTest;
+using login_test::LoginWorldTest;
 
 const char* kUuid = "0f4e2c1a-9b8d-4e7f-a1b2-c3d4e5f60718";
 const char* kLiveMc = "VTSECRET-live-mc-0201";
 const char* kRefresh = "VTSECRET-seed-refresh-0201";
 
-class Look : public WorldTest {
+class Look : public LoginWorldTest {
  protected:
   void seed_active(std::optional<std::string> refresh = std::string(kRefresh)) {
     world().set_state({{"signin_mc_tokens", {kLiveMc}}});

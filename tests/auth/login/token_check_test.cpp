@@ -9,14 +9,14 @@ namespace {
 
 using login_test::ms_account;
 using login_test::requests_to;
-using login_test::WorldTest;
+using login_test::LoginWorldTest;
 
 const char* kUuid = "0f4e2c1a-9b8d-4e7f-a1b2-c3d4e5f60718";
 const char* kSeedRefresh = "VTSECRET-seed-refresh-0101";
 const char* kStaleMc = "VTSECRET-stale-mc-0101";
 const char* kLiveMc = "VTSECRET-live-mc-0101";
 
-class SessionCheck : public WorldTest {
+class SessionCheck : public LoginWorldTest {
  protected:
   std::vector<std::string> paths() {
     std::vector<std::string> out;

@@ -8,14 +8,14 @@
 namespace vt {
 namespace {
 
-using testing::build_zip;
-using testing::sample_data;
-using testing::ZipItem;
+using test::build_zip;
+using test::sample_data;
+using test::ZipItem;
 
 struct ZipReaderTest : ::testing::Test {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::unique_ptr<zip::Archive> open(const std::string& bytes) {
-    testing::write_bytes(dir / "a.zip", bytes);
+    test::write_bytes(dir / "a.zip", bytes);
     auto a = zip::Archive::open(dir / "a.zip");
     EXPECT_TRUE(a.ok()) << (a.ok() ? "" : a.error());
     return a.ok() ? std::move(a.value()) : nullptr;
@@ -113,7 +113,7 @@ TEST_F(ZipReaderTest, TruncatedCompressedDataFails) {
   const std::string data = sample_data(100 * 1024);
   for (std::uint16_t m : {8, 12, 95, 93}) {
     ZipItem item{"x", data, m};
-    item.cut_packed = testing::compress_for_zip(m, data).size() / 2;
+    item.cut_packed = test::compress_for_zip(m, data).size() / 2;
     auto a = open(build_zip({item}));
     ASSERT_TRUE(a) << m;
     EXPECT_FALSE(content(*a, 0).ok()) << "method " << m;
@@ -123,7 +123,7 @@ TEST_F(ZipReaderTest, TruncatedCompressedDataFails) {
 TEST_F(ZipReaderTest, RefusesEntriesThatShareOrOverlapTheirDataOrDisagreeOnTheirName) {
   const std::string data = sample_data(4096);
   ZipItem into_next{"a.dll", data, 8};
-  into_next.stated_packed = testing::compress_for_zip(8, data).size() + 40;  // ends inside b.dll's header
+  into_next.stated_packed = test::compress_for_zip(8, data).size() + 40;  // ends inside b.dll's header
   ZipItem past_end{"b.dll", data, 0};
   past_end.stated_packed = 1u << 30;
   ZipItem renamed{"a.dll", data, 8};
@@ -134,7 +134,7 @@ TEST_F(ZipReaderTest, RefusesEntriesThatShareOrOverlapTheirDataOrDisagreeOnTheir
     const char* open_error;   // null: the archive opens
     const char* entry_error;  // then the first entry fails to open with this
   } cases[] = {
-      {"20 central records for one local entry", testing::share_local_entry({"a.dll", data, 8}, 20),
+      {"20 central records for one local entry", test::share_local_entry({"a.dll", data, 8}, 20),
        "entries share their data: a.dll", nullptr},
       {"data running into the next entry", build_zip({into_next, {"b.dll", data, 8}}),
        "entry data overlaps the next entry: a.dll", nullptr},
@@ -145,7 +145,7 @@ TEST_F(ZipReaderTest, RefusesEntriesThatShareOrOverlapTheirDataOrDisagreeOnTheir
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::write_bytes(dir / "a.zip", c.bytes);
+    test::write_bytes(dir / "a.zip", c.bytes);
     auto a = zip::Archive::open(dir / "a.zip");
     if (c.open_error) {
       ASSERT_FALSE(a.ok());
@@ -186,7 +186,7 @@ TEST_F(ZipReaderTest, RefusesWhatIsNotAnArchive) {
       {"cut central directory", good.substr(0, 30 + 1 + 1 + 20) + good.substr(good.size() - 22)},
   };
   for (const auto& c : cases) {
-    testing::write_bytes(dir / "bad.zip", c.bytes);
+    test::write_bytes(dir / "bad.zip", c.bytes);
     EXPECT_FALSE(zip::Archive::open(dir / "bad.zip").ok()) << c.name;
   }
   EXPECT_FALSE(zip::Archive::open(dir / "missing.zip").ok());

@@ -7,7 +7,7 @@
 #include "game/modpack/modpack_plan.h"
 #include "support/game_world.h"
 
-namespace vt::modtest {
+namespace vt::test {
 namespace {
 
 using Paths = std::vector<std::string>;
@@ -60,7 +60,7 @@ TEST(FirstLoaderVersion, ReadsOnlyTheFirstElement) {
   for (const auto& [doc, version] : cases) EXPECT_EQ(first_loader_version(json::parse(doc)), version) << doc;
 }
 
-class FabricInstall : public WorldTest {
+class FabricInstall : public GameWorldTest {
  protected:
   Status install(const std::string& loader = "fabric") {
     LaunchRequest request;
@@ -223,4 +223,4 @@ TEST_F(FabricInstall, OtherLoadersInstallNothing) {
 }
 
 }  // namespace
-}  // namespace vt::modtest
+}  // namespace vt::test

@@ -26,9 +26,9 @@ ModInfo pack(std::string filename, std::string type = "resourcepack", bool enabl
   return m;
 }
 
-using ::vt::testing::file_bytes;
+using ::vt::test::file_bytes;
 
-using ::vt::testing::put_file;
+using ::vt::test::put_file;
 
 TEST(ResourcePackValue, ListsVanillaFabricThenSelectedZipPacks) {
   const std::vector<ModInfo> mods = {
@@ -72,7 +72,7 @@ TEST(SetResourcePacksOption, CreatesRewritesOrLeavesOptionsTxt) {
   auto selected = select_modpack_mods(mods, {});
   const std::string line = "resourcePacks:[\"vanilla\",\"fabric\",\"file/P.zip\"]\n";
 
-  testing::TempDir dir;
+  test::TempDir dir;
   const fs::path options = dir.path() / "options.txt";
   set_resource_packs_option(dir.path(), selected);
   EXPECT_EQ(file_bytes(options), line);
@@ -111,14 +111,14 @@ TEST(PatchSupplementariesConfig, SwitchesOnlyAFalseMember) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir dir;
+    test::TempDir dir;
     const fs::path file = dir.path() / "config" / "supplementaries-client.json";
     put_file(file, c.before);
     patch_supplementaries_config(dir.path());
     EXPECT_EQ(file_bytes(file), c.after);
   }
 
-  testing::TempDir empty;
+  test::TempDir empty;
   patch_supplementaries_config(empty.path());
   EXPECT_FALSE(fs::exists(empty.path() / "config"));
 }

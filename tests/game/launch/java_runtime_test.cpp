@@ -31,7 +31,7 @@ TEST(JavaRuntime, EntryNamesLoseTheirTopFolder) {
 
 struct JavaInstallTest : ::testing::Test {
   test::World world;
-  testing::TempDir root;
+  test::TempDir root;
   GameDirs dirs{root.path()};
   RecordingEventSink sink;
   Runtime runtime{2};

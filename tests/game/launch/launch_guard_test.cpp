@@ -26,8 +26,8 @@ const char* kNoModpack = "No modpack configured on server.";
 std::string error_of(const Result<json>& r) { return r.ok() ? "ok: " + r.value().dump() : r.error(); }
 
 struct LaunchGuardTest : ::testing::Test {
-  testing::TempDir home;
-  testing::ScopedEnv xdg{"XDG_DATA_HOME", (home / "data").string()};
+  test::TempDir home;
+  test::ScopedEnv xdg{"XDG_DATA_HOME", (home / "data").string()};
   test::World world;
   RecordingEventSink sink;
   Runtime runtime{2};

@@ -7,12 +7,12 @@
 #include "game/modpack/modpack_plan.h"
 #include "support/game_world.h"
 
-namespace vt::modtest {
+namespace vt::test {
 namespace {
 
 using Paths = std::vector<std::string>;
 
-class ModpackSync : public WorldTest {
+class ModpackSync : public GameWorldTest {
  protected:
   Status sync(const ModpackInfoResponse& info, bool changed, bool allow_user_mods = false,
               std::vector<std::string> optional_on = {"m-minimap"}) {
@@ -193,4 +193,4 @@ TEST_F(ModpackSync, AParentThatCannotBeCreatedEndsAFullSync) {
 }
 
 }  // namespace
-}  // namespace vt::modtest
+}  // namespace vt::test

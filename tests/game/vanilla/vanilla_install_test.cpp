@@ -15,7 +15,7 @@ namespace vt {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::file_bytes;
+using test::file_bytes;
 
 // The world's natives contents (tests/world/services/mojang.py).
 std::string native_content(const std::string& method) {
@@ -78,7 +78,7 @@ class VanillaInstallTest : public ::testing::Test {
   }
   json served(const std::string& path) { return json::parse(served_body(path)); }
 
-  testing::TempDir tmp;
+  test::TempDir tmp;
   GameDirs dirs{tmp / "root"};
   RecordingEventSink sink;
   Runtime runtime{1};
@@ -248,7 +248,7 @@ TEST_F(VanillaInstallTest, FailureTexts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     world().reset();
-    testing::TempDir root;
+    test::TempDir root;
     GameDirs case_dirs(root.path());
     for (const auto& d : case_dirs.launch_folders()) fs::create_directories(d);
     if (!c.script.is_null()) world().script(c.script);

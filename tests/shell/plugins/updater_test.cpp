@@ -13,7 +13,7 @@ namespace vt::shell {
 namespace {
 
 namespace fs = std::filesystem;
-using vt::testing::UpdateWorld;
+using vt::test::UpdateWorld;
 
 const AppContext& context() {
   static AppContext ctx = std::move(build_app_context({}, {}).value());
@@ -120,7 +120,7 @@ TEST_F(UpdaterPluginTest, AVerifiedUpdateStartsItsInstallerAndEndsTheProcessWith
 
 TEST_F(UpdaterPluginTest, ABadSignatureAnswersItsErrorAndStartsNothing) {
   w.reset("newer");
-  w.hand_out(vt::testing::Signer().sign(w.setup_zip()));
+  w.hand_out(vt::test::Signer().sign(w.setup_zip()));
   json d = check();
   call("plugin:updater|download_and_install", {{"rid", d["rid"]}, {"onEvent", {{"__channel", 3}}}});
   ASSERT_TRUE(rec.wait([&] { return rec.replies.size() == 2; }));
@@ -164,13 +164,13 @@ TEST(UpdaterSettings, TheFeedFollowsTheServerApiSetting) {
 
   {
     // By default the feed is on the server host that the page's build names too.
-    vt::testing::ScopedEnv unset("VANTORINE_SERVER_API_URL", std::nullopt);
+    vt::test::ScopedEnv unset("VANTORINE_SERVER_API_URL", std::nullopt);
     std::ifstream in(std::string(VT_SOURCE_DIR) + "/config/server_host");
     std::string host;
     std::getline(in, host);
     EXPECT_EQ(updater_settings(context().config).endpoint.rfind("https://" + host + "/api/update?", 0), 0u);
   }
-  vt::testing::ScopedEnv env("VANTORINE_SERVER_API_URL", "http://127.0.0.1:9/server/");
+  vt::test::ScopedEnv env("VANTORINE_SERVER_API_URL", "http://127.0.0.1:9/server/");
   auto s = updater_settings(context().config);
   EXPECT_EQ(s.endpoint, "http://127.0.0.1:9/server/api/update?version={{current_version}}&target={{target}}&arch={{arch}}");
   EXPECT_EQ(s.current_version, "0.1.8");

@@ -30,7 +30,7 @@ using test::run_invoke;
 const std::string kPack = "vantorine-main";
 const std::string kUpdatedAt = "2026-12-01T10:00:00.000Z";
 
-using ::vt::testing::file_bytes;
+using ::vt::test::file_bytes;
 
 std::string trim(const std::string& s) {
   auto b = s.find_first_not_of(" \t\r\n");
@@ -111,12 +111,12 @@ json launch_args(const std::string& api_base, bool auto_connect, bool fullscreen
 class LaunchEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<testing::TempDir>();
+    home_ = std::make_unique<test::TempDir>();
     fs::create_directories(home_->path() / "data");
     fs::create_directories(home_->path() / "run");
     fs::create_directories(home_->path() / "fixtures");
-    env_.emplace_back(std::make_unique<testing::ScopedEnv>("XDG_DATA_HOME", (home_->path() / "data").string()));
-    env_.emplace_back(std::make_unique<testing::ScopedEnv>("XDG_RUNTIME_DIR", (home_->path() / "run").string()));
+    env_.emplace_back(std::make_unique<test::ScopedEnv>("XDG_DATA_HOME", (home_->path() / "data").string()));
+    env_.emplace_back(std::make_unique<test::ScopedEnv>("XDG_RUNTIME_DIR", (home_->path() / "run").string()));
     world_ = std::make_unique<test::World>(home_->path() / "fixtures");
     world_->point_core_services();
     // Nothing of the sign-in services may be asked for an offline account.
@@ -162,14 +162,14 @@ class LaunchEndToEnd : public ::testing::Test {
                               {{"url", "{base}/static/tinygame.jar"}, {"size", game_jar_.size()}}}}}}}}}});
   }
 
-  static std::unique_ptr<testing::TempDir> home_;
-  static std::vector<std::unique_ptr<testing::ScopedEnv>> env_;
+  static std::unique_ptr<test::TempDir> home_;
+  static std::vector<std::unique_ptr<test::ScopedEnv>> env_;
   static std::unique_ptr<test::World> world_;
   static std::string game_jar_;
 };
 
-std::unique_ptr<testing::TempDir> LaunchEndToEnd::home_;
-std::vector<std::unique_ptr<testing::ScopedEnv>> LaunchEndToEnd::env_;
+std::unique_ptr<test::TempDir> LaunchEndToEnd::home_;
+std::vector<std::unique_ptr<test::ScopedEnv>> LaunchEndToEnd::env_;
 std::unique_ptr<test::World> LaunchEndToEnd::world_;
 std::string LaunchEndToEnd::game_jar_;
 
@@ -396,7 +396,7 @@ TEST_F(LaunchEndToEnd, UnusableModpackDescriptionsEndTheLaunchBeforeAnyInstall) 
     SCOPED_TRACE(c.name);
     world_->reset();
     world_->script({{"method", "GET"}, {"path", "/server/api/modpack/info"}, {"status", c.status}, {"body", c.body}});
-    testing::TempDir custom;
+    test::TempDir custom;
     json args = launch_args(world_->url("/server"), false, false);
     args["launcherSettings"]["gameDirectory"] = custom.path().string();
     auto run = run_invoke("launch_minecraft", args);
@@ -408,7 +408,7 @@ TEST_F(LaunchEndToEnd, UnusableModpackDescriptionsEndTheLaunchBeforeAnyInstall) 
   }
 
   // No server at all.
-  testing::TempDir custom;
+  test::TempDir custom;
   json args = launch_args("http://127.0.0.1:1", false, false);
   args["launcherSettings"]["gameDirectory"] = custom.path().string();
   auto run = run_invoke("launch_minecraft", args);
@@ -436,7 +436,7 @@ TEST_F(LaunchEndToEnd, AFolderWhereTheLaunchReadsAFileEndsItWithTheReadFailure) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
     world_->reset();
-    testing::TempDir custom;
+    test::TempDir custom;
     fs::create_directories(custom / c.folder);
     for (const char* f : c.files) {
       fs::create_directories((custom / f).parent_path());
@@ -462,7 +462,7 @@ TEST_F(LaunchEndToEnd, AFileWhereADataFolderGoesEndsTheLaunchBeforeAnyStatus) {
   world_->reset();
   // The same name as the launch above, whichever runs first.
   ASSERT_GE(run_invoke("add_offline_account", {{"name", "Steve"}}).index_of("ok"), 0);
-  testing::TempDir custom;
+  test::TempDir custom;
   std::ofstream(custom / "instance") << "a file, not a folder";
   json args = launch_args(world_->url("/server"), false, false);
   args["launcherSettings"]["gameDirectory"] = custom.path().string();
