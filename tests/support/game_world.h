@@ -1,12 +1,14 @@
 #pragma once
-// Shared set-up of the modpack tests: a data root, the launch's client and
-// application handle, and the stand-in world's modpack description.
+// The rig of the game tests: a temporary data root with the game's folders,
+// an event sink, a runtime, the application handle, the launch's client and
+// the shared stand-in world, reset and pointed at the core services.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/app.h"
 #include "base/events.h"
@@ -21,8 +23,6 @@
 namespace vt::test {
 
 namespace fs = std::filesystem;
-
-
 
 class GameWorldTest : public ::testing::Test {
  protected:
@@ -46,11 +46,17 @@ class GameWorldTest : public ::testing::Test {
     return parsed.ok() ? parsed.value() : ModpackInfoResponse{};
   }
 
-  // Paths the world was asked for since the last reset, the description aside.
+  // Paths the world was asked for since the last reset.
+  std::vector<std::string> requested_paths() {
+    std::vector<std::string> out;
+    for (const auto& r : world().log()) out.push_back(r["path"].get<std::string>());
+    return out;
+  }
+  // The same, the modpack description aside.
   std::vector<std::string> requested() {
     std::vector<std::string> out;
-    for (const auto& r : world().log())
-      if (r["path"] != "/server/api/modpack/info") out.push_back(r["path"].get<std::string>());
+    for (auto& path : requested_paths())
+      if (path != "/server/api/modpack/info") out.push_back(std::move(path));
     return out;
   }
 
@@ -63,8 +69,11 @@ class GameWorldTest : public ::testing::Test {
   }
   void forget_statuses() { seen_ = events.payloads_of("launch-status").size(); }
 
-  test::TempDir root;
-  GameDirs dirs{root.path()};
+  // The temporary folder; the data root lies inside it, so a file that
+  // escapes the root still lands where a test can look for it.
+  TempDir tmp;
+  fs::path root = tmp / "root";
+  GameDirs dirs{root};
   RecordingEventSink events;
   Runtime runtime{1};
   App app{events, runtime};

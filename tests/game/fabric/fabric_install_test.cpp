@@ -209,7 +209,7 @@ TEST_F(FabricInstall, RefusesUnsafeVersionsAndLibraryPaths) {
   ])")}});
   put_file(pin(), "0.16.10");
   ASSERT_TRUE(install().ok());
-  EXPECT_FALSE(fs::exists(root.path() / "evil.jar"));
+  EXPECT_FALSE(fs::exists(root / "evil.jar"));
   EXPECT_TRUE(fs::exists(dirs.libraries() / "a/b/1/b-1.jar"));
 }
 

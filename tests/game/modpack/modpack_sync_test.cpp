@@ -31,7 +31,7 @@ class ModpackSync : public GameWorldTest {
     return sync_modpack_files(ctx);
   }
 
-  fs::path timestamp() const { return root.path() / "modpack_timestamp_vantorine-main.txt"; }
+  fs::path timestamp() const { return root / "modpack_timestamp_vantorine-main.txt"; }
   fs::path in(const std::string& rel) const { return dirs.instance() / fs::path(rel); }
 };
 
@@ -159,8 +159,8 @@ TEST_F(ModpackSync, ServerNamesThatLeaveTheInstanceAreSkipped) {
 
   EXPECT_EQ(requested(), Paths{"/server/api/modpack/files/fine.jar"});
   EXPECT_TRUE(fs::exists(in("mods/fine.jar")));
-  EXPECT_FALSE(fs::exists(root.path() / "outside.jar"));
-  EXPECT_FALSE(fs::exists(root.path() / "evil.jar"));
+  EXPECT_FALSE(fs::exists(root / "outside.jar"));
+  EXPECT_FALSE(fs::exists(root / "evil.jar"));
   const auto texts = statuses();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Downloading file 5/6…"), texts.end());
 }
