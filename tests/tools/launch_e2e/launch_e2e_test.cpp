@@ -16,6 +16,7 @@
 #include "invoke_runner.h"
 #include "support/programs.h"
 #include "support/temp_dir.h"
+#include "support/tiny_game.h"
 #include "support/world.h"
 #include "support/files.h"
 
@@ -133,45 +134,27 @@ class LaunchEndToEnd : public ::testing::Test {
   // The tiny game as the client jar of 1.20.1 and its class as the Fabric
   // profile's main class; answers false when it cannot be built here.
   static bool build_game(std::string* why) {
-    if (!on_path("javac") || !on_path("jar") || !on_path("java")) {
-      *why = "javac, jar and java are needed to build and run the stand-in game";
-      return false;
-    }
-    fs::path classes = home_->path() / "classes";
-    fs::create_directories(classes);
-    std::string source = std::string(VT_SOURCE_DIR) + "/tests/tools/launch_e2e/game/TinyGame.java";
-    if (test::run_program({"javac", "-d", classes.string(), source}) != 0) {
-      *why = "javac failed on TinyGame.java";
-      return false;
-    }
-    fs::path jar = home_->path() / "fixtures" / "tinygame.jar";
-    if (test::run_program({"jar", "cf", jar.string(), "-C", classes.string(), "."}) != 0) {
-      *why = "jar failed";
-      return false;
-    }
-    game_jar_ = file_bytes(jar);
+    auto state = test::build_tiny_game(home_->path() / "fixtures", why);
+    if (!state) return false;
+    game_state_ = std::move(*state);
+    game_jar_ = file_bytes(home_->path() / "fixtures" / "tinygame.jar");
     return true;
   }
 
-  static void serve_game() {
-    world_->set_state({{"fabric_main_class", "TinyGame"},
-                       {"mojang_version_overrides",
-                        {{"1.20.1",
-                          {{"downloads",
-                            {{"client",
-                              {{"url", "{base}/static/tinygame.jar"}, {"size", game_jar_.size()}}}}}}}}}});
-  }
+  static void serve_game() { world_->set_state(game_state_); }
 
   static std::unique_ptr<test::TempDir> home_;
   static std::vector<std::unique_ptr<test::ScopedEnv>> env_;
   static std::unique_ptr<test::World> world_;
   static std::string game_jar_;
+  static json game_state_;
 };
 
 std::unique_ptr<test::TempDir> LaunchEndToEnd::home_;
 std::vector<std::unique_ptr<test::ScopedEnv>> LaunchEndToEnd::env_;
 std::unique_ptr<test::World> LaunchEndToEnd::world_;
 std::string LaunchEndToEnd::game_jar_;
+json LaunchEndToEnd::game_state_;
 
 json play_state() {
   auto run = run_invoke("refresh_play_state", json::object());
