@@ -1,6 +1,6 @@
 #include "base/http_client.h"
 
-#include "base/percent_encode.h"
+#include "base/url_encoding.h"
 
 #include <curl/curl.h>
 

@@ -1,7 +1,7 @@
 #include "update/feed.h"
 
 #include "base/json_read.h"
-#include "base/percent_encode.h"
+#include "base/url_encoding.h"
 
 namespace vt::update {
 
