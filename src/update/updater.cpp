@@ -6,6 +6,7 @@
 #include "build_settings.h"
 #include "base/http_client.h"
 #include "base/safe_name.h"
+#include "base/status_phrases.h"
 #include "base/zip/zip_reader.h"
 #include "platform/installer.h"
 #include "update/minisign.h"

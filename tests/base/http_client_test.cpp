@@ -1,4 +1,6 @@
 #include "base/http_client.h"
+#include "base/status_phrases.h"
+#include "base/url_encoding.h"
 
 #include <gtest/gtest.h>
 

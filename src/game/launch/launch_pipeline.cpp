@@ -3,6 +3,7 @@
 #include "auth/account_store.h"
 #include "auth/login/token_check.h"
 #include "session/data_root.h"
+#include "base/url_encoding.h"
 #include "base/utf8.h"
 #include "game/download.h"
 #include "game/fabric/fabric_install.h"

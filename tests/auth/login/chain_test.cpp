@@ -9,6 +9,7 @@
 #include "auth/login/ms_oauth.h"
 #include "auth/login/token_check.h"
 #include "base/http_client.h"
+#include "base/url_encoding.h"
 #include "login_support.h"
 
 namespace vt {
