@@ -26,5 +26,11 @@ TEST(Encoding, FormAndPercentEncodingKeepOnlyTheirSafeSets) {
   EXPECT_EQ(form_body({{"grant_type", "refresh_token"}, {"scope", "a b"}}), "grant_type=refresh_token&scope=a+b");
 }
 
+TEST(Encoding, PercentEncodingKeepsOnlyUnreservedBytes) {
+  EXPECT_EQ(percent_encode("aZ09-._~"), "aZ09-._~");
+  EXPECT_EQ(percent_encode("a b+c/*:?&="), "a%20b%2Bc%2F%2A%3A%3F%26%3D");
+  EXPECT_EQ(percent_encode("\xc3\xb1\x01"), "%C3%B1%01");
+}
+
 }  // namespace
 }  // namespace vt::http

@@ -21,18 +21,12 @@ bool idle(const TestApp& t) {
   return !t.auth->login_in_progress();
 }
 
-TEST(AuthorizeAddress, IsBuiltWithItsOwnPercentEncoding) {
+TEST(AuthorizeAddress, IsBuiltWithPercentEncodedValues) {
   test::ScopedEnv public_host("VANTORINE_MS_LOGIN_URL", std::nullopt);
   EXPECT_EQ(login::build_ms_auth_url(),
             "https://login.live.com/oauth20_authorize.srf?client_id=00000000402b5328"
             "&response_type=code&redirect_uri=https%3A%2F%2Flogin.live.com%2Foauth20_desktop.srf"
             "&scope=XboxLive.signin%20XboxLive.offline_access&prompt=select_account");
-}
-
-TEST(AuthorizeAddress, PercentEncodingKeepsOnlyUnreservedBytes) {
-  EXPECT_EQ(login::oauth_percent_encode("aZ09-._~"), "aZ09-._~");
-  EXPECT_EQ(login::oauth_percent_encode("a b+c/*:?&="), "a%20b%2Bc%2F%2A%3A%3F%26%3D");
-  EXPECT_EQ(login::oauth_percent_encode("\xc3\xb1\x01"), "%C3%B1%01");
 }
 
 struct NavCase {
