@@ -1,15 +1,10 @@
 #include "game/modpack_info.h"
 
 namespace vt {
-namespace {
 
-using records::Def;
-using records::field;
-using records::Field;
-using records::list_of;
-using records::Opt;
-using records::read_record;
-using records::Req;
+using namespace records;  // the field-table reader
+
+namespace {
 
 // A key given twice counts only when it is a key the record reads.
 const KeyShape kModpackInfoShape = KeyShape::record(
@@ -64,10 +59,7 @@ Result<ModpackInfoResponse> read_modpack_info_response(const json& v) {
 }
 
 Result<ModpackInfoResponse> parse_modpack_info_response(std::string_view body) {
-  VT_TRY_ASSIGN(value, records::parse_body(body, kResponseShape));
-  auto record = read_modpack_info_response(value);
-  if (!record) return err(std::string(kDecodeError));
-  return record;
+  return parse_record(body, kResponseShape, read_modpack_info_response);
 }
 
 }  // namespace vt

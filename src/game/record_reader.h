@@ -106,4 +106,14 @@ constexpr auto Def = Presence::Defaulted;
 // failures are kDecodeError.
 Result<json> parse_body(std::string_view body, const KeyShape& root);
 
+// The record `read` makes of a whole answer body; every failure is
+// kDecodeError.
+template <class R>
+Result<R> parse_record(std::string_view body, const KeyShape& root, Result<R> (*read)(const json&)) {
+  VT_TRY_ASSIGN(value, parse_body(body, root));
+  auto record = read(value);
+  if (!record) return err(std::string(kDecodeError));
+  return record;
+}
+
 }  // namespace vt::records

@@ -3,17 +3,8 @@
 #include "game/record_reader.h"
 
 namespace vt {
-namespace {
 
-using records::Def;
-using records::field;
-using records::Field;
-using records::list_of;
-using records::Opt;
-using records::read_record;
-using records::Req;
-
-}  // namespace
+using namespace records;  // the field-table reader
 
 Result<McSettings> read_mc_settings(const json& v) {
   static const std::vector<Field<McSettings>> fields{

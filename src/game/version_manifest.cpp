@@ -1,15 +1,10 @@
 #include "game/version_manifest.h"
 
 namespace vt {
-namespace {
 
-using records::Def;
-using records::field;
-using records::Field;
-using records::list_of;
-using records::Opt;
-using records::read_record;
-using records::Req;
+using namespace records;  // the field-table reader
+
+namespace {
 
 // A key given twice counts only when it is a key the record reads.
 const KeyShape kVersionEntryShape = KeyShape::record({"id", "url"});
@@ -33,10 +28,7 @@ Result<VersionManifest> read_version_manifest(const json& v) {
 }
 
 Result<VersionManifest> parse_version_manifest(std::string_view body) {
-  VT_TRY_ASSIGN(value, records::parse_body(body, kManifestShape));
-  auto record = read_version_manifest(value);
-  if (!record) return err(std::string(kDecodeError));
-  return record;
+  return parse_record(body, kManifestShape, read_version_manifest);
 }
 
 }  // namespace vt
