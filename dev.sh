@@ -254,22 +254,18 @@ start_world() {
 serve_demo_game() {
   # The world's client jar becomes the tiny stand-in game, so the play
   # button starts something that runs (about 20 s) on this machine's Java.
-  local dir="$BUILD/demo-game"
-  mkdir -p "$dir/classes" "$dir/fixtures"
-  if ! javac -d "$dir/classes" "$ROOT/tests/tools/launch_e2e/game/TinyGame.java" ||
-     ! jar cf "$dir/fixtures/tinygame.jar" -C "$dir/classes" .; then
+  local fixtures="$BUILD/demo-game/fixtures" state
+  if ! state="$(python3 "$ROOT/tests/tools/launch_e2e/game/tiny_game.py" "$fixtures")"; then
     log "the stand-in game could not be built; the play button will fail at the game's start"
     return 0
   fi
-  python3 - "$WORLD_URL" "$dir/fixtures" <<'PY'
-import json, os, sys, urllib.request
-url, fixtures = sys.argv[1], sys.argv[2]
+  python3 - "$WORLD_URL" "$fixtures" "$state" <<'PY'
+import json, sys, urllib.request
+url, fixtures, state = sys.argv[1], sys.argv[2], sys.argv[3]
 def post(path, body):
     urllib.request.urlopen(urllib.request.Request(url + path, json.dumps(body).encode(), method="POST")).read()
 post("/_control/fixtures", {"dir": fixtures})
-size = os.path.getsize(os.path.join(fixtures, "tinygame.jar"))
-post("/_control/state", {"fabric_main_class": "TinyGame", "mojang_version_overrides": {"1.20.1": {
-    "downloads": {"client": {"url": "{base}/static/tinygame.jar", "size": size}}}}})
+post("/_control/state", json.loads(state))
 PY
 }
 

@@ -1,7 +1,7 @@
 #include "app/login_commands.h"
 
 #include "auth/login/login_window.h"
-#include "auth/login/session.h"
+#include "auth/login/token_check.h"
 #include "auth/login/skin_cape.h"
 #include "base/args.h"
 #include "base/json_read.h"

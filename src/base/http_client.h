@@ -95,27 +95,4 @@ class Client {
   std::unique_ptr<Impl> impl_;
 };
 
-// "Not Found" for 404; our own table of the standard phrases.
-std::string_view reason_phrase(long status);
-// "404 Not Found"
-std::string status_text(long status);
-
-// application/x-www-form-urlencoded: letters, digits, '*', '-', '.', '_'
-// kept, space as '+', every other byte as %XX (upper case).
-std::string form_encode(std::string_view value);
-std::string form_body(const std::vector<std::pair<std::string, std::string>>& pairs);
-
-// Percent-encoding that keeps letters, digits, '-', '.', '_', '~': for one
-// value put into a query or a path segment.
-std::string percent_encode(std::string_view value);
-
-// A whole address taken from outside, made sendable: space, controls,
-// non-ASCII bytes and " < > \ ^ ` { | } percent-encoded; everything else,
-// "%XX" sequences included, kept. Every request's address goes through it.
-std::string well_formed_url(std::string_view url);
-
-// %XX becomes its byte (a broken escape stays as it is); with
-// `plus_as_space`, '+' becomes a space (form decoding).
-std::string percent_decode(std::string_view value, bool plus_as_space = false);
-
 }  // namespace vt::http

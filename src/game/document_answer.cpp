@@ -1,5 +1,7 @@
 #include "game/document_answer.h"
 
+#include "base/status_phrases.h"
+
 namespace vt {
 
 std::string status_failure(long status, const std::string& url) {

@@ -8,6 +8,7 @@
 
 #include "base/json.h"
 #include "base/runtime.h"
+#include "base/status_phrases.h"
 #include "base/utf8.h"
 #include "game/document_answer.h"
 #include "game/status.h"

@@ -11,7 +11,8 @@
 #include "base/app.h"
 #include "base/http_client.h"
 #include "game/game_dirs.h"
-#include "game/records.h"
+#include "game/modpack_info.h"
+#include "game/settings_records.h"
 #include "game/target_platform.h"
 
 namespace vt {

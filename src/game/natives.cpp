@@ -1,7 +1,7 @@
 #include "game/natives.h"
 
 #include "base/safe_name.h"
-#include "game/zip/zip_reader.h"
+#include "base/zip/zip_reader.h"
 
 namespace vt {
 namespace {

@@ -1,6 +1,7 @@
 #include "shell/assets.h"
 
 #include "base/http_client.h"
+#include "base/url_encoding.h"
 #include "base/utf8.h"
 
 #include <brotli/decode.h>

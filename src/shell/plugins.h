@@ -1,7 +1,7 @@
 #pragma once
-// The shell's plug-ins and their page operations, registered on the
-// dispatcher in the application's order: store, updater (its own module),
-// process, dialog, opener, fs, shell; then the window and app areas.
+// The shell's plug-ins and their page operations, one file per area under
+// plugins/, registered on the dispatcher in the application's order: store,
+// updater, process, dialog, opener, fs, shell; then the window and app areas.
 #include <filesystem>
 
 #include "base/json.h"
@@ -22,7 +22,7 @@ void register_fs_plugin(Dispatcher& d, PathScope scope);
 void register_shell_plugin(Dispatcher& d, const ApplicationConfig& config);
 void register_app_plugin(Dispatcher& d, const ApplicationConfig& config);
 
-// GTK parts (plugins_gtk.cpp).
+// Parts on the shell's windows.
 void register_process_plugin(Shell& shell);
 void register_dialog_plugin(Shell& shell);
 void register_window_plugin(Shell& shell);

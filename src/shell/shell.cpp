@@ -36,12 +36,68 @@ struct Shell::Window {
 };
 
 struct Shell::WindowOptions {
-  std::string label, title, url;
-  int width = 800, height = 600;
-  bool resizable = true, center = false, decorations = true, bridge = false, fullscreen = false,
-       maximized = false, skip_taskbar = false, always_on_top = false, own_page_only = false;
-  std::function<bool(const std::string&)> on_navigation;
-  std::function<void()> on_closed;
+  // Label, title, address, size and the caller's navigation and close hooks.
+  WindowRequest window;
+  bool decorations = true, bridge = false, fullscreen = false, maximized = false, skip_taskbar = false,
+       always_on_top = false, own_page_only = false;
+};
+
+// The signal handlers of a window's view and toplevel; `data` is the Window.
+struct Shell::Handlers {
+  static void script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto* win = static_cast<Window*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    gchar* text = jsc_value_to_string(value);
+    std::string message(text ? text : "");
+    g_free(text);
+    win->shell->on_message(win, message);
+  }
+
+  static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                gpointer data);
+
+  static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* win = static_cast<Window*>(data);
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    ++win->page_generation;
+    win->shell->dispatcher_.forget_window(win->label);
+  }
+
+  static gboolean button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* win = static_cast<Window*>(data);
+    if (event->button == 1) {
+      win->press_button = event->button;
+      win->press_x = static_cast<gint>(event->x_root);
+      win->press_y = static_cast<gint>(event->y_root);
+      win->press_time = event->time;
+    }
+    return FALSE;
+  }
+
+  // A press already released starts no move: the pointer would stay grabbed.
+  static gboolean button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* win = static_cast<Window*>(data);
+    if (event->button == 1) win->press_button = 0;
+    return FALSE;
+  }
+
+  static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+    if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
+        !g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+      std::cerr << "page load failed: " << (uri ? uri : "") << ": " << error->message << std::endl;
+    return FALSE;
+  }
+
+  static void web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+    std::cerr << "web view process ended (" << static_cast<int>(reason) << "); reloading" << std::endl;
+    webkit_web_view_reload(view);
+  }
+
+  static void destroyed(GtkWidget*, gpointer data) {
+    auto* win = static_cast<Window*>(data);
+    win->shell->window_destroyed(win);
+  }
 };
 
 namespace {
@@ -99,6 +155,31 @@ void evaluate(WebKitWebView* view, const std::string& script) {
 }
 
 }  // namespace
+
+gboolean Shell::Handlers::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                        gpointer data) {
+  auto* win = static_cast<Window*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // Pages never open windows of their own.
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(req);
+  if (win->own_page_only && !keep_own_page(uri ? uri : "", action)) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (!win->on_navigation) return FALSE;
+  if (!win->on_navigation(uri ? uri : "")) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
 
 void prepare_environment() {
   // GTK's accessibility bridge wants a session bus; without one it stalls.
@@ -181,44 +262,36 @@ void Shell::handle_scheme(void* raw_request, void*) {
   g_bytes_unref(bytes);
 }
 
+Shell::WindowOptions Shell::configured_options(const WindowSpec& spec) const {
+  WindowOptions o;
+  o.window.label = spec.label;
+  o.window.title = spec.title;
+  // The start page is shown at the page's root path, where its router
+  // starts.
+  o.window.url = std::string(kOrigin) + "/" + (spec.url == "index.html" ? "" : spec.url);
+  o.window.width = spec.width;
+  o.window.height = spec.height;
+  o.window.resizable = spec.resizable;
+  o.window.centered = spec.center;
+  o.decorations = spec.decorations;
+  o.fullscreen = spec.fullscreen;
+  o.maximized = spec.maximized;
+  o.skip_taskbar = spec.skip_taskbar;
+  o.always_on_top = spec.always_on_top;
+  o.bridge = std::find(context_.grants.windows.begin(), context_.grants.windows.end(), spec.label) !=
+             context_.grants.windows.end();
+  o.own_page_only = true;
+  return o;
+}
+
 Status Shell::open_configured_windows() {
-  for (const auto& spec : context_.config.windows) {
-    WindowOptions o;
-    o.label = spec.label;
-    o.title = spec.title;
-    // The start page is shown at the page's root path, where its router
-    // starts.
-    o.url = std::string(kOrigin) + "/" + (spec.url == "index.html" ? "" : spec.url);
-    o.width = spec.width;
-    o.height = spec.height;
-    o.resizable = spec.resizable;
-    o.center = spec.center;
-    o.decorations = spec.decorations;
-    o.fullscreen = spec.fullscreen;
-    o.maximized = spec.maximized;
-    o.skip_taskbar = spec.skip_taskbar;
-    o.always_on_top = spec.always_on_top;
-    o.bridge = std::find(context_.grants.windows.begin(), context_.grants.windows.end(), spec.label) !=
-               context_.grants.windows.end();
-    o.own_page_only = true;
-    VT_TRY(make_window(o));
-  }
+  for (const auto& spec : context_.config.windows) VT_TRY(make_window(configured_options(spec)));
   return {};
 }
 
 Status Shell::create_window(WindowRequest request) {
   auto create = [this](WindowRequest& r) -> Status {
-    WindowOptions o;
-    o.label = r.label;
-    o.title = r.title;
-    o.url = r.url;
-    o.width = r.width;
-    o.height = r.height;
-    o.resizable = r.resizable;
-    o.center = r.centered;
-    o.on_navigation = std::move(r.on_navigation);
-    o.on_closed = std::move(r.on_closed);
-    VT_TRY(make_window(o));
+    VT_TRY(make_window({.window = std::move(r)}));
     return {};
   };
   if (std::this_thread::get_id() == main_thread_) return create(request);
@@ -228,21 +301,11 @@ Status Shell::create_window(WindowRequest request) {
   return result.get();
 }
 
-Result<Shell::Window*> Shell::make_window(const WindowOptions& o) {
-  for (const auto& [id, w] : windows_)
-    if (w->label == o.label) return err("a window labelled " + o.label + " already exists");
-  auto w = std::make_unique<Window>();
-  w->id = next_window_id_++;
-  w->label = o.label;
-  w->bridge = o.bridge;
-  w->own_page_only = o.own_page_only;
-  w->on_navigation = o.on_navigation;
-  w->on_closed = o.on_closed;
-  w->shell = this;
-  Window* raw = w.get();
-
+// The view with the page bridge (when granted) and the handlers that tie it
+// to its window.
+WebKitWebView* Shell::make_web_view(Window* w, bool bridge) {
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  if (o.bridge) {
+  if (bridge) {
     gchar* key = g_uuid_string_random();
     w->key = key;
     g_free(key);
@@ -252,119 +315,58 @@ Result<Shell::Window*> Shell::make_window(const WindowOptions& o) {
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, script);
     webkit_user_script_unref(script);
-    g_signal_connect(ucm, "script-message-received::vantorine",
-                     G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
-                       auto* win = static_cast<Window*>(data);
-                       JSCValue* value = webkit_javascript_result_get_js_value(result);
-                       if (!jsc_value_is_string(value)) return;
-                       gchar* text = jsc_value_to_string(value);
-                       std::string message(text ? text : "");
-                       g_free(text);
-                       win->shell->on_message(win, message);
-                     }),
-                     raw);
+    g_signal_connect(ucm, "script-message-received::vantorine", G_CALLBACK(Handlers::script_message), w);
     webkit_user_content_manager_register_script_message_handler(ucm, "vantorine");
   }
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", ucm, "web-context",
-                                            webkit_web_context_get_default(), nullptr));
+  GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", ucm, "web-context",
+                                              webkit_web_context_get_default(), nullptr));
   g_object_unref(ucm);
-  w->view = WEBKIT_WEB_VIEW(view);
-  WebKitSettings* settings = webkit_web_view_get_settings(w->view);
+  WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
-  g_signal_connect(view, "decide-policy",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer data) -> gboolean {
-                     auto* win = static_cast<Window*>(data);
-                     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-                       // Pages never open windows of their own.
-                       webkit_policy_decision_ignore(decision);
-                       return TRUE;
-                     }
-                     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-                     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-                     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
-                     WebKitURIRequest* req = webkit_navigation_action_get_request(action);
-                     const char* uri = webkit_uri_request_get_uri(req);
-                     if (win->own_page_only && !keep_own_page(uri ? uri : "", action)) {
-                       webkit_policy_decision_ignore(decision);
-                       return TRUE;
-                     }
-                     if (!win->on_navigation) return FALSE;
-                     if (!win->on_navigation(uri ? uri : "")) {
-                       webkit_policy_decision_ignore(decision);
-                       return TRUE;
-                     }
-                     return FALSE;
-                   }),
-                   raw);
-  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                     auto* win = static_cast<Window*>(data);
-                     if (event != WEBKIT_LOAD_COMMITTED) return;
-                     ++win->page_generation;
-                     win->shell->dispatcher_.forget_window(win->label);
-                   }),
-                   raw);
-  g_signal_connect(view, "button-press-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
-                     auto* win = static_cast<Window*>(data);
-                     if (event->button == 1) {
-                       win->press_button = event->button;
-                       win->press_x = static_cast<gint>(event->x_root);
-                       win->press_y = static_cast<gint>(event->y_root);
-                       win->press_time = event->time;
-                     }
-                     return FALSE;
-                   }),
-                   raw);
+  g_signal_connect(widget, "decide-policy", G_CALLBACK(Handlers::decide_policy), w);
+  g_signal_connect(widget, "load-changed", G_CALLBACK(Handlers::load_changed), w);
+  g_signal_connect(widget, "button-press-event", G_CALLBACK(Handlers::button_press), w);
+  g_signal_connect(widget, "load-failed", G_CALLBACK(Handlers::load_failed), nullptr);
+  g_signal_connect(widget, "web-process-terminated", G_CALLBACK(Handlers::web_process_terminated), nullptr);
+  g_signal_connect(widget, "button-release-event", G_CALLBACK(Handlers::button_release), w);
+  return view;
+}
 
-  g_signal_connect(view, "load-failed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) -> gboolean {
-                     if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
-                         !g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
-                       std::cerr << "page load failed: " << (uri ? uri : "") << ": " << error->message << std::endl;
-                     return FALSE;
-                   }),
-                   nullptr);
-  g_signal_connect(view, "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView* v, WebKitWebProcessTerminationReason reason, gpointer) {
-                     std::cerr << "web view process ended (" << static_cast<int>(reason) << "); reloading"
-                               << std::endl;
-                     webkit_web_view_reload(v);
-                   }),
-                   nullptr);
-
-  // A press already released starts no move: the pointer would stay grabbed.
-  g_signal_connect(view, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
-                     auto* win = static_cast<Window*>(data);
-                     if (event->button == 1) win->press_button = 0;
-                     return FALSE;
-                   }),
-                   raw);
+Result<Shell::Window*> Shell::make_window(WindowOptions o) {
+  for (const auto& [id, w] : windows_)
+    if (w->label == o.window.label) return err("a window labelled " + o.window.label + " already exists");
+  auto w = std::make_unique<Window>();
+  w->id = next_window_id_++;
+  w->label = o.window.label;
+  w->bridge = o.bridge;
+  w->own_page_only = o.own_page_only;
+  w->on_navigation = std::move(o.window.on_navigation);
+  w->on_closed = std::move(o.window.on_closed);
+  w->shell = this;
+  Window* raw = w.get();
+  w->view = make_web_view(raw, o.bridge);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   w->window = GTK_WINDOW(window);
-  gtk_window_set_title(w->window, o.title.c_str());
-  gtk_window_set_default_size(w->window, o.width, o.height);
-  gtk_window_set_resizable(w->window, o.resizable);
+  gtk_window_set_title(w->window, o.window.title.c_str());
+  gtk_window_set_default_size(w->window, o.window.width, o.window.height);
+  gtk_window_set_resizable(w->window, o.window.resizable);
   gtk_window_set_decorated(w->window, o.decorations);
   gtk_window_set_skip_taskbar_hint(w->window, o.skip_taskbar);
   gtk_window_set_keep_above(w->window, o.always_on_top);
-  if (o.center) gtk_window_set_position(w->window, GTK_WIN_POS_CENTER);
-  gtk_container_add(GTK_CONTAINER(window), view);
-  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     auto* win = static_cast<Window*>(data);
-                     win->shell->window_destroyed(win);
-                   }),
-                   raw);
+  if (o.window.centered) gtk_window_set_position(w->window, GTK_WIN_POS_CENTER);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
+  g_signal_connect(window, "destroy", G_CALLBACK(Handlers::destroyed), raw);
   windows_.emplace(w->id, std::move(w));
   if (o.maximized) gtk_window_maximize(GTK_WINDOW(window));
   if (o.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
   gtk_widget_show_all(window);
-  webkit_web_view_load_uri(raw->view, o.url.c_str());
+  webkit_web_view_load_uri(raw->view, o.window.url.c_str());
   return raw;
 }
 

@@ -82,7 +82,10 @@ class Shell final : public WindowHost {
 
  private:
   struct WindowOptions;
-  Result<Window*> make_window(const WindowOptions& options);
+  struct Handlers;
+  WindowOptions configured_options(const WindowSpec& spec) const;
+  Result<Window*> make_window(WindowOptions options);
+  WebKitWebView* make_web_view(Window* window, bool bridge);
   void window_destroyed(Window* window);
   void on_message(Window* window, const std::string& text);
   void reply_to(std::uint64_t window_id, std::uint64_t generation, std::int64_t id, Result<ordered_json> result);

@@ -11,8 +11,8 @@ namespace {
 
 // The account commands reached by name, many at once, as the page does.
 TEST(AccountCommandsThroughTheTable, ConcurrentAddsAndRemovalsEndConsistent) {
-  testing::TempDir roaming;
-  testing::ScopedEnv xdg("XDG_DATA_HOME", roaming.path().string());
+  test::TempDir roaming;
+  test::ScopedEnv xdg("XDG_DATA_HOME", roaming.path().string());
   RecordingEventSink sink;
   Runtime runtime{8};
   App app{sink, runtime};

@@ -57,17 +57,17 @@ TEST(CommandTable, MemoryInWholeMebibytes) {
 }
 
 TEST(CommandTable, DetectJavaPrefersTheBundledFolderThenJavaHome) {
-  testing::TempDir roaming, java_home;
-  testing::ScopedEnv xdg("XDG_DATA_HOME", roaming.path().string());
+  test::TempDir roaming, java_home;
+  test::ScopedEnv xdg("XDG_DATA_HOME", roaming.path().string());
   Harness h;
   {
-    testing::ScopedEnv jh("JAVA_HOME", std::nullopt);
+    test::ScopedEnv jh("JAVA_HOME", std::nullopt);
     EXPECT_EQ(h.call("detect_java")->value(), "javaw");
   }
   auto home_java = java_home / "bin" / "javaw.exe";
   std::filesystem::create_directories(home_java.parent_path());
   std::ofstream(home_java) << "";
-  testing::ScopedEnv jh("JAVA_HOME", java_home.path().string());
+  test::ScopedEnv jh("JAVA_HOME", java_home.path().string());
   EXPECT_EQ(h.call("detect_java")->value(), home_java.string());
   auto bundled = roaming / ".vantorine" / "java" / "bin" / "javaw.exe";
   std::filesystem::create_directories(bundled.parent_path());

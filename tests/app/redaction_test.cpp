@@ -63,8 +63,8 @@ const AnswerCase kAnswers[] = {
 TEST(RedactionAtTheEdge, AnswersOfTheTableCarryNoRememberedSecret) {
   remember_secret(kToken);
   for (const std::string text : {kToken, kPlain}) {
-    testing::TempDir roaming;
-    testing::ScopedEnv xdg("XDG_DATA_HOME", roaming.path().string());
+    test::TempDir roaming;
+    test::ScopedEnv xdg("XDG_DATA_HOME", roaming.path().string());
     Harness h;
     for (const auto& c : kAnswers) {
       SCOPED_TRACE(std::string(c.what) + " with " + text);

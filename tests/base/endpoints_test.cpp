@@ -8,17 +8,17 @@ namespace {
 
 TEST(Endpoints, EnvironmentOverridesThePublicDefault) {
   {
-    testing::ScopedEnv env("VANTORINE_XSTS_URL", std::nullopt);
+    test::ScopedEnv env("VANTORINE_XSTS_URL", std::nullopt);
     EXPECT_EQ(service_url(Service::Xsts), "https://xsts.auth.xboxlive.com");
   }
   {
-    testing::ScopedEnv env("VANTORINE_XSTS_URL", "http://127.0.0.1:9000/xsts//");
+    test::ScopedEnv env("VANTORINE_XSTS_URL", "http://127.0.0.1:9000/xsts//");
     EXPECT_EQ(service_url(Service::Xsts), "http://127.0.0.1:9000/xsts");
     // Values derived from hosts stay the public ones.
     EXPECT_EQ(public_host(Service::Xsts), "xsts.auth.xboxlive.com");
   }
   {
-    testing::ScopedEnv env("VANTORINE_CORRETTO_URL", "");
+    test::ScopedEnv env("VANTORINE_CORRETTO_URL", "");
     EXPECT_EQ(service_url(Service::Corretto), "https://corretto.aws");
   }
 }

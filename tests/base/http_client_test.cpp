@@ -1,4 +1,5 @@
 #include "base/http_client.h"
+#include "base/url_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ class HttpClientTest : public ::testing::Test {
     return r.ok() ? *r : Response{};
   }
 
-  vt::testing::TempDir dir_;
+  vt::test::TempDir dir_;
   std::unique_ptr<Client> client_;
 };
 
@@ -211,35 +212,5 @@ TEST(HttpClientRawAnswers, FoldedFirstHeaderOnALaterRequestIsRefusedAndTheClient
   ASSERT_TRUE(after.ok()) << after.error();
   EXPECT_EQ(after->body, "ok");
 }
-
-TEST(StatusText, UsesTheStandardPhraseOrSaysUnknown) {
-  const std::pair<long, const char*> cases[] = {
-      {200, "200 OK"},
-      {404, "404 Not Found"},
-      {416, "416 Range Not Satisfiable"},
-      {500, "500 Internal Server Error"},
-      {599, "599 <unknown status code>"},
-  };
-  for (const auto& [code, text] : cases) EXPECT_EQ(status_text(code), text);
-}
-
-TEST(Encoding, WholeAddressesKeepTheirShapeAndLoseOnlyWhatCannotStandInThem) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"https://cdn.example/data/AbC/versions/1.0/My Mod.jar", "https://cdn.example/data/AbC/versions/1.0/My%20Mod.jar"},
-      {"https://h/a%20b/c?x=1&y=2#frag", "https://h/a%20b/c?x=1&y=2#frag"},  // escapes and delimiters stay
-      {"https://h/caf\xC3\xA9", "https://h/caf%C3%A9"},
-      {"https://h/\"<>\\^`{|}", "https://h/%22%3C%3E%5C%5E%60%7B%7C%7D"},
-      {"https://h/a\tb\x7f", "https://h/a%09b%7F"},
-      {"https://h/100%", "https://h/100%"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(well_formed_url(in), out) << in;
-}
-
-TEST(Encoding, FormAndPercentEncodingKeepOnlyTheirSafeSets) {
-  EXPECT_EQ(form_encode("a b*-._~&=+/ñ"), "a+b*-._%7E%26%3D%2B%2F%C3%B1");
-  EXPECT_EQ(percent_encode("a b*-._~&=+/ñ"), "a%20b%2A-._~%26%3D%2B%2F%C3%B1");
-  EXPECT_EQ(form_body({{"grant_type", "refresh_token"}, {"scope", "a b"}}), "grant_type=refresh_token&scope=a+b");
-}
-
 }  // namespace
 }  // namespace vt::http

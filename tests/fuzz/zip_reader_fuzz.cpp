@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "game/zip/zip_reader.h"
+#include "base/zip/zip_reader.h"
 #include "scratch.h"
 
 namespace {

@@ -15,7 +15,7 @@ namespace vt {
 namespace {
 
 TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporaryFiles) {
-  testing::TempDir dir;
+  test::TempDir dir;
   auto path = dir / "sub" / "run_state.json";
   ASSERT_TRUE(write_file_atomic(path, "first").ok());
   ASSERT_TRUE(write_file_atomic(path, "second, longer").ok());
@@ -26,7 +26,7 @@ TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporaryFiles) {
 }
 
 TEST(AtomicFile, ConcurrentWritersNeverLeaveAMixedFile) {
-  testing::TempDir dir;
+  test::TempDir dir;
   auto path = dir / "f.json";
   std::vector<std::thread> writers;
   for (int i = 0; i < 8; ++i)
@@ -41,7 +41,7 @@ TEST(AtomicFile, ConcurrentWritersNeverLeaveAMixedFile) {
 }
 
 TEST(AtomicFile, ErrorsNameThePath) {
-  testing::TempDir dir;
+  test::TempDir dir;
   auto missing = read_file(dir / "nope.json");
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().find("nope.json"), std::string::npos);
@@ -84,7 +84,7 @@ TEST(AtomicFile, AFailedWriteLeavesNoTemporaryFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    testing::TempDir dir;
+    test::TempDir dir;
     std::ofstream(dir / "accounts.json.lock") << "";
     auto target = dir / "accounts.json";
     auto names = [&] {

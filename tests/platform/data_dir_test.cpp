@@ -8,7 +8,7 @@ namespace vt::platform {
 namespace {
 
 TEST(RoamingDataDir, XdgThenHomeThenNone) {
-  using testing::ScopedEnv;
+  using test::ScopedEnv;
   {
     ScopedEnv xdg("XDG_DATA_HOME", "/x/data");
     ScopedEnv home("HOME", "/home/p");

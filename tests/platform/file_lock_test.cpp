@@ -20,7 +20,7 @@ bool held(const fs::path& file) {
 }
 
 TEST(FileLock, AMovedLockKeepsExactlyTheLockItWasGiven) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const auto first = dir / "first.lock", second = dir / "second.lock";
   {
     auto a = FileLock::acquire(first);
@@ -46,7 +46,7 @@ TEST(FileLock, AMovedLockKeepsExactlyTheLockItWasGiven) {
 }
 
 TEST(FileLock, AFolderInPlaceOfTheFileIsNoLock) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const auto file = dir / "x.lock";
   fs::create_directories(file);
   const std::string text = file.string() + ": Is a directory";

@@ -48,7 +48,7 @@ TEST(Process, ZombieCountsAsGone) {
 }
 
 TEST(Process, ArgumentsReachTheChildUnparsedInItsWorkingFolder) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::atomic<bool> done{false};
   auto pid = spawn_process({"/bin/sh",
                             {"-c", "pwd > out.txt; printf '%s\\n' \"$1\" >> out.txt", "sh", "a b;$(echo x) 'q'"},
@@ -71,7 +71,7 @@ TEST(Process, MissingProgramIsAnError) {
 }
 
 TEST(Opener, PassesTheFolderAsOneArgument) {
-  testing::TempDir dir;
+  test::TempDir dir;
   auto bin = dir / "bin";
   std::filesystem::create_directories(bin);
   auto record = dir / "opened.txt";
@@ -81,7 +81,7 @@ TEST(Opener, PassesTheFolderAsOneArgument) {
   }
   std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
   const char* old_path = std::getenv("PATH");
-  testing::ScopedEnv path("PATH", bin.string() + ":" + (old_path ? old_path : "/usr/bin:/bin"));
+  test::ScopedEnv path("PATH", bin.string() + ":" + (old_path ? old_path : "/usr/bin:/bin"));
   std::string target = (dir / "My Game %appdata% \"x\"").string();
   ASSERT_TRUE(open_folder(target).ok());
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(record) && std::filesystem::file_size(record) > 0; }));

@@ -12,7 +12,7 @@ namespace vt::platform {
 namespace {
 
 TEST(TokenProtect, RoundTripWithoutThePlainTextAtRest) {
-  testing::TempDir dir;
+  test::TempDir dir;
   auto p = TokenProtector::open(dir.path());
   ASSERT_TRUE(p.ok()) << p.error();
   std::string stored = p->protect("M.C123-refresh-token");
@@ -33,7 +33,7 @@ TEST(TokenProtect, RoundTripWithoutThePlainTextAtRest) {
 }
 
 TEST(TokenProtect, ForeignDamagedOrPlainValuesDoNotOpen) {
-  testing::TempDir a, b;
+  test::TempDir a, b;
   auto pa = TokenProtector::open(a.path());
   auto pb = TokenProtector::open(b.path());
   ASSERT_TRUE(pa.ok() && pb.ok());
@@ -49,7 +49,7 @@ TEST(TokenProtect, ForeignDamagedOrPlainValuesDoNotOpen) {
 }
 
 TEST(TokenProtect, DamagedKeyFileIsAnError) {
-  testing::TempDir dir;
+  test::TempDir dir;
   { std::ofstream(dir / "token.key") << "short"; }
   EXPECT_FALSE(TokenProtector::open(dir.path()).ok());
 }
@@ -58,7 +58,7 @@ TEST(TokenProtect, DamagedKeyFileIsAnError) {
 // start: all of them must end up with the one key that is on disk.
 TEST(TokenProtect, ConcurrentFirstOpeningsAgreeOnTheKeyOnDisk) {
   for (int round = 0; round < 20; ++round) {
-    testing::TempDir dir;
+    test::TempDir dir;
     constexpr int kOpeners = 8;
     std::vector<std::string> stored(kOpeners);
     std::vector<std::thread> threads;

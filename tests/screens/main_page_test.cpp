@@ -7,38 +7,20 @@
 
 #include "screens/launcher_window.h"
 #include "shell/window_icon.h"
-#include "support/programs.h"
+#include "support/tiny_game.h"
 
 namespace vt::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
-
 // The stand-in game as the client jar of the world's Minecraft version, its
 // class as the loader's main class; false when it cannot be built here.
 bool serve_tiny_game(World& world, const fs::path& dir, std::string* why) {
-  if (!on_path("javac") || !on_path("jar") || !on_path("java")) {
-    *why = "javac, jar and java are needed to build and run the stand-in game";
-    return false;
-  }
-  fs::create_directories(dir / "classes");
-  fs::create_directories(dir / "fixtures");
-  std::string source = std::string(VT_SOURCE_DIR) + "/tests/tools/launch_e2e/game/TinyGame.java";
-  if (run("javac -d '" + (dir / "classes").string() + "' '" + source + "'") != 0 ||
-      run("jar cf '" + (dir / "fixtures/tinygame.jar").string() + "' -C '" + (dir / "classes").string() + "' .") != 0) {
-    *why = "the stand-in game could not be built";
-    return false;
-  }
+  auto state = build_tiny_game(dir / "fixtures", why);
+  if (!state) return false;
   world.set_fixtures(dir / "fixtures");
-  world.set_state({{"fabric_main_class", "TinyGame"},
-                   {"mojang_version_overrides",
-                    {{"1.20.1",
-                      {{"downloads",
-                        {{"client",
-                          {{"url", "{base}/static/tinygame.jar"},
-                           {"size", fs::file_size(dir / "fixtures/tinygame.jar")}}}}}}}}}});
+  world.set_state(*state);
   return true;
 }
 

@@ -8,8 +8,8 @@
 
 #include "base/http_client.h"
 #include "screens/launcher_window.h"
-#include "shell/updater/plugin.h"
-#include "update/signer.h"
+#include "shell/plugins/updater.h"
+#include "support/signer.h"
 
 namespace vt::test {
 namespace {
@@ -72,7 +72,7 @@ class UpdateWindow : public ::testing::Test {
   json installer_runs() { return w->world().set_state(json::object()).value("installer_runs", json::array()); }
 
   std::unique_ptr<LauncherWindow> w;
-  vt::testing::Signer key;
+  vt::test::Signer key;
   std::string setup_zip;
   std::atomic<int> exits{0};
   std::atomic<int> exit_code{-1};
@@ -111,7 +111,7 @@ TEST_F(UpdateWindow, OffersDownloadsVerifiesAndStartsTheInstaller) {
 }
 
 TEST_F(UpdateWindow, ASignatureByAnotherKeyStartsNothingAndShowsTheFailure) {
-  w->world().set_state({{"update_signature", vt::testing::Signer().sign(setup_zip)}});
+  w->world().set_state({{"update_signature", vt::test::Signer().sign(setup_zip)}});
   auto offered = w->eval(kDriveUpdate);
   ASSERT_TRUE(offered.ok) << offered.error;
   ASSERT_TRUE(w->wait_for("return window.__updateTexts.at(-1) === 'Error al actualizar.';"));

@@ -72,9 +72,9 @@ inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseco
   return done();
 }
 
-using ::vt::testing::file_bytes;
+using ::vt::test::file_bytes;
 
-using ::vt::testing::put_file;
+using ::vt::test::put_file;
 
 struct PeerFrame {
   std::uint32_t opcode;

@@ -239,8 +239,8 @@ class FakeOpener {
     const char* path = std::getenv("PATH");
     return dir.string() + ":" + (path ? path : "");
   }
-  testing::TempDir dir_;
-  testing::ScopedEnv path_{"PATH", path_after(dir_.path())};
+  test::TempDir dir_;
+  test::ScopedEnv path_{"PATH", path_after(dir_.path())};
 };
 
 TEST_F(ShellWindowTest, MainWindowStaysOnItsPageAndAFollowedWebLinkOpensOutside) {
@@ -277,8 +277,8 @@ TEST_F(ShellWindowTest, MainWindowStaysOnItsPageAndAFollowedWebLinkOpensOutside)
 }
 
 TEST_F(ShellWindowTest, AccountAnswersReachThePageInTheirOwnKeyOrder) {
-  testing::TempDir roaming;
-  testing::ScopedEnv data_home("XDG_DATA_HOME", roaming.path().string());
+  test::TempDir roaming;
+  test::ScopedEnv data_home("XDG_DATA_HOME", roaming.path().string());
   // Key lists: the test's own reading of an object would sort its keys.
   auto r = page_script(
       "const v = window.__VANTORINE__;"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-namespace vt::testing {
+namespace vt::test {
 
 inline std::string file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -18,4 +18,4 @@ inline void put_file(const std::filesystem::path& path, const std::string& bytes
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-}  // namespace vt::testing
+}  // namespace vt::test

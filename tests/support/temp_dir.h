@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-namespace vt::testing {
+namespace vt::test {
 
 class TempDir {
  public:
@@ -52,4 +52,4 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-}  // namespace vt::testing
+}  // namespace vt::test

@@ -30,7 +30,7 @@ Run invoke(const std::string& args, const std::string& data_home) {
 }
 
 TEST(InvokeTool, PrintsOneAnswerLineAndExitsByOutcome) {
-  vt::testing::TempDir data;
+  vt::test::TempDir data;
   struct Case {
     std::string args;
     std::string line;

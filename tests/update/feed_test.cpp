@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "shell/updater/feed.h"
-#include "shell/updater/semver.h"
+#include "update/feed.h"
+#include "update/semver.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 namespace {
 
 TEST(Feed, EndpointCarriesVersionTargetAndArchInOrder) {
@@ -126,4 +126,4 @@ TEST(Feed, KeepsNotesDateAndTheWholeDocument) {
 }
 
 }  // namespace
-}  // namespace vt::shell::update
+}  // namespace vt::update

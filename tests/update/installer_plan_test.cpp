@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "shell/updater/installer_plan.h"
+#include "update/installer_plan.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -80,4 +80,4 @@ TEST(InstallerPlan, TheDefaultStartOfAnNsisInstallerWithoutArguments) {
 }
 
 }  // namespace
-}  // namespace vt::shell::update
+}  // namespace vt::update

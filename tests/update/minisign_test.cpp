@@ -2,15 +2,15 @@
 
 #include <functional>
 
-#include "shell/updater/minisign.h"
-#include "update/signer.h"
+#include "update/minisign.h"
+#include "support/signer.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 namespace {
 
-using vt::testing::base64;
-using vt::testing::SignOptions;
-using vt::testing::Signer;
+using vt::test::base64;
+using vt::test::SignOptions;
+using vt::test::Signer;
 
 const std::string kData = "MZ the update's bytes\x00\x01\x02 and more";
 
@@ -94,4 +94,4 @@ TEST(Minisign, LinesEndAtLineFeedsOnly) {
 }
 
 }  // namespace
-}  // namespace vt::shell::update
+}  // namespace vt::update

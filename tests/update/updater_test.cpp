@@ -3,14 +3,14 @@
 #include <filesystem>
 
 #include "platform/installer.h"
-#include "update/update_world.h"
+#include "support/update_world.h"
 
-namespace vt::shell::update {
+namespace vt::update {
 namespace {
 
 namespace fs = std::filesystem;
-using vt::testing::mode_of;
-using vt::testing::UpdateWorld;
+using vt::test::mode_of;
+using vt::test::UpdateWorld;
 
 struct Started {
   fs::path program;
@@ -88,7 +88,7 @@ TEST_F(UpdaterTest, TheFeedRequestNamesVersionTargetArchAndWantsJson) {
 
 TEST_F(UpdaterTest, AFeedStatusOutsideTwoHundredsFails) {
   w.reset("newer");
-  w.world.script({{"path", vt::testing::kFeedPath}, {"status", 503}});
+  w.world.script({{"path", vt::test::kFeedPath}, {"status", 503}});
   auto r = updater().check();
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().find("503"), std::string::npos) << r.error();
@@ -96,7 +96,7 @@ TEST_F(UpdaterTest, AFeedStatusOutsideTwoHundredsFails) {
 
 TEST_F(UpdaterTest, AStalledFeedEndsTheCheckWithinItsLimit) {
   w.reset("newer");
-  w.world.script({{"path", vt::testing::kFeedPath}, {"delay_ms", 4000}});
+  w.world.script({{"path", vt::test::kFeedPath}, {"delay_ms", 4000}});
   auto s = w.settings();
   s.feed_total_timeout = std::chrono::milliseconds(500);
   auto t0 = std::chrono::steady_clock::now();
@@ -122,7 +122,7 @@ TEST_F(UpdaterTest, ProgressComesInOrderWithAndWithoutALength) {
   for (bool chunked : {false, true}) {
     w.reset("newer");
     w.sign_update();
-    if (chunked) w.world.script({{"path", std::string(vt::testing::kFeedPath) + "/files/setup.zip"}, {"chunked", true}});
+    if (chunked) w.world.script({{"path", std::string(vt::test::kFeedPath) + "/files/setup.zip"}, {"chunked", true}});
     std::vector<json> progress;
     ASSERT_TRUE(update(updater(), &progress).ok());
     std::size_t size = w.setup_zip().size();
@@ -156,7 +156,7 @@ TEST_F(UpdaterTest, NothingStartsUnlessTheWholeUpdateChecksOut) {
     std::function<void(UpdaterSettings&)> settings = [](UpdaterSettings&) {};
   } cases[] = {
       {"no signature", [](UpdateWorld&) {}},
-      {"another key", [](UpdateWorld& w) { w.hand_out(vt::testing::Signer().sign(w.setup_zip())); }},
+      {"another key", [](UpdateWorld& w) { w.hand_out(vt::test::Signer().sign(w.setup_zip())); }},
       {"bytes changed after signing",
        [](UpdateWorld& w) {
          std::string bytes = w.setup_zip();
@@ -171,13 +171,13 @@ TEST_F(UpdaterTest, NothingStartsUnlessTheWholeUpdateChecksOut) {
       {"a download over the cap without a length",
        [](UpdateWorld& w) {
          w.sign_update();
-         w.world.script({{"path", std::string(vt::testing::kFeedPath) + "/files/setup.zip"}, {"chunked", true}});
+         w.world.script({{"path", std::string(vt::test::kFeedPath) + "/files/setup.zip"}, {"chunked", true}});
        },
        [](UpdaterSettings& s) { s.max_download_bytes = 100; }},
       {"a download that fails",
        [](UpdateWorld& w) {
          w.sign_update();
-         w.world.script({{"path", std::string(vt::testing::kFeedPath) + "/files/setup.zip"}, {"status", 404}});
+         w.world.script({{"path", std::string(vt::test::kFeedPath) + "/files/setup.zip"}, {"status", 404}});
        }},
   };
   for (const auto& c : cases) {
@@ -202,7 +202,7 @@ TEST_F(UpdaterTest, AnOlderOrEqualVersionIsNeverDownloaded) {
     EXPECT_EQ(update(updater()).error(), "no update offered") << feed;
     json log = w.world.log();
     ASSERT_EQ(log.size(), seen + 1) << feed;
-    EXPECT_EQ(log.back()["path"], vt::testing::kFeedPath) << feed;
+    EXPECT_EQ(log.back()["path"], vt::test::kFeedPath) << feed;
   }
 }
 
@@ -245,4 +245,4 @@ TEST(UpdaterRealStart, TheStandInInstallerRunsWithTheArgumentList) {
 }
 
 }  // namespace
-}  // namespace vt::shell::update
+}  // namespace vt::update

@@ -43,12 +43,12 @@ bool AuthState::drop_sender(LoginId id) {
   return true;
 }
 
-void AuthState::set_timeouts(login::SigninTimeouts timeouts) {
+void AuthState::set_timeouts(login::LoginTimeouts timeouts) {
   std::lock_guard lock(timeouts_mu_);
   timeouts_ = timeouts;
 }
 
-login::SigninTimeouts AuthState::timeouts() const {
+login::LoginTimeouts AuthState::timeouts() const {
   std::lock_guard lock(timeouts_mu_);
   return timeouts_;
 }

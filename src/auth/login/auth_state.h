@@ -9,7 +9,7 @@
 #include <string>
 
 #include "auth/login/code_channel.h"
-#include "auth/login/signin_client.h"
+#include "auth/login/login_client.h"
 
 namespace vt {
 
@@ -32,8 +32,8 @@ class AuthState {
   bool drop_sender(LoginId id);
 
   // Time limits of the sign-in requests; tests shorten them.
-  void set_timeouts(login::SigninTimeouts timeouts);
-  login::SigninTimeouts timeouts() const;
+  void set_timeouts(login::LoginTimeouts timeouts);
+  login::LoginTimeouts timeouts() const;
 
  private:
   struct Pending {
@@ -50,7 +50,7 @@ class AuthState {
   std::optional<Pending> sender_;
 
   mutable std::mutex timeouts_mu_;
-  login::SigninTimeouts timeouts_;
+  login::LoginTimeouts timeouts_;
 };
 
 }  // namespace vt

@@ -1,7 +1,7 @@
 #include "auth/login/login_completion.h"
 
 #include "auth/account_store.h"
-#include "auth/login/sign_in_chain.h"
+#include "auth/login/login_chain.h"
 #include "auth/login/token_grant.h"
 
 namespace vt {
@@ -10,7 +10,7 @@ namespace {
 Result<AccountInfo> complete_login(App& app, login::CodeReceiver& code_rx) {
   auto code = code_rx.wait();
   if (!code) return err("Login window was closed.");
-  auto client = login::make_signin_client(app);
+  auto client = login::make_login_client(app);
   if (!client) return err("Token exchange failed: " + client.error());
   VT_TRY_ASSIGN(tokens, login::exchange_code(**client, *code));
   VT_TRY_ASSIGN(account, authenticate_minecraft(**client, tokens.access_token, tokens.refresh_token));

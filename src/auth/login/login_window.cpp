@@ -3,6 +3,7 @@
 #include "auth/login/login_completion.h"
 #include "auth/login/ms_oauth.h"
 #include "base/http_client.h"
+#include "base/url_encoding.h"
 #include "base/window_host.h"
 
 namespace vt {

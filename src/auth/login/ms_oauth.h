@@ -16,10 +16,6 @@ std::string ms_redirect_address();
 std::string ms_authorize_endpoint();
 std::string ms_token_endpoint();
 
-// Keeps ASCII letters, digits, '-', '.', '_', '~'; every other byte becomes
-// %XX with upper-case hex.
-std::string oauth_percent_encode(std::string_view value);
-
 // authorize?client_id=..&response_type=code&redirect_uri=..&scope=..&prompt=select_account
 std::string build_ms_auth_url();
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "auth/account_store.h"
-#include "auth/login/session.h"
-#include "auth/login/signin_client.h"
+#include "auth/login/token_check.h"
+#include "auth/login/login_client.h"
 #include "base/endpoints.h"
 #include "base/os_error.h"
 
@@ -26,7 +26,7 @@ Result<Prepared> prepare(App& app) {
   if (!active) return err("No active account found");
   VT_TRY_ASSIGN(account, ensure_valid_session(std::move(*active), app));
   if (!account.mc_access_token) return err("Failed to obtain a valid MC token");
-  auto client = login::make_signin_client(app);
+  auto client = login::make_login_client(app);
   if (!client) return client.take_error();
   return Prepared{account.uuid, *account.mc_access_token, std::move(client.value())};
 }

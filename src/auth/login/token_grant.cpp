@@ -3,6 +3,8 @@
 #include "auth/login/answer_read.h"
 #include "auth/login/ms_oauth.h"
 #include "base/secrets.h"
+#include "base/status_phrases.h"
+#include "base/url_encoding.h"
 
 namespace vt::login {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "base/endpoints.h"
 #include "base/http_client.h"
+#include "base/url_encoding.h"
 #include "base/utf8.h"
 #include "game/document_answer.h"
 #include "game/download.h"

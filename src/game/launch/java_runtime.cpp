@@ -6,7 +6,7 @@
 #include "base/safe_name.h"
 #include "game/download.h"
 #include "game/status.h"
-#include "game/zip/zip_reader.h"
+#include "base/zip/zip_reader.h"
 #include "base/os_error.h"
 
 namespace vt {

@@ -1,8 +1,9 @@
 #include "game/launch/launch_pipeline.h"
 
 #include "auth/account_store.h"
-#include "auth/login/session.h"
+#include "auth/login/token_check.h"
 #include "session/data_root.h"
+#include "base/url_encoding.h"
 #include "base/utf8.h"
 #include "game/document_answer.h"
 #include "game/download.h"

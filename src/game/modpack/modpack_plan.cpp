@@ -4,6 +4,7 @@
 
 #include "base/http_client.h"
 #include "base/safe_name.h"
+#include "base/url_encoding.h"
 #include "base/utf8.h"
 
 namespace vt {

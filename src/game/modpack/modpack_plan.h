@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/records.h"
+#include "game/modpack_info.h"
 
 namespace vt {
 

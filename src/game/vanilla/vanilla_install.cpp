@@ -7,7 +7,7 @@
 #include "game/document_answer.h"
 #include "game/download.h"
 #include "game/natives.h"
-#include "game/records.h"
+#include "game/version_manifest.h"
 #include "game/status.h"
 #include "game/vanilla/vanilla_plan.h"
 #include "platform/atomic_file.h"

@@ -16,7 +16,7 @@ void write(const fs::path& p, const std::string& text) {
 }
 
 struct CommandLineTest : ::testing::Test {
-  testing::TempDir root;
+  test::TempDir root;
   GameDirs dirs{root.path()};
   MinecraftAccount account;
   GameLaunchInputs in;

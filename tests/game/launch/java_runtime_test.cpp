@@ -3,8 +3,7 @@
 #include <fstream>
 
 #include "game/launch/java_runtime.h"
-#include "support/temp_dir.h"
-#include "support/world.h"
+#include "support/game_world.h"
 
 namespace vt {
 namespace {
@@ -29,19 +28,7 @@ TEST(JavaRuntime, EntryNamesLoseTheirTopFolder) {
   for (const auto& c : cases) EXPECT_EQ(java_entry_target(c.name), c.target) << c.name;
 }
 
-struct JavaInstallTest : ::testing::Test {
-  test::World world;
-  testing::TempDir root;
-  GameDirs dirs{root.path()};
-  RecordingEventSink sink;
-  Runtime runtime{2};
-  App app{sink, runtime};
-  std::unique_ptr<http::Client> client;
-
-  void SetUp() override {
-    world.point_core_services();
-    client = std::move(http::Client::create().value());
-  }
+struct JavaInstallTest : test::GameWorldTest {
   Result<std::string> install(const std::string& version, App& on, std::uint64_t budget = kJavaRuntimeBudget) {
     LaunchRequest request;
     LaunchContext ctx(on, request, kWindowsTarget);
@@ -49,11 +36,6 @@ struct JavaInstallTest : ::testing::Test {
     ctx.dirs = dirs;
     ctx.modpack.java_version = version;
     return install_java_runtime(ctx, budget);
-  }
-  std::vector<std::string> statuses() {
-    std::vector<std::string> out;
-    for (const auto& p : sink.payloads_of("launch-status")) out.push_back(p.get<std::string>());
-    return out;
   }
 };
 
@@ -71,21 +53,21 @@ TEST_F(JavaInstallTest, InstallsOnceWithItsTextsInOrder) {
   EXPECT_TRUE(fs::exists(root / "java-17/release"));
   EXPECT_FALSE(fs::exists(root / "java-17.zip")) << "the archive is removed";
   EXPECT_NE(fs::status(javaw.value()).permissions() & fs::perms::owner_exec, fs::perms::none);
-  auto log = world.log();
+  auto log = world().log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0]["path"], "/corretto/downloads/latest/amazon-corretto-17-x64-windows-jdk.zip");
 
   // Installed: only the check, no request.
-  world.reset();
+  world().reset();
   RecordingEventSink second;
   App again{second, runtime};
   ASSERT_TRUE(install("17", again).ok());
   EXPECT_EQ(second.payloads_of("launch-status"), std::vector<json>{"Checking Java 17…"});
-  EXPECT_TRUE(world.log().empty());
+  EXPECT_TRUE(world().log().empty());
 }
 
 TEST_F(JavaInstallTest, ARuntimeCutShortIsNeverUsedAndTheNextLaunchInstallsItWhole) {
-  world.set_state({{"corretto_fail_late", true}});
+  world().set_state({{"corretto_fail_late", true}});
   auto first = install("21", app);
   ASSERT_FALSE(first.ok());
   EXPECT_EQ(first.error(), "Extract java: CRC-32 mismatch");
@@ -97,10 +79,10 @@ TEST_F(JavaInstallTest, ARuntimeCutShortIsNeverUsedAndTheNextLaunchInstallsItWho
   std::ofstream(root / "java-21.partial/bin/javaw.exe") << "cut";
   std::ofstream(root / "java-21.partial/stale.txt") << "x";
 
-  world.reset();
+  world().reset();
   auto second = install("21", app);
   ASSERT_TRUE(second.ok()) << second.error();
-  EXPECT_EQ(world.log().size(), 1u) << "the runtime was not taken as installed";
+  EXPECT_EQ(world().log().size(), 1u) << "the runtime was not taken as installed";
   EXPECT_TRUE(fs::exists(root / "java-21/release"));
   EXPECT_GT(fs::file_size(root / "java-21/bin/javaw.exe"), 3u);
   for (const char* gone : {"java-21/stale.txt", "java-21/lib/late.bin", "java-21.partial", "java-21.zip"})
@@ -112,7 +94,7 @@ TEST_F(JavaInstallTest, ARuntimeCutShortIsNeverUsedAndTheNextLaunchInstallsItWho
 TEST_F(JavaInstallTest, AnArchiveLeftBesideAnInstalledRuntimeGoesAtTheNextCheck) {
   ASSERT_TRUE(install("21", app).ok());
   std::ofstream(root / "java-21.zip") << "left behind";
-  world.reset();
+  world().reset();
   RecordingEventSink second;
   App again{second, runtime};
   auto javaw = install("21", again);
@@ -120,7 +102,7 @@ TEST_F(JavaInstallTest, AnArchiveLeftBesideAnInstalledRuntimeGoesAtTheNextCheck)
   EXPECT_EQ(javaw.value(), (root / "java-21/bin/javaw.exe").string());
   EXPECT_FALSE(fs::exists(root / "java-21.zip"));
   EXPECT_EQ(second.payloads_of("launch-status"), std::vector<json>{"Checking Java 21…"});
-  EXPECT_TRUE(world.log().empty());
+  EXPECT_TRUE(world().log().empty());
 }
 
 // What an older launcher left in the runtime's place holds no executable:
@@ -139,7 +121,7 @@ TEST_F(JavaInstallTest, AnOldRuntimeFolderWithoutItsExecutableIsReplacedWhole) {
 // A link entry's content is its target's name: it is neither made a link
 // nor written out as a file.
 TEST_F(JavaInstallTest, LinkEntriesAreNeverWritten) {
-  world.set_state({{"corretto_links", {{"jdk21.0.5_11/bin/java.exe", "javaw.exe"},
+  world().set_state({{"corretto_links", {{"jdk21.0.5_11/bin/java.exe", "javaw.exe"},
                                        {"jdk21.0.5_11/lib/outside", "/etc/passwd"}}}});
   ASSERT_TRUE(install("21", app).ok());
   for (const char* name : {"java-21/bin/java.exe", "java-21/lib/outside"})
@@ -149,41 +131,41 @@ TEST_F(JavaInstallTest, LinkEntriesAreNeverWritten) {
 
 TEST_F(JavaInstallTest, AnInterruptedDownloadIsResumedByTheNextLaunch) {
   const std::string path = "/corretto/downloads/latest/amazon-corretto-21-x64-windows-jdk.zip";
-  world.script({{"path", path}, {"drop_after", 200}, {"times", 1}});
+  world().script({{"path", path}, {"drop_after", 200}, {"times", 1}});
   ASSERT_FALSE(install("21", app).ok());
   EXPECT_FALSE(fs::exists(root / "java-21"));
   auto second = install("21", app);
   ASSERT_TRUE(second.ok()) << second.error();
-  auto log = world.log();
+  auto log = world().log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1]["headers"].value("range", ""), "bytes=200-");
 }
 
 TEST_F(JavaInstallTest, ClimbingEntriesAreSkipped) {
-  world.set_state({{"corretto_extra", {{"jdk21.0.5_11/../../escaped.txt", "x"}, {"jdk21.0.5_11/ok.txt", "y"}}}});
+  world().set_state({{"corretto_extra", {{"jdk21.0.5_11/../../escaped.txt", "x"}, {"jdk21.0.5_11/ok.txt", "y"}}}});
   ASSERT_TRUE(install("21", app).ok());
   EXPECT_TRUE(fs::exists(root / "java-21/ok.txt"));
-  EXPECT_FALSE(fs::exists(root.path().parent_path() / "escaped.txt"));
+  EXPECT_FALSE(fs::exists(root.parent_path() / "escaped.txt"));
   EXPECT_FALSE(fs::exists(root / "escaped.txt"));
 }
 
 TEST_F(JavaInstallTest, FailuresNameWhatWentWrong) {
-  world.set_state({{"corretto_flat", true}});
+  world().set_state({{"corretto_flat", true}});
   auto flat = install("21", app);
   ASSERT_FALSE(flat.ok());
   EXPECT_EQ(flat.error(), "Java 21 installation failed — executable not found at " +
                               (root / "java-21/bin/javaw.exe").string());
 
-  world.set_state({{"corretto_missing", {"8"}}});
+  world().set_state({{"corretto_missing", {"8"}}});
   auto missing = install("8", app);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "HTTP 404 Not Found for " + java_download_url("8"));
 
   auto unsafe = install("../21", app);
   EXPECT_FALSE(unsafe.ok());
-  EXPECT_FALSE(fs::exists(root.path().parent_path() / "21"));
+  EXPECT_FALSE(fs::exists(root.parent_path() / "21"));
 
-  world.reset();
+  world().reset();
   auto over_budget = install("22", app, 1000);
   ASSERT_FALSE(over_budget.ok());
   EXPECT_EQ(over_budget.error(), "Read java zip: the archive declares more than 1000 bytes of content");

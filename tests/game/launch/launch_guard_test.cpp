@@ -30,8 +30,8 @@ const char* kNoModpack = "No modpack configured on server.";
 std::string error_of(const Result<json>& r) { return r.ok() ? "ok: " + r.value().dump() : r.error(); }
 
 struct LaunchGuardTest : ::testing::Test {
-  testing::TempDir home;
-  testing::ScopedEnv xdg{"XDG_DATA_HOME", (home / "data").string()};
+  test::TempDir home;
+  test::ScopedEnv xdg{"XDG_DATA_HOME", (home / "data").string()};
   test::World world;
   RecordingEventSink sink;
   Runtime runtime{2};
@@ -143,13 +143,13 @@ TEST_F(LaunchGuardTest, ALaunchWhileTheGameRunsIsRefused) {
   // This test process stands in for the running game.
   const std::uint32_t game = platform::current_process_id();
   const std::string run = run_state_text({game, unix_now(), platform::process_start_time(game)});
-  testing::put_file(run_file, run);
+  test::put_file(run_file, run);
   answer_no_modpack(0);
   expect_refused_untouched(home / "game", "The game is already running.");
-  EXPECT_EQ(testing::file_bytes(run_file), run);
+  EXPECT_EQ(test::file_bytes(run_file), run);
 
   // Another process now holds the id: the game is over.
-  testing::put_file(run_file, run_state_text({game, unix_now(), *platform::process_start_time(game) + 1}));
+  test::put_file(run_file, run_state_text({game, unix_now(), *platform::process_start_time(game) + 1}));
   EXPECT_EQ(error_of(cmd_launch_minecraft(app, args(home / "game"))), kNoModpack);
 }
 

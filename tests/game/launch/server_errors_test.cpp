@@ -13,8 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct LaunchServerErrorTest : ::testing::Test {
-  testing::TempDir home;
-  testing::ScopedEnv xdg{"XDG_DATA_HOME", (home / "data").string()};
+  test::TempDir home;
+  test::ScopedEnv xdg{"XDG_DATA_HOME", (home / "data").string()};
   test::World world;
   RecordingEventSink sink;
   Runtime runtime{2};

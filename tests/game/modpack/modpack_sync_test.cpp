@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "game/modpack/modpack_plan.h"
-#include "modpack_world.h"
+#include "support/game_world.h"
 
-namespace vt::modtest {
+namespace vt::test {
 namespace {
 
 using Paths = std::vector<std::string>;
 
-class ModpackSync : public WorldTest {
+class ModpackSync : public GameWorldTest {
  protected:
   Status sync(const ModpackInfoResponse& info, bool changed, bool allow_user_mods = false,
               std::vector<std::string> optional_on = {"m-minimap"}) {
@@ -31,7 +31,7 @@ class ModpackSync : public WorldTest {
     return sync_modpack_files(ctx);
   }
 
-  fs::path timestamp() const { return root.path() / "modpack_timestamp_vantorine-main.txt"; }
+  fs::path timestamp() const { return root / "modpack_timestamp_vantorine-main.txt"; }
   fs::path in(const std::string& rel) const { return dirs.instance() / fs::path(rel); }
 };
 
@@ -159,8 +159,8 @@ TEST_F(ModpackSync, ServerNamesThatLeaveTheInstanceAreSkipped) {
 
   EXPECT_EQ(requested(), Paths{"/server/api/modpack/files/fine.jar"});
   EXPECT_TRUE(fs::exists(in("mods/fine.jar")));
-  EXPECT_FALSE(fs::exists(root.path() / "outside.jar"));
-  EXPECT_FALSE(fs::exists(root.path() / "evil.jar"));
+  EXPECT_FALSE(fs::exists(root / "outside.jar"));
+  EXPECT_FALSE(fs::exists(root / "evil.jar"));
   const auto texts = statuses();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Downloading file 5/6…"), texts.end());
 }
@@ -193,4 +193,4 @@ TEST_F(ModpackSync, AParentThatCannotBeCreatedEndsAFullSync) {
 }
 
 }  // namespace
-}  // namespace vt::modtest
+}  // namespace vt::test

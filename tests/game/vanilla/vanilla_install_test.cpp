@@ -7,19 +7,19 @@
 
 #include "base/events.h"
 #include "base/sha1.h"
+#include "base/status_phrases.h"
 #include "game/download.h"
 #include "base/runtime.h"
 #include "support/files.h"
-#include "support/temp_dir.h"
-#include "support/world.h"
-#include "zip_fixture.h"
+#include "support/game_world.h"
+#include "support/zip_fixture.h"
 
 namespace vt {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::file_bytes;
-using testing::put_file;
+using test::file_bytes;
+using test::put_file;
 
 // The world's natives contents (tests/world/services/mojang.py).
 std::string native_content(const std::string& method) {
@@ -38,19 +38,8 @@ std::vector<std::string> files_under(const fs::path& dir) {
   return out;
 }
 
-class VanillaInstallTest : public ::testing::Test {
+class VanillaInstallTest : public test::GameWorldTest {
  protected:
-  void SetUp() override {
-    world().reset();
-    world().point_core_services();
-    for (const auto& d : dirs.launch_folders()) fs::create_directories(d);
-    auto c = http::Client::create({.user_agent = "Vantorine-Launcher/1.0"});
-    ASSERT_TRUE(c.ok()) << c.error();
-    client = std::move(c.value());
-  }
-
-  static test::World& world() { return test::shared_world(); }
-
   Status install(const std::string& version = "1.20.1") { return install_in(dirs, version); }
   Status install_in(const GameDirs& into, const std::string& version) {
     LaunchRequest request;
@@ -61,18 +50,6 @@ class VanillaInstallTest : public ::testing::Test {
     return install_vanilla(ctx);
   }
 
-  std::vector<std::string> statuses() const {
-    std::vector<std::string> out;
-    for (const auto& p : sink.payloads_of("launch-status")) out.push_back(p.get<std::string>());
-    return out;
-  }
-
-  std::vector<std::string> requested_paths() {
-    std::vector<std::string> out;
-    for (const auto& r : world().log()) out.push_back(r["path"].get<std::string>());
-    return out;
-  }
-
   std::string served_body(const std::string& path) {
     http::Request r;
     r.url = world().url(path);
@@ -81,13 +58,6 @@ class VanillaInstallTest : public ::testing::Test {
     return resp.ok() ? resp->body : std::string();
   }
   json served(const std::string& path) { return json::parse(served_body(path)); }
-
-  testing::TempDir tmp;
-  GameDirs dirs{tmp / "root"};
-  RecordingEventSink sink;
-  Runtime runtime{1};
-  App app{sink, runtime};
-  std::unique_ptr<http::Client> client;
 };
 
 TEST_F(VanillaInstallTest, InstallsVersionLibrariesNativesAndAssetsAndASecondRunRequestsNothing) {
@@ -252,7 +222,7 @@ TEST_F(VanillaInstallTest, FailureTexts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     world().reset();
-    testing::TempDir root;
+    test::TempDir root;
     GameDirs case_dirs(root.path());
     for (const auto& d : case_dirs.launch_folders()) fs::create_directories(d);
     if (!c.script.is_null()) world().script(c.script);

@@ -16,6 +16,7 @@
 #include "invoke_runner.h"
 #include "support/programs.h"
 #include "support/temp_dir.h"
+#include "support/tiny_game.h"
 #include "support/world.h"
 #include "support/files.h"
 
@@ -30,7 +31,7 @@ using test::run_invoke;
 const std::string kPack = "vantorine-main";
 const std::string kUpdatedAt = "2026-12-01T10:00:00.000Z";
 
-using ::vt::testing::file_bytes;
+using ::vt::test::file_bytes;
 
 std::string trim(const std::string& s) {
   auto b = s.find_first_not_of(" \t\r\n");
@@ -111,12 +112,12 @@ json launch_args(const std::string& api_base, bool auto_connect, bool fullscreen
 class LaunchEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<testing::TempDir>();
+    home_ = std::make_unique<test::TempDir>();
     fs::create_directories(home_->path() / "data");
     fs::create_directories(home_->path() / "run");
     fs::create_directories(home_->path() / "fixtures");
-    env_.emplace_back(std::make_unique<testing::ScopedEnv>("XDG_DATA_HOME", (home_->path() / "data").string()));
-    env_.emplace_back(std::make_unique<testing::ScopedEnv>("XDG_RUNTIME_DIR", (home_->path() / "run").string()));
+    env_.emplace_back(std::make_unique<test::ScopedEnv>("XDG_DATA_HOME", (home_->path() / "data").string()));
+    env_.emplace_back(std::make_unique<test::ScopedEnv>("XDG_RUNTIME_DIR", (home_->path() / "run").string()));
     world_ = std::make_unique<test::World>(home_->path() / "fixtures");
     world_->point_core_services();
     // Nothing of the sign-in services may be asked for an offline account.
@@ -133,45 +134,27 @@ class LaunchEndToEnd : public ::testing::Test {
   // The tiny game as the client jar of 1.20.1 and its class as the Fabric
   // profile's main class; answers false when it cannot be built here.
   static bool build_game(std::string* why) {
-    if (!on_path("javac") || !on_path("jar") || !on_path("java")) {
-      *why = "javac, jar and java are needed to build and run the stand-in game";
-      return false;
-    }
-    fs::path classes = home_->path() / "classes";
-    fs::create_directories(classes);
-    std::string source = std::string(VT_SOURCE_DIR) + "/tests/tools/launch_e2e/game/TinyGame.java";
-    if (test::run_program({"javac", "-d", classes.string(), source}) != 0) {
-      *why = "javac failed on TinyGame.java";
-      return false;
-    }
-    fs::path jar = home_->path() / "fixtures" / "tinygame.jar";
-    if (test::run_program({"jar", "cf", jar.string(), "-C", classes.string(), "."}) != 0) {
-      *why = "jar failed";
-      return false;
-    }
-    game_jar_ = file_bytes(jar);
+    auto state = test::build_tiny_game(home_->path() / "fixtures", why);
+    if (!state) return false;
+    game_state_ = std::move(*state);
+    game_jar_ = file_bytes(home_->path() / "fixtures" / "tinygame.jar");
     return true;
   }
 
-  static void serve_game() {
-    world_->set_state({{"fabric_main_class", "TinyGame"},
-                       {"mojang_version_overrides",
-                        {{"1.20.1",
-                          {{"downloads",
-                            {{"client",
-                              {{"url", "{base}/static/tinygame.jar"}, {"size", game_jar_.size()}}}}}}}}}});
-  }
+  static void serve_game() { world_->set_state(game_state_); }
 
-  static std::unique_ptr<testing::TempDir> home_;
-  static std::vector<std::unique_ptr<testing::ScopedEnv>> env_;
+  static std::unique_ptr<test::TempDir> home_;
+  static std::vector<std::unique_ptr<test::ScopedEnv>> env_;
   static std::unique_ptr<test::World> world_;
   static std::string game_jar_;
+  static json game_state_;
 };
 
-std::unique_ptr<testing::TempDir> LaunchEndToEnd::home_;
-std::vector<std::unique_ptr<testing::ScopedEnv>> LaunchEndToEnd::env_;
+std::unique_ptr<test::TempDir> LaunchEndToEnd::home_;
+std::vector<std::unique_ptr<test::ScopedEnv>> LaunchEndToEnd::env_;
 std::unique_ptr<test::World> LaunchEndToEnd::world_;
 std::string LaunchEndToEnd::game_jar_;
+json LaunchEndToEnd::game_state_;
 
 json play_state() {
   auto run = run_invoke("refresh_play_state", json::object());
@@ -398,7 +381,7 @@ TEST_F(LaunchEndToEnd, UnusableModpackDescriptionsEndTheLaunchBeforeAnyInstall) 
     SCOPED_TRACE(c.name);
     world_->reset();
     world_->script({{"method", "GET"}, {"path", "/server/api/modpack/info"}, {"status", c.status}, {"body", c.body}});
-    testing::TempDir custom;
+    test::TempDir custom;
     json args = launch_args(world_->url("/server"), false, false);
     args["launcherSettings"]["gameDirectory"] = custom.path().string();
     auto run = run_invoke("launch_minecraft", args);
@@ -410,7 +393,7 @@ TEST_F(LaunchEndToEnd, UnusableModpackDescriptionsEndTheLaunchBeforeAnyInstall) 
   }
 
   // No server at all.
-  testing::TempDir custom;
+  test::TempDir custom;
   json args = launch_args("http://127.0.0.1:1", false, false);
   args["launcherSettings"]["gameDirectory"] = custom.path().string();
   auto run = run_invoke("launch_minecraft", args);
@@ -438,7 +421,7 @@ TEST_F(LaunchEndToEnd, AFolderWhereTheLaunchReadsAFileEndsItWithTheReadFailure) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
     world_->reset();
-    testing::TempDir custom;
+    test::TempDir custom;
     fs::create_directories(custom / c.folder);
     for (const char* f : c.files) {
       fs::create_directories((custom / f).parent_path());
@@ -464,7 +447,7 @@ TEST_F(LaunchEndToEnd, AFileWhereADataFolderGoesEndsTheLaunchBeforeAnyStatus) {
   world_->reset();
   // The same name as the launch above, whichever runs first.
   ASSERT_GE(run_invoke("add_offline_account", {{"name", "Steve"}}).index_of("ok"), 0);
-  testing::TempDir custom;
+  test::TempDir custom;
   std::ofstream(custom / "instance") << "a file, not a folder";
   json args = launch_args(world_->url("/server"), false, false);
   args["launcherSettings"]["gameDirectory"] = custom.path().string();

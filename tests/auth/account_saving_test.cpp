@@ -1,0 +1,265 @@
+// What reaches accounts.json: a change the disk refused is answered as an
+// error and forgotten, and changes from several launcher processes at once
+// all land.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <iostream>
+#include <set>
+
+#include "account_fixture.h"
+#include "app/account_commands.h"
+
+namespace vt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSaveFailed = "Failed to save accounts: ";
+
+class AccountSaving : public AccountStoreTest {
+ public:
+  using AccountStoreTest::dir;
+
+ protected:
+  // Names with their active flag, as the page lists them.
+  std::vector<std::string> listing() {
+    auto r = get_accounts(app());
+    EXPECT_TRUE(r.ok()) << r.error();
+    std::vector<std::string> out;
+    if (r.ok())
+      for (const auto& i : *r) out.push_back(i["name"].get<std::string>() + (i["isActive"].get<bool>() ? "*" : ""));
+    return out;
+  }
+};
+
+// A disk that refuses the write, in three forms. Each is put in place after
+// the store was seeded (when it can be) and lifted after the one call.
+struct Fault {
+  const char* name;
+  bool seeded;  // accounts can be stored before the fault
+  std::function<void(AccountSaving&)> apply, lift;
+  // The lock file cannot be opened under the fault: every command, reads
+  // too, answers this reason of the lock's and goes no further.
+  const char* lock_refused = nullptr;
+};
+
+// No file may grow: writes fail as on a full disk (EFBIG instead of ENOSPC).
+rlimit g_saved_fsize;
+void fill_disk(AccountSaving&) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  ::getrlimit(RLIMIT_FSIZE, &g_saved_fsize);
+  rlimit tiny = g_saved_fsize;
+  tiny.rlim_cur = 0;
+  ::setrlimit(RLIMIT_FSIZE, &tiny);
+}
+void empty_disk(AccountSaving&) {
+  ::setrlimit(RLIMIT_FSIZE, &g_saved_fsize);
+  std::cerr.clear();  // a line the full disk refused must not silence the stream
+}
+
+// Root writes anywhere, so this thread then checks files as "nobody"; the
+// store's files stay readable for it.
+void make_read_only(AccountSaving& t) {
+  for (const auto& e : fs::directory_iterator(t.dir()))
+    fs::permissions(e.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(t.dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  if (::geteuid() == 0) ::setfsuid(65534);
+}
+void make_writable(AccountSaving& t) {
+  if (::geteuid() == 0) ::setfsuid(0);
+  fs::permissions(t.dir(), fs::perms::owner_all, fs::perm_options::add);
+}
+
+void file_for_folder(AccountSaving& t) {
+  fs::remove_all(t.dir());
+  std::ofstream(t.dir()) << "x";
+}
+void folder_back(AccountSaving& t) { fs::remove(t.dir()); }
+
+TEST_F(AccountSaving, AChangeTheDiskRefusedIsAnsweredAsAFailureAndForgotten) {
+  const std::vector<Fault> faults = {
+      {"full disk", true, fill_disk, empty_disk},
+      {"read-only folder", true, make_read_only, make_writable},
+      {"a file where the folder goes", false, file_for_folder, folder_back, "Not a directory"},
+  };
+  MinecraftAccount signed_in = account("ms-1", "Steve", "microsoft");
+  signed_in.ms_refresh_token = "refresh-token-of-steve";
+  struct Command {
+    const char* name;
+    std::function<Result<ordered_json>(App&, const std::string& second)> run;
+  };
+  auto info = [](Result<AccountInfo> r) -> Result<ordered_json> {
+    if (!r) return r.take_error();
+    return account_info_to_json(*r);
+  };
+  const std::vector<Command> commands = {
+      {"add_offline_account", [](App& app, const std::string&) { return add_offline_account(app, "Neu"); }},
+      {"set_active_account", [](App& app, const std::string& b) { return set_active_account(app, b); }},
+      {"remove_account", [](App& app, const std::string& b) { return remove_account(app, b); }},
+      {"sign-in store", [&](App& app, const std::string&) { return info(store_signed_in_account(app, signed_in)); }},
+      {"refresh write-back",
+       [&](App& app, const std::string& b) {
+         MinecraftAccount renamed = account(b, "Renamed");
+         return info(replace_account(app, renamed));
+       }},
+  };
+
+  for (const auto& fault : faults) {
+    for (const auto& command : commands) {
+      SCOPED_TRACE(std::string(fault.name) + ", " + command.name);
+      fs::remove_all(dir());
+      restart();
+      std::string second;
+      if (fault.seeded) {
+        ASSERT_TRUE(add_offline_account(app(), "Ana").ok());
+        second = add_offline_account(app(), "Bo")->at("uuid");
+      }
+      auto before = listing();
+
+      fault.apply(*this);
+      ::testing::internal::CaptureStderr();
+      auto answer = command.run(app(), second);
+      std::string printed = ::testing::internal::GetCapturedStderr();
+      const std::string lock_text =
+          fault.lock_refused ? std::string(kSaveFailed) + "cannot lock " + dir().string() + "/accounts.json.lock: " +
+                                   fault.lock_refused
+                             : "";
+      if (fault.lock_refused) {
+        auto listed = get_accounts(app());
+        ASSERT_FALSE(listed.ok());
+        EXPECT_EQ(listed.error(), lock_text);
+      }
+      auto after = fault.lock_refused ? before : listing();
+      fault.lift(*this);
+      if (fault.lock_refused) after = listing();
+
+      ASSERT_FALSE(answer.ok()) << answer.value().dump();
+      if (fault.lock_refused)
+        EXPECT_EQ(answer.error(), lock_text);
+      else if (!fault.seeded && std::string_view(command.name) == "set_active_account")
+        EXPECT_EQ(answer.error(), "Account not found.");
+      else
+        EXPECT_TRUE(answer.error().starts_with(kSaveFailed)) << answer.error();
+      EXPECT_EQ(answer.error().find("refresh-token-of-steve"), std::string::npos);
+      EXPECT_EQ(printed.find("refresh-token-of-steve"), std::string::npos);
+      EXPECT_EQ(after, before) << "the list in memory is the one on disk";
+      restart();
+      EXPECT_EQ(listing(), before) << "the next start finds the same list";
+    }
+  }
+}
+
+// A lock file that cannot be opened guards nothing: every account command
+// refuses with the lock's failure, and the file and the list stay as they were.
+TEST_F(AccountSaving, ALockFileThatCannotBeOpenedRefusesEveryCommand) {
+  const auto lock = dir() / "accounts.json.lock";
+  struct Case {
+    const char* name;
+    const char* reason;
+    std::function<void()> apply, lift;
+  };
+  const std::vector<Case> cases = {
+      {"a folder in its place", "Is a directory",
+       [&] {
+         fs::remove(lock);
+         fs::create_directories(lock / "inside");
+       },
+       [&] { fs::remove_all(lock); }},
+      // Root opens any file, so this thread then acts as "nobody".
+      {"a file the user may not open", "Permission denied",
+       [&] {
+         fs::permissions(lock, fs::perms::none);
+         if (::geteuid() == 0) ::setfsuid(65534);
+       },
+       [&] {
+         if (::geteuid() == 0) ::setfsuid(0);
+         fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write);
+       }},
+  };
+  MinecraftAccount signed_in = account("ms-1", "Steve", "microsoft");
+  const std::vector<std::pair<const char*, std::function<Result<ordered_json>(const std::string& uuid)>>> commands = {
+      {"get_accounts", [&](const std::string&) { return get_accounts(app()); }},
+      {"add_offline_account", [&](const std::string&) { return add_offline_account(app(), "Neu"); }},
+      {"set_active_account", [&](const std::string& uuid) { return set_active_account(app(), uuid); }},
+      {"remove_account", [&](const std::string& uuid) { return remove_account(app(), uuid); }},
+      {"sign-in store",
+       [&](const std::string&) -> Result<ordered_json> {
+         auto r = store_signed_in_account(app(), signed_in);
+         if (!r) return r.take_error();
+         return account_info_to_json(*r);
+       }},
+  };
+  ASSERT_TRUE(add_offline_account(app(), "Ana").ok());
+  const std::string bo = add_offline_account(app(), "Bo")->at("uuid");
+  const auto before = listing();
+  const std::string stored = read_raw();
+  for (const auto& c : cases) {
+    for (const auto& [name, run] : commands) {
+      SCOPED_TRACE(std::string(c.name) + ", " + name);
+      c.apply();
+      auto answer = run(bo);
+      c.lift();
+      ASSERT_FALSE(answer.ok()) << answer.value().dump();
+      EXPECT_EQ(answer.error(), std::string(kSaveFailed) + "cannot lock " + lock.string() + ": " + c.reason);
+      EXPECT_EQ(read_raw(), stored);
+      EXPECT_EQ(listing(), before);
+    }
+  }
+  restart();
+  EXPECT_EQ(listing(), before);
+}
+
+// Several launcher processes add and remove at once; each removes only what
+// it added itself. Every kept account must be there, no removed one.
+TEST_F(AccountSaving, ChangesFromSeveralProcessesAtOnceAreAllKept) {
+  constexpr int kProcesses = 6, kRounds = 15;
+  shut_down();
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      {
+        RecordingEventSink sink;
+        Runtime runtime(1);
+        App app(sink, runtime);
+        for (int r = 0; r < kRounds; ++r) {
+          std::string tag = std::to_string(p) + "-" + std::to_string(r);
+          failures += !add_offline_account(app, "keep-" + tag).ok();
+          auto gone = add_offline_account(app, "gone-" + tag);
+          failures += !gone.ok() || !remove_account(app, gone->at("uuid").get<std::string>()).ok();
+        }
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a process's command failed";
+  }
+
+  restart();
+  std::set<std::string> names, expected;
+  for (int p = 0; p < kProcesses; ++p)
+    for (int r = 0; r < kRounds; ++r) expected.insert("keep-" + std::to_string(p) + "-" + std::to_string(r));
+  int active = 0;
+  for (const auto& n : listing()) {
+    names.insert(n.ends_with("*") ? n.substr(0, n.size() - 1) : n);
+    active += n.ends_with("*");
+  }
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(active, 1);
+}
+
+}  // namespace
+}  // namespace vt::test

@@ -1,0 +1,194 @@
+// Skin upload and cape change on the active account.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/login_commands.h"
+#include "auth/login/skin_cape.h"
+#include "login_support.h"
+
+namespace vt {
+namespace {
+
+using login_test::ms_account;
+using login_test::requests_to;
+using login_test::LoginWorldTest;
+
+const char* kUuid = "0f4e2c1a-9b8d-4e7f-a1b2-c3d4e5f60718";
+const char* kLiveMc = "VTSECRET-live-mc-0201";
+const char* kRefresh = "VTSECRET-seed-refresh-0201";
+
+class Look : public LoginWorldTest {
+ protected:
+  void seed_active(std::optional<std::string> refresh = std::string(kRefresh)) {
+    world().set_state({{"signin_mc_tokens", {kLiveMc}}});
+    t.seed({ms_account(kUuid, std::move(refresh), std::string(kLiveMc))}, kUuid);
+  }
+  std::string skin_file(const std::string& bytes) {
+    auto path = t.home / "skin.png";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+};
+
+TEST_F(Look, NeedsAnActiveAccountWithAMinecraftToken) {
+  Status none = change_cape(t.app, "cape-1");
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "No active account found");
+
+  MinecraftAccount offline;
+  offline.uuid = "0123456789abcdef0123456789abcdef";
+  offline.name = "Off";
+  offline.type = "offline";
+  t.seed({offline}, offline.uuid);
+  Status skin = upload_skin(t.app, skin_file("png"), "slim");
+  ASSERT_FALSE(skin);
+  EXPECT_EQ(skin.error(), "Failed to obtain a valid MC token");
+  EXPECT_TRUE(world().log().empty());
+}
+
+TEST_F(Look, UploadsTheSkinAsVariantThenFileAndRenewsTheAccount) {
+  seed_active();
+  std::string bytes("\x89PNG\r\n\x1a\n\0raw", 12);
+  ASSERT_TRUE(upload_skin(t.app, skin_file(bytes), "slim"));
+  json seen = world().set_state(json::object())["signin_skins_seen"];
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0]["names"], json({"variant", "file"}));
+  EXPECT_EQ(seen[0]["variant"], "slim");
+  EXPECT_TRUE(seen[0]["variant_content_type"].is_null());
+  EXPECT_EQ(seen[0]["filename"], "skin.png");
+  EXPECT_EQ(seen[0]["content_type"], "image/png");
+  EXPECT_EQ(seen[0]["size"], bytes.size());
+  auto upload = requests_to(world().log(), "/minecraft/profile/skins");
+  ASSERT_EQ(upload.size(), 1u);
+  EXPECT_EQ(upload[0]["headers"]["authorization"], std::string("Bearer ") + kLiveMc);
+  // Renewed afterwards: the stored account shows the new skin.
+  auto stored = t.stored();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].skin_url, std::optional<std::string>("http://textures.example/skin/uploaded"));
+  EXPECT_EQ(stored[0].skin_model, std::optional<std::string>("slim"));
+}
+
+TEST_F(Look, ARefusedUploadReportsTheBodyAndSkipsTheRenewal) {
+  seed_active();
+  Status s = upload_skin(t.app, skin_file("png"), "wide");
+  EXPECT_EQ(s.error(), R"(Failed to upload skin to Mojang: {"path": "/minecraft/profile/skins", )"
+                       R"("errorMessage": "Invalid skin variant"})");
+  EXPECT_TRUE(requests_to(world().log(), "/oauth20_token.srf").empty());
+
+  world().script({{"path", "/mc-services/minecraft/profile/skins"}, {"status", 500},
+                  {"body", "abcdefgh"}, {"drop_after", 2}});
+  Status cut = upload_skin(t.app, skin_file("png"), "slim");
+  EXPECT_EQ(cut.error(), "Failed to upload skin to Mojang: ");
+}
+
+TEST_F(Look, AMissingFileFailsAfterTheSessionCheckWithoutAnUpload) {
+  seed_active();
+  Status s = upload_skin(t.app, (t.home / "nope.png").string(), "classic");
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error(), "Failed to read file: No such file or directory (os error 2)");
+  EXPECT_EQ(requests_to(world().log(), "/minecraft/profile").size(), 1u);
+  EXPECT_TRUE(requests_to(world().log(), "/skins").empty());
+}
+
+struct CapeCase {
+  const char* what;
+  std::string cape_id;
+  std::string method;
+  std::string body;
+  std::string error;  // empty: success
+  // Failures name the case, not its bytes.
+  friend void PrintTo(const CapeCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class CapeChange : public Look, public ::testing::WithParamInterface<CapeCase> {};
+
+TEST_P(CapeChange, PicksTheRequestByTheCapeId) {
+  const auto& c = GetParam();
+  seed_active();
+  Status s = change_cape(t.app, c.cape_id);
+  auto sent = requests_to(world().log(), "/minecraft/profile/capes/active");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["method"], c.method);
+  EXPECT_EQ(sent[0]["body"], c.body);
+  if (c.method == "PUT") {
+    EXPECT_EQ(sent[0]["headers"]["content-type"], "application/json");
+  }
+  EXPECT_EQ(sent[0]["headers"]["authorization"], std::string("Bearer ") + kLiveMc);
+  if (c.error.empty()) {
+    EXPECT_TRUE(s) << s.error();
+    auto stored = t.stored();
+    ASSERT_EQ(stored.size(), 1u);
+    std::optional<std::string> active;
+    if (c.method == "PUT") active = c.cape_id;
+    EXPECT_EQ(stored[0].active_cape_id, active);
+  } else {
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error(), c.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, CapeChange,
+    ::testing::Values(
+        CapeCase{"empty", "", "DELETE", ""}, CapeCase{"none", "none", "DELETE", ""},
+        CapeCase{"owned", "cape-1", "PUT", R"({"capeId":"cape-1"})"},
+        CapeCase{"none_in_capitals", "None", "PUT", R"({"capeId":"None"})",
+                 R"(Failed to update cape in Mojang: {"path": "/minecraft/profile/capes/active", )"
+                 R"("errorMessage": "profile does not own cape"})"},
+        CapeCase{"none_with_space", "none ", "PUT", R"({"capeId":"none "})",
+                 R"(Failed to update cape in Mojang: {"path": "/minecraft/profile/capes/active", )"
+                 R"("errorMessage": "profile does not own cape"})"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Look, AFailedRenewalAfterTheChangeIsNotReported) {
+  seed_active(std::nullopt);  // no refresh token: the renewal cannot run
+  EXPECT_TRUE(change_cape(t.app, "none"));
+  EXPECT_TRUE(requests_to(world().log(), "/oauth20_token.srf").empty());
+}
+
+TEST_F(Look, AnExpiredTokenIsRenewedBeforeTheChange) {
+  t.seed({ms_account(kUuid, std::string(kRefresh), std::string("VTSECRET-expired-mc-0201"))}, kUuid);
+  ASSERT_TRUE(change_cape(t.app, "cape-1"));
+  auto log = world().log();
+  auto cape = requests_to(log, "/capes/active");
+  ASSERT_EQ(cape.size(), 1u);
+  json issued = world().set_state(json::object())["signin_issued"]["mcat"];
+  EXPECT_EQ(cape[0]["headers"]["authorization"], "Bearer " + issued[0].get<std::string>());
+  EXPECT_EQ(requests_to(log, "/oauth20_token.srf").size(), 2u) << "renewed before and after";
+  EXPECT_EQ(t.stored().at(0).active_cape_id, std::optional<std::string>("cape-1"));
+}
+
+TEST_F(Look, CommandArgumentsAreTakenByTheirNamesBeforeAnythingRuns) {
+  seed_active();
+  std::string file = skin_file("png");
+  using Body = Result<json> (*)(App&, const json&);
+  struct {
+    Body body;
+    json args;
+    std::string error;
+  } cases[] = {
+      {cmd_upload_skin, {{"variant", "slim"}},
+       "invalid args `filePath` for command `upload_skin`: command upload_skin missing required key filePath"},
+      {cmd_upload_skin, {{"file_path", file}, {"variant", "slim"}},
+       "invalid args `filePath` for command `upload_skin`: command upload_skin missing required key filePath"},
+      {cmd_upload_skin, {{"filePath", file}},
+       "invalid args `variant` for command `upload_skin`: command upload_skin missing required key variant"},
+      {cmd_upload_skin, {{"filePath", file}, {"variant", true}},
+       "invalid args `variant` for command `upload_skin`: invalid type: boolean `true`, expected a string"},
+      {cmd_change_cape, {{"cape_id", "cape-1"}},
+       "invalid args `capeId` for command `change_cape`: command change_cape missing required key capeId"},
+      {cmd_change_cape, {{"capeId", nullptr}},
+       "invalid args `capeId` for command `change_cape`: invalid type: null, expected a string"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.body(t.app, c.args).error(), c.error) << c.args;
+  EXPECT_EQ(cmd_refresh_account(t.app, {{"uuid", 5}}).error(),
+            "invalid args `uuid` for command `refresh_account`: invalid type: integer `5`, expected a string");
+  EXPECT_TRUE(world().log().empty()) << "no body ran";
+
+  ASSERT_TRUE(cmd_change_cape(t.app, {{"capeId", "cape-1"}})) << "the right keys reach the body";
+  EXPECT_EQ(requests_to(world().log(), "/capes/active").size(), 1u);
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,540 @@
+#include "game/download.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "base/events.h"
+#include "base/sha1.h"
+#include "base/runtime.h"
+#include "support/raw_peer.h"
+#include "support/temp_dir.h"
+#include "support/world.h"
+#include "support/files.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+using ::vt::test::file_bytes;
+
+using ::vt::test::put_file;
+
+std::string random_bytes(std::size_t n) {
+  std::mt19937 gen(42);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+class DownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world().reset();
+    world().set_fixtures(served_.path());
+    client_ = http::Client::create().value();
+  }
+  static vt::test::World& world() { return vt::test::shared_world(); }
+  // A file the world serves at /static/<name>; answers its address.
+  std::string serve(const std::string& name, const std::string& data) {
+    put_file(served_ / name, data);
+    return world().url("/static/" + name);
+  }
+  std::vector<std::string> statuses() const {
+    std::vector<std::string> out;
+    for (const auto& p : events_.payloads_of("launch-status")) out.push_back(p.get<std::string>());
+    return out;
+  }
+  std::vector<json> ranges() {
+    std::vector<json> out;
+    for (auto& e : world().log()) out.push_back(e["headers"].value("range", json()));
+    return out;
+  }
+  Status fetch(const std::string& url, const fs::path& dest, std::optional<std::string> label = {},
+               const DownloadHooks& hooks = {}, const std::optional<FileCheck>& check = {}) {
+    return download_file(*client_, url, dest, &app_, std::move(label), check, hooks);
+  }
+  // A download cut off after `at` bytes, as a killed launcher leaves it: the
+  // temporary file and its record. The world's log starts afresh.
+  void interrupt(const std::string& url, const fs::path& dest, int at) {
+    const std::string path = url.substr(world().url().size());
+    world().script({{"path", path}, {"drop_after", at}, {"times", 1}});
+    ASSERT_FALSE(fetch(url, dest).ok());
+    ASSERT_EQ(fs::file_size(download_temp_path(dest)), static_cast<std::uintmax_t>(at));
+    ASSERT_TRUE(fs::exists(download_record_path(dest)));
+    world().reset();
+  }
+  // A complete temporary file and its record, left by a move that failed.
+  void leave_complete(const std::string& url, const fs::path& dest) {
+    DownloadHooks stuck{.rename = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); },
+                        .sleep = [](milliseconds) {}};
+    ASSERT_FALSE(fetch(url, dest, {}, stuck).ok());
+    world().reset();
+  }
+
+  vt::test::TempDir served_;
+  vt::test::TempDir data_;
+  RecordingEventSink events_;
+  Runtime runtime_{1};
+  App app_{events_, runtime_};
+  std::unique_ptr<http::Client> client_;
+};
+
+TEST_F(DownloadTest, FirstDownloadFetchesWholeFileWithoutRangeAndReplacesTheOldOne) {
+  const std::string data = random_bytes(50000);
+  const auto url = serve("lib.jar", data);
+  const auto dest = data_ / "libraries/a/b/lib.jar";
+  put_file(dest, "old");
+
+  ASSERT_TRUE(fetch(url, dest).ok());
+  EXPECT_EQ(file_bytes(dest), data);
+  EXPECT_FALSE(fs::exists(data_ / "libraries/a/b/lib.jar.tmp"));
+  EXPECT_EQ(ranges(), std::vector<json>{json()});
+}
+
+TEST_F(DownloadTest, ResumesAfterAConnectionDroppedMidBody) {
+  const std::string data = random_bytes(400000);
+  const auto url = serve("client.jar", data);
+  const auto dest = data_ / "client.jar";
+  world().script({{"path", "/static/client.jar"}, {"drop_after", 100000}, {"times", 1}});
+
+  auto first = fetch(url, dest);
+  ASSERT_FALSE(first.ok());
+  EXPECT_EQ(first.error().rfind("Chunk error: " + quoted_path(data_ / "client.jar.tmp") +
+                                    ": error reading response body: ", 0), 0u)
+      << first.error();
+  EXPECT_FALSE(fs::exists(dest));
+  EXPECT_EQ(fs::file_size(data_ / "client.jar.tmp"), 100000u);
+
+  ASSERT_TRUE(fetch(url, dest, "Downloading Minecraft 1.20.1…").ok());
+  EXPECT_EQ(file_bytes(dest), data);
+  EXPECT_EQ(ranges(), (std::vector<json>{json(), "bytes=100000-"}));
+  // The resumed request names the version it continues (the world's ETag).
+  auto log = world().log();
+  EXPECT_FALSE(log.at(0)["headers"].contains("if-range"));
+  EXPECT_EQ(log.at(1)["headers"].value("if-range", "").rfind('"', 0), 0u) << log.at(1)["headers"].dump();
+  EXPECT_FALSE(fs::exists(download_record_path(dest)));
+  // The resumed call starts at the share it already had.
+  auto st = statuses();
+  ASSERT_FALSE(st.empty());
+  EXPECT_GE(std::stoi(st.front().substr(st.front().find('(') + 1)), 25) << st.front();
+  EXPECT_EQ(st.back(), "Downloading Minecraft 1.20.1… (100%)");
+}
+
+// Each case leaves a partial temporary file; the answer to the ranged request
+// decides whether it may be continued.
+struct RestartCase {
+  const char* name;
+  json fault;  // applied to the first request only
+  friend void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DownloadRestartTest : public DownloadTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(DownloadRestartTest, UnusableRangedAnswerStartsTheFileAfresh) {
+  const std::string data = random_bytes(60000);
+  const auto url = serve("asset", data);
+  const auto dest = data_ / "objects/ab/asset";
+  interrupt(url, dest, 20000);
+  json fault = GetParam().fault;
+  fault["path"] = "/static/asset";
+  fault["times"] = 1;
+  world().script(fault);
+
+  auto r = fetch(url, dest);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(file_bytes(dest), data);
+  EXPECT_EQ(ranges().at(0), "bytes=20000-");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DownloadRestartTest,
+    ::testing::Values(RestartCase{"ServerIgnoresRange", {{"ignore_range", true}}},
+                      RestartCase{"RangeStartsElsewhere",
+                                  {{"status", 206}, {"body", "WRONGPART"}, {"headers", {{"Content-Range", "bytes 5-13/60000"}}}}},
+                      RestartCase{"RangeNotSatisfiable", {{"status", 416}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadTest, CompleteLeftoverGets416AndIsFetchedAgainWithoutRange) {
+  const std::string data = random_bytes(30000);
+  const auto url = serve("java-21.zip", data);
+  const auto dest = data_ / "java-21.zip";
+  leave_complete(url, dest);
+
+  ASSERT_TRUE(fetch(url, dest).ok());
+  EXPECT_EQ(file_bytes(dest), data);
+  EXPECT_EQ(ranges(), (std::vector<json>{"bytes=30000-", json()}));
+}
+
+// A leftover from an older version of the file must never be spliced with
+// the new one: each case ends with exactly the new file.
+TEST_F(DownloadTest, LeftoverOfAnOlderVersionIsNeverContinuedWithTheNewOne) {
+  struct Case {
+    const char* what;
+    std::size_t new_size;
+    json fault;          // on the first request after the change
+    bool drop_record;    // the leftover's record is gone
+    const char* record;  // or replaced by this text
+    std::vector<json> ranges;
+  };
+  const Case cases[] = {
+      {"host checks If-Range", 60000, nullptr, false, nullptr, {"bytes=20000-"}},
+      {"host ignores If-Range, length differs", 70000, {{"ignore_if_range", true}}, false, nullptr,
+       {"bytes=20000-", json()}},
+      {"host ignores If-Range, same length", 60000, {{"ignore_if_range", true}}, false, nullptr,
+       {"bytes=20000-", json()}},
+      {"no record", 60000, nullptr, true, nullptr, {json()}},
+      {"record without validator", 60000, nullptr, false, R"({"length":60000})", {json()}},
+      {"record not JSON", 60000, nullptr, false, "{", {json()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().reset();
+    const auto dest = data_ / "mods/x.jar";
+    fs::remove_all(data_ / "mods");
+    const std::string old_version = random_bytes(60000);
+    std::string new_version = random_bytes(c.new_size + 1).substr(1);
+    const auto url = serve("x.jar", old_version);
+    interrupt(url, dest, 20000);
+    serve("x.jar", new_version);
+    if (c.drop_record) fs::remove(download_record_path(dest));
+    if (c.record) put_file(download_record_path(dest), c.record);
+    if (!c.fault.is_null()) {
+      json f = c.fault;
+      f["path"] = "/static/x.jar";
+      f["times"] = 1;
+      world().script(f);
+    }
+
+    auto r = fetch(url, dest);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_TRUE(file_bytes(dest) == new_version) << "the file was spliced";
+    EXPECT_EQ(ranges(), c.ranges);
+    EXPECT_FALSE(fs::exists(download_temp_path(dest)));
+    EXPECT_FALSE(fs::exists(download_record_path(dest)));
+  }
+}
+
+// Bytes that are not the ones the record names never reach the destination
+// and leave nothing to resume; a later call starts from byte 0.
+TEST_F(DownloadTest, BytesThatFailTheirHashAreRemovedWithTheirLeftover) {
+  const std::string data = random_bytes(60000);
+  const auto url = serve("client.jar", data);
+  const auto dest = data_ / "client.jar";
+  const auto check = sha1_check(sha1_hex(data), data.size());
+  ASSERT_TRUE(check);
+  std::string changed = data;
+  for (auto& c : changed) c = static_cast<char>(c ^ 0x5A);  // as the world's changed_body
+  const std::string spliced = data.substr(0, 20000) + changed.substr(20000);
+  struct Case {
+    const char* what;
+    bool leftover;
+    std::string received;
+    std::vector<json> ranges;
+  };
+  const Case cases[] = {
+      {"changed file", false, changed, {json()}},
+      // The validator still names the old file, so only the hash tells.
+      {"rest of a changed file behind a leftover", true, spliced, {"bytes=20000-"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().reset();
+    put_file(dest, "old");
+    if (c.leftover) interrupt(url, dest, 20000);
+    world().script({{"path", "/static/client.jar"}, {"changed_body", true}, {"ignore_if_range", true}, {"times", 1}});
+
+    auto r = fetch(url, dest, {}, {}, check);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Hash mismatch for " + quoted_path(dest) + ": expected SHA-1 " + sha1_hex(data) +
+                             ", received " + sha1_hex(c.received));
+    EXPECT_EQ(ranges(), c.ranges);
+    EXPECT_EQ(file_bytes(dest), "old");
+    EXPECT_FALSE(fs::exists(download_temp_path(dest)));
+    EXPECT_FALSE(fs::exists(download_record_path(dest)));
+
+    world().reset();
+    ASSERT_TRUE(fetch(url, dest, {}, {}, check).ok());
+    EXPECT_TRUE(file_bytes(dest) == data);
+    EXPECT_EQ(ranges(), std::vector<json>{json()});
+  }
+}
+
+// Partial content is the file only as the continuation that was asked for.
+TEST_F(DownloadTest, PartialAnswerThatWasNotAskedForFailsTheDownload) {
+  const std::string data = random_bytes(10);
+  const auto url = serve("pin.txt", data);
+  const auto dest = data_ / "pin.txt";
+  const json unasked = {{"path", "/static/pin.txt"}, {"status", 206}, {"body", "56789"},
+                        {"headers", {{"Content-Range", "bytes 5-9/10"}}}, {"times", 1}};
+
+  // No leftover: no Range is sent, so a 206 is not the whole file.
+  world().script(unasked);
+  auto fresh = fetch(url, dest);
+  ASSERT_FALSE(fresh.ok());
+  EXPECT_EQ(fresh.error(), "HTTP 206 Partial Content for " + url);
+  EXPECT_FALSE(fs::exists(dest));
+
+  // A leftover whose continuation starts elsewhere: the request sent again
+  // without Range may not take a 206 either.
+  world().reset();
+  fs::remove(download_temp_path(dest));
+  serve("pin.txt", random_bytes(30000));
+  interrupt(url, dest, 100);
+  world().script({{"path", "/static/pin.txt"}, {"status", 206}, {"body", "x"},
+                  {"headers", {{"Content-Range", "bytes 7-7/30000"}}}, {"times", 1}});
+  world().script(unasked);
+  auto resent = fetch(url, dest);
+  ASSERT_FALSE(resent.ok());
+  EXPECT_EQ(resent.error(), "HTTP 206 Partial Content for " + url);
+  EXPECT_EQ(ranges(), (std::vector<json>{"bytes=100-", json()}));
+  EXPECT_FALSE(fs::exists(dest));
+}
+
+// With a header given twice, the last one counts: here a stale Content-Range
+// before the real one must not make the resume start over.
+TEST_F(DownloadTest, LastOfARepeatedAnswerHeaderIsTheOneTaken) {
+  const std::string data = random_bytes(60000);
+  const auto url = serve("lib.jar", data);
+  const auto dest = data_ / "lib.jar";
+  interrupt(url, dest, 20000);
+  world().script({{"path", "/static/lib.jar"}, {"headers", {{"Content-Range", "bytes 0-59999/60000"}}}, {"times", 1}});
+
+  ASSERT_TRUE(fetch(url, dest).ok());
+  EXPECT_TRUE(file_bytes(dest) == data);
+  EXPECT_EQ(ranges(), std::vector<json>{"bytes=20000-"});
+}
+
+// A validator that is not UTF-8 once threw inside the transfer and ended the
+// launcher; it now counts as no validator, so nothing is kept to resume.
+TEST_F(DownloadTest, AValidatorThatIsNotUtf8IsNotRecorded) {
+  vt::test::RawPeer peer({"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nETag: \"v\xf4\"\r\n\r\n0123456789"});
+  const auto dest = data_ / "odd.jar";
+  ASSERT_TRUE(fetch(peer.url("/odd.jar"), dest).ok());
+  EXPECT_EQ(file_bytes(dest), "0123456789");
+  EXPECT_FALSE(fs::exists(download_record_path(dest)));
+}
+
+// A host that sends a few bytes at a time holds the launch no longer than a
+// silent one; what arrived is kept for the next attempt.
+TEST_F(DownloadTest, TrickleBelowAKibibytePerWindowIsAStall) {
+  const auto client = http::Client::create({.stall_timeout = std::chrono::seconds(1)}).value();
+  const std::string data = random_bytes(8000);
+  const auto url = serve("slow.jar", data);
+
+  world().script({{"path", "/static/slow.jar"}, {"trickle", {{"bytes", 32}, {"every_ms", 100}}}, {"times", 1}});
+  const auto start = std::chrono::steady_clock::now();
+  auto slow = download_file(*client, url, data_ / "slow.jar");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(slow.ok());
+  EXPECT_EQ(slow.error().rfind("Chunk error: " + quoted_path(data_ / "slow.jar.tmp") + ": error reading response body: ", 0), 0u)
+      << slow.error();
+  EXPECT_LT(waited, std::chrono::seconds(5));
+  EXPECT_GT(fs::file_size(data_ / "slow.jar.tmp"), 0u);
+
+  // Well above the floor, a slow host is not cut off.
+  world().script({{"path", "/static/slow.jar"}, {"trickle", {{"bytes", 400}, {"every_ms", 100}}}, {"times", 1}});
+  auto steady = download_file(*client, url, data_ / "steady.jar");
+  ASSERT_TRUE(steady.ok()) << steady.error();
+  EXPECT_TRUE(file_bytes(data_ / "steady.jar") == data);
+}
+
+TEST_F(DownloadTest, FailedStatusEndsWithItsTextAndTouchesNoFile) {
+  struct Case {
+    std::vector<json> faults;
+    std::string text;
+    std::size_t requests;
+  };
+  const Case cases[] = {
+      {{{{"status", 404}}}, "HTTP 404 Not Found for ", 1},
+      {{{{"status", 599}}}, "HTTP 599 <unknown status code> for ", 1},
+      {{{{"status", 416}, {"times", 1}}, {{"status", 404}}}, "HTTP 404 Not Found for ", 2},
+      {{{{"status", 416}}}, "HTTP 416 Range Not Satisfiable for ", 2},  // a second 416 is not retried
+  };
+  const auto url = serve("f.bin", random_bytes(1000));
+  const auto dest = data_ / "f.bin";
+  for (const auto& c : cases) {
+    world().reset();
+    for (auto f : c.faults) {
+      f["path"] = "/static/f.bin";
+      world().script(f);
+    }
+    put_file(dest, "old");
+    put_file(data_ / "f.bin.tmp", "partial");
+    put_file(download_record_path(dest), R"({"validator":"\"v1\"","length":1000})");
+    auto r = fetch(url, dest);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), c.text + url);
+    EXPECT_EQ(world().log().size(), c.requests) << c.text;
+    EXPECT_EQ(file_bytes(dest), "old");
+    EXPECT_EQ(file_bytes(data_ / "f.bin.tmp"), "partial");
+  }
+}
+
+TEST_F(DownloadTest, FollowsRedirectsButRefusesFileAddresses) {
+  const std::string data = random_bytes(2000);
+  serve("real.bin", data);
+  world().script({{"path", "/cdn/moved.bin"}, {"redirect", "/static/real.bin"}});
+  ASSERT_TRUE(fetch(world().url("/cdn/moved.bin"), data_ / "a.bin").ok());
+  EXPECT_EQ(file_bytes(data_ / "a.bin"), data);
+
+  const std::string file_url = "file://" + (served_ / "real.bin").string();
+  world().script({{"path", "/cdn/to-file"}, {"redirect", file_url}});
+  for (const auto& url : {file_url, world().url("/cdn/to-file")}) {
+    auto r = fetch(url, data_ / "b.bin");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().rfind("Download " + url + " failed: ", 0), 0u) << r.error();
+    EXPECT_FALSE(fs::exists(data_ / "b.bin"));
+    EXPECT_FALSE(fs::exists(data_ / "b.bin.tmp"));
+  }
+}
+
+TEST_F(DownloadTest, ProgressGrowsByWholePercentsUpTo100) {
+  const auto url = serve("big.bin", random_bytes(2'000'000));
+  ASSERT_TRUE(fetch(url, data_ / "big.bin", "Downloading big.bin (1/3)").ok());
+  auto st = statuses();
+  ASSERT_GE(st.size(), 2u);
+  EXPECT_LE(st.size(), 100u);
+  int last = 0;
+  const std::string prefix = "Downloading big.bin (1/3) (";
+  for (const auto& s : st) {
+    ASSERT_EQ(s.rfind(prefix, 0), 0u) << s;
+    ASSERT_EQ(s.substr(s.size() - 2), "%)") << s;
+    int pct = std::stoi(s.substr(prefix.size()));
+    EXPECT_GT(pct, last) << s;
+    last = pct;
+  }
+  EXPECT_EQ(last, 100);
+}
+
+TEST_F(DownloadTest, NoProgressWithoutLabelHandleOrKnownLength) {
+  const std::string data = random_bytes(200000);
+  const auto url = serve("p.bin", data);
+  const auto empty_url = serve("empty.bin", "");
+  struct Case {
+    const char* what;
+    std::string url;
+    bool with_app;
+    std::optional<std::string> label;
+    bool chunked;
+  };
+  const Case cases[] = {
+      {"no label", url, true, std::nullopt, false},
+      {"no handle", url, false, "Restoring p.bin", false},
+      {"no length", url, true, "Restoring p.bin", true},
+      {"length 0", empty_url, true, "Restoring empty.bin", false},
+  };
+  for (const auto& c : cases) {
+    world().reset();
+    if (c.chunked) world().script({{"path", "/static/p.bin"}, {"chunked", true}});
+    const auto dest = data_ / c.what;
+    auto r = download_file(*client_, c.url, dest, c.with_app ? &app_ : nullptr, c.label);
+    ASSERT_TRUE(r.ok()) << c.what << ": " << r.error();
+    EXPECT_EQ(fs::file_size(dest), c.url == url ? data.size() : 0u) << c.what;
+    EXPECT_TRUE(statuses().empty()) << c.what;
+  }
+}
+
+TEST_F(DownloadTest, SingleChunkGivesExactlyOneEventAt100) {
+  const auto url = serve("pin.txt", "0.15.11");
+  ASSERT_TRUE(fetch(url, data_ / "pin.txt", "Restoring pin.txt").ok());
+  EXPECT_EQ(statuses(), std::vector<std::string>{"Restoring pin.txt (100%)"});
+}
+
+TEST_F(DownloadTest, DestinationFolderIsRefusedAfterTheBodyIsKept) {
+  const std::string data = random_bytes(5000);
+  const auto url = serve("mods", data);
+  fs::create_directories(data_ / "mods");
+  auto r = fetch(url, data_ / "mods");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "Access Denied: Destination is a directory, not a file! " + quoted_path(data_ / "mods"));
+  EXPECT_EQ(file_bytes(data_ / "mods.tmp"), data);
+}
+
+TEST_F(DownloadTest, FileErrorsNameTheTemporaryFileAndTheSystemReason) {
+  const auto url = serve("w.bin", random_bytes(5000));
+  put_file(data_ / "blocker", "a file where a folder should be");
+  fs::create_symlink("/dev/full", data_ / "full.bin.tmp");  // every write fails
+
+  auto open = fetch(url, data_ / "blocker/sub/w.bin");
+  ASSERT_FALSE(open.ok());
+  EXPECT_EQ(open.error(), "Open tmp file " + quoted_path(data_ / "blocker/sub/w.bin.tmp") +
+                              ": Not a directory (os error 20)");
+
+  auto write = fetch(url, data_ / "full.bin");
+  ASSERT_FALSE(write.ok());
+  EXPECT_EQ(write.error(),
+            "Write error: " + quoted_path(data_ / "full.bin.tmp") + ": No space left on device (os error 28)");
+  EXPECT_FALSE(fs::exists(data_ / "full.bin"));
+}
+
+TEST_F(DownloadTest, MoveIsRetriedTenTimesWith150msPausesAndKeepsTheOldFile) {
+  const std::string data = random_bytes(3000);
+  const auto url = serve("x.jar", data);
+  const auto dest = data_ / "x.jar";
+  const auto tmp = data_ / "x.jar.tmp";
+
+  struct Case {
+    int failures;  // rename fails this many times first
+    bool ok;
+    int calls;
+  };
+  for (const Case c : {Case{3, true, 4}, Case{9, true, 10}, Case{100, false, 10}}) {
+    put_file(dest, "old");
+    int calls = 0;
+    std::vector<milliseconds> pauses;
+    DownloadHooks hooks{
+        .rename =
+            [&](const fs::path& from, const fs::path& to) {
+              EXPECT_EQ(from, tmp);
+              EXPECT_EQ(to, dest);
+              if (++calls <= c.failures) return std::make_error_code(std::errc::device_or_resource_busy);
+              std::error_code ec;
+              fs::rename(from, to, ec);
+              return ec;
+            },
+        .sleep = [&](milliseconds d) { pauses.push_back(d); },
+    };
+    auto r = fetch(url, dest, {}, hooks);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(pauses, std::vector<milliseconds>(c.calls - 1, milliseconds(150)));
+    if (c.ok) {
+      ASSERT_TRUE(r.ok()) << r.error();
+      EXPECT_EQ(file_bytes(dest), data);
+    } else {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error(), "Rename error (os error 5) after 10 attempts. " + quoted_path(tmp) + " -> " +
+                               quoted_path(dest) + ": Device or resource busy (os error 16)");
+      EXPECT_EQ(file_bytes(dest), "old");
+      EXPECT_EQ(file_bytes(tmp), data);
+    }
+  }
+}
+
+TEST(DownloadNames, TemporaryNameKeepsTheWholeFileName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"v/1.20.1.jar", "v/1.20.1.jar.tmp"},
+      {"cfg/a.json", "cfg/a.json.tmp"},  // a.json and a.toml never share a leftover
+      {"cfg/a.toml", "cfg/a.toml.tmp"},
+      {"objects/ab/abcdef0123", "objects/ab/abcdef0123.tmp"},
+  };
+  for (const auto& [dest, tmp] : cases) EXPECT_EQ(download_temp_path(dest), fs::path(tmp));
+}
+
+TEST(DownloadNames, QuotedPathEscapesLikeTheErrorTextsNeed) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\Games\\a.jar", R"("C:\\Games\\a.jar")"},
+      {"it's \"x\"", R"("it\'s \"x\"")"},
+      {"a\tb\rc\nd", R"("a\tb\rc\nd")"},
+      {std::string("x\x01y\x7f", 4), R"("x\u{1}y\u{7f}")"},
+      {"canción/ñ.jar", R"("canción/ñ.jar")"},
+  };
+  for (const auto& [path, quoted] : cases) EXPECT_EQ(quoted_path(path), quoted);
+}
+
+}  // namespace
+}  // namespace vt
