@@ -47,7 +47,9 @@ TEST(LongErrorWindow, WrapsInsideTheWindowAndIsDismissedWithThePointer) {
   EXPECT_EQ(boxes.value["overflows"], false);
   move_pointer(*w, 300, 300);
   pump_for(500ms);
-  EXPECT_FALSE(w->screenshot("main-page-long-error").empty());
+  // The web view's own picture: the box's blur is drawn with GL, which the
+  // private screen does not show.
+  EXPECT_FALSE(w->snapshot("main-page-long-error").empty());
 
   auto dismiss = page_box(*w, ".dismiss-btn");
   ASSERT_TRUE(dismiss);
