@@ -85,7 +85,9 @@ TEST(SetupWizardScreen, AFreshDataFolderGoesFullScreenThroughTheWizardToTheMainP
   EXPECT_EQ(stored.value[0], "true");
   EXPECT_TRUE(stored.value[1].is_string());
   pump_for(500ms);
-  EXPECT_FALSE(w->screenshot("setup-wizard-main-page").empty());
+  // The web view's own picture: once it composites with GL the private
+  // screen keeps showing an older frame.
+  EXPECT_FALSE(w->snapshot("setup-wizard-main-page").empty());
 
   const fs::path accounts = w->data_home() / "net.hollowfen.vantorine" / ".vantorine" / "accounts.json";
   std::ifstream in(accounts);
@@ -118,7 +120,7 @@ TEST(SetupWizardScreen, LeftForTheOperatorSignInWhileFinishingTheWindowStillCome
             json::parse(R"(["/login", "true"])"));
   EXPECT_TRUE(w->wait_for("return innerWidth === 1375 && innerHeight === 775;", 10s));
   pump_for(500ms);
-  EXPECT_FALSE(w->screenshot("setup-wizard-left-for-sign-in").empty());
+  EXPECT_FALSE(w->snapshot("setup-wizard-left-for-sign-in").empty());
 }
 
 }  // namespace
