@@ -64,6 +64,7 @@ APT_PACKAGES=(
   xvfb xauth dbus-x11 at-spi2-core openbox
   openjdk-17-jdk-headless
   nodejs npm chromium ffmpeg
+  gstreamer1.0-libav
 )
 
 # The formatter version the committed settings are tuned for.

@@ -3,31 +3,10 @@
 // the server API (another site than the page's own scheme) carries the panel.
 #include <string>
 
-#include "screens/launcher_window.h"
-// Last: Xlib's macros clash with names above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <gdk/gdkx.h>
+#include "screens/player_input.h"
 
 namespace vt::test {
 namespace {
-
-// Presses and releases each character's key through the X server, so the
-// keys come to the page as a player's keys do.
-void type_on_keyboard(LauncherWindow& w, const std::string& text) {
-  GtkWidget* window = GTK_WIDGET(w.shell().gtk_window("main"));
-  Display* dpy = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-  XSetInputFocus(dpy, gdk_x11_window_get_xid(gtk_widget_get_window(window)), RevertToParent, CurrentTime);
-  gtk_widget_grab_focus(GTK_WIDGET(w.view()));
-  pump_for(std::chrono::milliseconds(200));
-  for (char c : text) {
-    KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(std::string(1, c).c_str()));
-    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-    XFlush(dpy);
-    pump_for(std::chrono::milliseconds(60));
-  }
-}
 
 std::string js_text(const std::string& s) { return json(s).dump(); }
 

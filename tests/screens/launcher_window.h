@@ -91,6 +91,29 @@ class LauncherWindow {
     return png;
   }
 
+  // What the web view itself draws, as build/test-artifacts/<name>.png: also
+  // what it composites with GL (a playing video), which the screen of the
+  // private X server does not show.
+  std::filesystem::path snapshot(const std::string& name) {
+    std::filesystem::path png = artifacts_dir() / (name + ".png");
+    struct Shot {
+      bool done = false;
+      cairo_surface_t* surface = nullptr;
+    } shot;
+    webkit_web_view_get_snapshot(
+        view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* s = static_cast<Shot*>(data);
+          s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+          s->done = true;
+        },
+        &shot);
+    if (!pump_until([&] { return shot.done; }, std::chrono::seconds(20)) || !shot.surface) return {};
+    cairo_status_t written = cairo_surface_write_to_png(shot.surface, png.c_str());
+    cairo_surface_destroy(shot.surface);
+    return written == CAIRO_STATUS_SUCCESS ? png : std::filesystem::path{};
+  }
+
   World& world() { return *world_; }
   const std::filesystem::path& home() const { return home_; }
   // The roaming folder ($XDG_DATA_HOME).

@@ -3,7 +3,7 @@
 // follows in the configured window with the page's title bar.
 #include <fstream>
 
-#include "screens/launcher_window.h"
+#include "screens/player_input.h"
 
 namespace vt::test {
 namespace {
@@ -20,6 +20,28 @@ std::pair<int, int> size_of(GtkWindow* window) {
   int width = 0, height = 0;
   gtk_window_get_size(window, &width, &height);
   return {width, height};
+}
+
+// Where the window is on the screen, as the X server has it.
+std::pair<int, int> position_of(GtkWindow* window) {
+  int x = -1, y = -1;
+  if (GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_get_origin(g, &x, &y);
+  return {x, y};
+}
+
+// The configured window, centred on the 1920 x 1080 screen.
+const std::pair<int, int> kNormalSize{1375, 775};
+const std::pair<int, int> kCentred{(1920 - 1375) / 2, (1080 - 775) / 2};
+
+bool normal_and_centred(GtkWindow* window) {
+  return !fullscreen(window) && size_of(window) == kNormalSize && position_of(window) == kCentred;
+}
+
+std::string describe(GtkWindow* window) {
+  auto [w, h] = size_of(window);
+  auto [x, y] = position_of(window);
+  return std::to_string(w) + "x" + std::to_string(h) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")" +
+         (fullscreen(window) ? ", full screen" : "") + (gtk_window_get_resizable(window) ? "" : ", not resizable");
 }
 
 TEST(SetupWizardScreen, AFreshDataFolderGoesFullScreenThroughTheWizardToTheMainPageInTheNormalWindow) {
@@ -55,9 +77,7 @@ TEST(SetupWizardScreen, AFreshDataFolderGoesFullScreenThroughTheWizardToTheMainP
       "return location.pathname === '/' && !!document.querySelector('.titlebar') && "
       "!document.querySelector('.setup-wizard');",
       20s));
-  ASSERT_TRUE(pump_until([&] { return !fullscreen(window) && size_of(window) == std::pair{1375, 775}; }, 10s))
-      << "the window is " << size_of(window).first << "x" << size_of(window).second
-      << (fullscreen(window) ? ", full screen" : "");
+  ASSERT_TRUE(pump_until([&] { return normal_and_centred(window); }, 10s)) << "the window is " << describe(window);
   EXPECT_TRUE(gtk_window_get_resizable(window));
   EXPECT_FALSE(gtk_window_get_decorated(window));
   auto stored = w->eval("return [localStorage.getItem('vt_setup_done'), localStorage.getItem('selectedModpackId')];");
@@ -65,7 +85,9 @@ TEST(SetupWizardScreen, AFreshDataFolderGoesFullScreenThroughTheWizardToTheMainP
   EXPECT_EQ(stored.value[0], "true");
   EXPECT_TRUE(stored.value[1].is_string());
   pump_for(500ms);
-  EXPECT_FALSE(w->screenshot("setup-wizard-main-page").empty());
+  // The web view's own picture: once it composites with GL the private
+  // screen keeps showing an older frame.
+  EXPECT_FALSE(w->snapshot("setup-wizard-main-page").empty());
 
   const fs::path accounts = w->data_home() / "net.hollowfen.vantorine" / ".vantorine" / "accounts.json";
   std::ifstream in(accounts);
@@ -74,6 +96,31 @@ TEST(SetupWizardScreen, AFreshDataFolderGoesFullScreenThroughTheWizardToTheMainP
   ASSERT_FALSE(file.is_discarded());
   std::string names = file.dump();
   EXPECT_NE(names.find("\"Nieve\""), std::string::npos) << "no account named Nieve in accounts.json";
+}
+
+TEST(SetupWizardScreen, LeftForTheOperatorSignInWhileFinishingTheWindowStillComesBack) {
+  auto w = LauncherWindow::start({.setup_done = false, .window_manager = true});
+  ASSERT_TRUE(w);
+  // No operator registration open: the sign-in screen stays.
+  w->world().set_state({{"operator_can_register", false}});
+  GtkWindow* window = w->shell().gtk_window("main");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(w->wait_for("return location.pathname === '/setup' && !!document.querySelector('.modpack-card.active');", 60s));
+  ASSERT_TRUE(pump_until([&] { return fullscreen(window) && size_of(window).first == 1920; }, 20s))
+      << "the wizard's window is " << describe(window);
+
+  type_on_keyboard(*w, "skip");
+  ASSERT_TRUE(w->wait_for("return !!document.querySelector('.step-finish');"));
+  type_on_keyboard(*w, "admin");
+  ASSERT_TRUE(w->wait_for("return location.pathname === '/login' && !document.querySelector('.setup-wizard');"));
+
+  EXPECT_TRUE(pump_until([&] { return normal_and_centred(window) && gtk_window_get_resizable(window); }, 20s))
+      << "the window is " << describe(window);
+  EXPECT_EQ(w->eval("return [location.pathname, localStorage.getItem('vt_setup_done')];").value,
+            json::parse(R"(["/login", "true"])"));
+  EXPECT_TRUE(w->wait_for("return innerWidth === 1375 && innerHeight === 775;", 10s));
+  pump_for(500ms);
+  EXPECT_FALSE(w->snapshot("setup-wizard-left-for-sign-in").empty());
 }
 
 }  // namespace

@@ -50,6 +50,22 @@ function cssUrl(url: string): string {
   return `url("${url.replace(/["\\\n\r\f]/g, (c) => `\\${c.charCodeAt(0).toString(16)} `)}")`;
 }
 
+/** The alternate logo's looping video in golden mode. */
+function LogoVideo(props: { class: string }) {
+  let video!: HTMLVideoElement;
+  // Built from a template, the video is made outside the document; WebKitGTK
+  // then never picks its source by itself. Told to once it is in place.
+  onMount(() => {
+    video.muted = true;
+    video.load();
+  });
+  return (
+    <video ref={video} class={`${props.class} logo-video`} autoplay loop muted playsinline>
+      <source src={LOGO_VIDEO_URL} type="video/mp4" />
+    </video>
+  );
+}
+
 export default function MainPage() {
   const scope = useScope();
   const navigate = useNavigate();
@@ -76,8 +92,6 @@ export default function MainPage() {
   scope.onDispose(() => requests.abort());
 
   let background!: HTMLDivElement;
-  // The hover picture is swapped in by the style sheet; loaded now, it shows at once.
-  new Image().src = BUTTON_ON;
 
   const press = () => {
     void store.press({
@@ -180,9 +194,7 @@ export default function MainPage() {
       when={alternateLogo() && golden()}
       fallback={<img src={alternateLogo() ? "/logo2.png" : "/logo.png"} alt={alt} class={cls} style="transition:content 0.3s ease" />}
     >
-      <video class={`${cls} logo-video`} autoplay loop muted playsinline ref={(v) => (v.muted = true)}>
-        <source src={LOGO_VIDEO_URL} type="video/mp4" />
-      </video>
+      <LogoVideo class={cls} />
     </Show>
   );
 
@@ -295,6 +307,12 @@ export default function MainPage() {
         </div>
         <button class="play-button" disabled={!button().enabled} onClick={press}>
           <img src={button().image} alt="JUGAR" class={button().ready ? "play-button-img" : undefined} />
+          {/* The hover picture is an element of its own, there only while ready:
+              a picture swapped in by the style sheet stayed drawn in WebKitGTK
+              after the button turned busy. */}
+          <Show when={button().ready}>
+            <img class="play-button-hover" src={BUTTON_ON} alt="" aria-hidden="true" />
+          </Show>
         </button>
       </div>
 

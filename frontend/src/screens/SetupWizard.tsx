@@ -33,12 +33,17 @@ export default function SetupWizard() {
   const [loading, setLoading] = createSignal(true);
   const [busy, setBusy] = createSignal(false);
 
-  // Each finish waits on its own; leaving the wizard cancels what is pending,
-  // so a screen the player went to is never taken away from them.
+  // The finishing wait outlives the wizard: setup is marked done, so the
+  // window is given back even when another screen was gone to meanwhile
+  // (that screen stays). The window is given back once; a later finish
+  // while one is pending adds nothing.
+  let finishing = false;
   function finish() {
     setStep(2);
     writeSetupDone();
-    scope.setTimeout(async () => {
+    if (finishing) return;
+    finishing = true;
+    window.setTimeout(async () => {
       await leaveWizardWindow();
       if (scope.alive) navigate("/");
     }, FINISH_DELAY_MS);

@@ -110,12 +110,17 @@ export default function SnakeGame() {
         navigate("/");
         return;
       }
+      // The game's keys are its own: a focused button (the title bar's)
+      // is not pressed by them, nor is the page scrolled.
       if (e.key === " ") {
+        e.preventDefault();
         if (game.over) update(restartState((body) => randomFood(body)));
         return;
       }
       const to = keyDirection(e.key);
-      if (to && game.running) game = steer(game, to);
+      if (!to) return;
+      e.preventDefault();
+      if (game.running) game = steer(game, to);
     });
     scope.setInterval(() => update(tick(game, (body) => randomFood(body))), TICK_MS);
 

@@ -202,6 +202,39 @@ describe("a scripted launch", () => {
     expect(await buttonState(page)).toEqual({ disabled: false, image: "buttons/button_jugar_off.png", ready: true });
   });
 
+  it.each([
+    ["an address", "HTTP 404 Not Found for http://127.0.0.1:47800/server/static/versions/vantorine-main-1.20.1-fabric/mods/optional/" + "a".repeat(90) + "/mod.jar"],
+    ["a Windows path", "Failed to rename C:\\Users\\jugador\\AppData\\Roaming\\.vantorine\\instance\\mods\\" + "b".repeat(80) + ".jar.tmp: access denied"],
+  ])("wraps a long failure holding %s inside its box and keeps the dismiss button in the window", async (what, message) => {
+    const page = await openMain({ launch_minecraft: { error: message } });
+    await page.locator(".play-button").click();
+    await expect.poll(() => page.locator(".error-box .error-text").textContent()).toBe(message);
+    const boxes = await page.evaluate(() => {
+      const rect = (sel: string) => {
+        const r = document.querySelector(sel)!.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      };
+      const text = document.querySelector<HTMLElement>(".error-text")!;
+      return {
+        view: { right: innerWidth, bottom: innerHeight },
+        box: rect(".error-box"),
+        text: rect(".error-text"),
+        dismiss: rect(".dismiss-btn"),
+        textOverflows: text.scrollWidth > text.clientWidth,
+      };
+    });
+    const inside = (a: typeof boxes.box, b: { left?: number; top?: number; right: number; bottom: number }) =>
+      a.left >= (b.left ?? 0) && a.top >= (b.top ?? 0) && a.right <= b.right && a.bottom <= b.bottom;
+    expect(inside(boxes.box, boxes.view), `${what}: the box ${JSON.stringify(boxes)}`).toBe(true);
+    expect(inside(boxes.text, boxes.box), `${what}: the text ${JSON.stringify(boxes)}`).toBe(true);
+    expect(inside(boxes.dismiss, boxes.box), `${what}: the dismiss button ${JSON.stringify(boxes)}`).toBe(true);
+    expect(boxes.textOverflows).toBe(false);
+    mkdirSync(ARTIFACTS, { recursive: true });
+    if (what === "an address") await page.screenshot({ path: join(ARTIFACTS, "main-page-long-error-chromium.png") });
+    await page.locator(".dismiss-btn").click();
+    expect(await page.locator(".error-box").count()).toBe(0);
+  });
+
   it("sends stored settings over the defaults and fails on a broken record without calling the core", async () => {
     const stored = {
       vt_mc_settings: JSON.stringify({ resolutionWidth: 1600, fullscreen: true, extra: 1 }),

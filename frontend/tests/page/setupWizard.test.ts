@@ -250,7 +250,7 @@ describe("the SKIP sequence", () => {
 });
 
 describe("leaving the wizard", () => {
-  it("while it finishes cancels the finish: the screen gone to stays", async () => {
+  it("while it finishes still gives the window back; the screen gone to stays", async () => {
     // With no operator registration open, the operator sequence stays on the sign-in.
     await ctx.world.setState({ operator_can_register: false });
     const page = await openWizard();
@@ -261,11 +261,12 @@ describe("leaving the wizard", () => {
     expect((await settledScreen(page)).path).toBe("/login");
     await page.waitForTimeout(FINISH_MS + 500);
     expect((await settledScreen(page)).path).toBe("/login");
-    expect(await windowOps(page)).toEqual(START_OPS);
+    expect(await windowOps(page)).toEqual([...START_OPS, ...END_OPS]);
     expect(await page.evaluate(() => (window as any).__fake.listenerCount())).toBe(0);
     // Its key handler went with it.
     await page.keyboard.type("skip");
     await page.waitForTimeout(FINISH_MS + 500);
     expect((await settledScreen(page)).path).toBe("/login");
+    expect(await windowOps(page)).toEqual([...START_OPS, ...END_OPS]);
   });
 });

@@ -96,6 +96,24 @@ describe("snake", () => {
     expect((await scores(page)).score).toBe(score);
   });
 
+  it("keeps its keys from a focused title-bar button, during a run and after it", async () => {
+    const page = await game();
+    await page.locator('.titlebar-btn[title="Maximizar"]').click();
+    const toggles = () =>
+      page.evaluate(() => (window as any).__fake.calls.filter((c: { cmd: string }) => c.cmd === "plugin:window|toggle_maximize").length);
+    expect(await toggles()).toBe(1);
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("title"))).toBe("Maximizar");
+    // During a run Space does nothing; the steering keys steer the snake only.
+    await page.keyboard.press("Space");
+    await page.keyboard.press("ArrowDown");
+    await page.clock.runFor(1100);
+    expect(await isOver(page)).toBe(true);
+    expect((await scores(page)).score).toBe("0");
+    await page.keyboard.press("Space");
+    expect(await isOver(page)).toBe(false);
+    expect(await toggles()).toBe(1);
+  });
+
   it("a run that only equals the stored best score leaves it as it was", async () => {
     const page = await game({ vt_snake_highscore: "01" });
     expect((await scores(page)).best).toBe("1");

@@ -39,6 +39,38 @@ Result<int> size_part(const json& args, const std::string& op, const char* key) 
 
 json size_json(int w, int h) { return {{"width", w}, {"height", h}}; }
 
+// The size last asked of a window, kept until the window has it: right after
+// leaving full screen the window still has the screen's size, and centring
+// from that put it in the screen's corner.
+struct AskedSize {
+  int width = 0, height = 0;
+};
+constexpr const char* kAskedSize = "vt-asked-size";
+
+gboolean forget_size_once_had(GtkWidget* widget, GdkEventConfigure* e, gpointer) {
+  auto* asked = static_cast<AskedSize*>(g_object_get_data(G_OBJECT(widget), kAskedSize));
+  if (asked && asked->width == e->width && asked->height == e->height)
+    g_object_set_data(G_OBJECT(widget), kAskedSize, nullptr);
+  return FALSE;
+}
+
+void ask_size(GtkWindow* w, int width, int height) {
+  g_object_set_data_full(G_OBJECT(w), kAskedSize, new AskedSize{width, height},
+                         [](gpointer p) { delete static_cast<AskedSize*>(p); });
+  if (g_object_get_data(G_OBJECT(w), "vt-asked-size-watch")) return;
+  g_object_set_data(G_OBJECT(w), "vt-asked-size-watch", GINT_TO_POINTER(1));
+  g_signal_connect(w, "configure-event", G_CALLBACK(forget_size_once_had), nullptr);
+}
+
+// The size the window has, or is about to have.
+std::pair<int, int> coming_size(GtkWindow* w) {
+  if (auto* asked = static_cast<AskedSize*>(g_object_get_data(G_OBJECT(w), kAskedSize)))
+    return {asked->width, asked->height};
+  int width = 0, height = 0;
+  gtk_window_get_size(w, &width, &height);
+  return {width, height};
+}
+
 json monitor_json(GdkMonitor* m) {
   if (!m) return nullptr;
   GdkRectangle geo;
@@ -100,6 +132,7 @@ Result<json> set_size(GtkWindow* w, Args a, Op op) {
   VT_TRY_ASSIGN(width, size_part(a, op, "width"));
   VT_TRY_ASSIGN(height, size_part(a, op, "height"));
   gtk_window_resize(w, width, height);
+  ask_size(w, width, height);
   return json(nullptr);
 }
 
@@ -110,8 +143,7 @@ Result<json> center(GtkWindow* w, Args, Op) {
   if (!m) return json(nullptr);
   GdkRectangle area;
   gdk_monitor_get_workarea(m, &area);
-  int width = 0, height = 0;
-  gtk_window_get_size(w, &width, &height);
+  auto [width, height] = coming_size(w);
   gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
   return json(nullptr);
 }
