@@ -18,8 +18,7 @@ function artwork(): Plugin {
 // The server's host, one build setting for the core and the page:
 // VT_API_HOST, else the default in config/server_host.
 const apiHost =
-  process.env.VT_API_HOST?.trim() ||
-  readFileSync(new URL("../config/server_host", import.meta.url), "utf8").trim();
+  process.env.VT_API_HOST?.trim() || readFileSync(new URL("../config/server_host", import.meta.url), "utf8").trim();
 
 export default defineConfig({
   plugins: [solid(), artwork()],

@@ -19,8 +19,30 @@ const FONT = {
 
 // ---- the product logo: the initials VT on a diamond, 32 x 32 cells ----
 
-const LOGO_V = ["XX...XX", "XX...XX", "XX...XX", "XX...XX", "XX...XX", ".XX.XX.", ".XX.XX.", "..XXX..", "..XXX..", "...X..."];
-const LOGO_T = ["XXXXXXX", "XXXXXXX", "..XXX..", "..XXX..", "..XXX..", "..XXX..", "..XXX..", "..XXX..", "..XXX..", "..XXX.."];
+const LOGO_V = [
+  "XX...XX",
+  "XX...XX",
+  "XX...XX",
+  "XX...XX",
+  "XX...XX",
+  ".XX.XX.",
+  ".XX.XX.",
+  "..XXX..",
+  "..XXX..",
+  "...X...",
+];
+const LOGO_T = [
+  "XXXXXXX",
+  "XXXXXXX",
+  "..XXX..",
+  "..XXX..",
+  "..XXX..",
+  "..XXX..",
+  "..XXX..",
+  "..XXX..",
+  "..XXX..",
+  "..XXX..",
+];
 
 const PURPLE = hex("#a855f7");
 const BLUE = hex("#3b82f6");
@@ -69,7 +91,9 @@ export function logoCells() {
 function logoCanvas(cellSize) {
   const cells = logoCells();
   const canvas = new Canvas(cells.length * cellSize, cells.length * cellSize);
-  cells.forEach((row, y) => row.forEach((colour, x) => colour && canvas.rect(x * cellSize, y * cellSize, cellSize, cellSize, colour)));
+  cells.forEach((row, y) =>
+    row.forEach((colour, x) => colour && canvas.rect(x * cellSize, y * cellSize, cellSize, cellSize, colour)),
+  );
   return canvas;
 }
 
@@ -84,7 +108,10 @@ export function logoSvg() {
         x++;
         continue;
       }
-      const key = `#${colour.slice(0, 3).map((v) => v.toString(16).padStart(2, "0")).join("")}`;
+      const key = `#${colour
+        .slice(0, 3)
+        .map((v) => v.toString(16).padStart(2, "0"))
+        .join("")}`;
       let end = x + 1;
       while (end < row.length && row[end] && row[end].join() === colour.join()) end++;
       byColour.set(key, (byColour.get(key) ?? "") + `M${x} ${y}h${end - x}v1h-${end - x}z`);
@@ -108,7 +135,18 @@ function background() {
     [3, 11, 1, 9],
     [15, 7, 13, 5],
   ];
-  const sky = ["#0a0920", "#110d2e", "#1a1240", "#24164d", "#321a58", "#43205f", "#582763", "#6e2f66", "#873a69", "#a04a6a"].map(hex);
+  const sky = [
+    "#0a0920",
+    "#110d2e",
+    "#1a1240",
+    "#24164d",
+    "#321a58",
+    "#43205f",
+    "#582763",
+    "#6e2f66",
+    "#873a69",
+    "#a04a6a",
+  ].map(hex);
   const horizon = 170;
   for (let y = 0; y < H; y++) {
     const t = Math.min(1, y / horizon) * (sky.length - 1);
@@ -124,7 +162,13 @@ function background() {
     const bright = rnd();
     c.set(x, y, bright > 0.85 ? hex("#fff6d8") : bright > 0.5 ? hex("#c9c2ff") : hex("#7d73b8"));
     if (bright > 0.95) {
-      for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) c.set(x + dx, y + dy, hex("#8f86d0"));
+      for (const [dx, dy] of [
+        [1, 0],
+        [-1, 0],
+        [0, 1],
+        [0, -1],
+      ])
+        c.set(x + dx, y + dy, hex("#8f86d0"));
     }
   }
   // The moon with its halo.
@@ -134,7 +178,10 @@ function background() {
     for (let x = mx - 40; x <= mx + 40; x++) {
       const d = Math.hypot(x - mx, y - my);
       if (d <= 20) {
-        const crater = Math.hypot(x - mx + 6, y - my + 4) < 5 || Math.hypot(x - mx - 7, y - my - 6) < 3.5 || Math.hypot(x - mx - 3, y - my + 9) < 2.5;
+        const crater =
+          Math.hypot(x - mx + 6, y - my + 4) < 5 ||
+          Math.hypot(x - mx - 7, y - my - 6) < 3.5 ||
+          Math.hypot(x - mx - 3, y - my + 9) < 2.5;
         c.set(x, y, crater ? hex("#d9d0b8") : d > 17 ? hex("#efe6cc") : hex("#fbf4de"));
       } else if (d <= 34 && (d <= 26 || bayer[y % 4][x % 4] < (34 - d) * 2)) {
         c.set(x, y, [255, 240, 210, 36]);
@@ -144,7 +191,11 @@ function background() {
   // Mountain ranges, far to near.
   const ridge = (seed, base, amp, roughness) => {
     const r = random(seed);
-    const waves = Array.from({ length: 5 }, (_, k) => ({ f: (k + 1) * roughness * (0.6 + r()), p: r() * 6.28, a: amp / (k + 1.3) }));
+    const waves = Array.from({ length: 5 }, (_, k) => ({
+      f: (k + 1) * roughness * (0.6 + r()),
+      p: r() * 6.28,
+      a: amp / (k + 1.3),
+    }));
     return (x) => base - waves.reduce((s, w) => s + w.a * Math.sin(x * w.f + w.p), 0);
   };
   const layers = [
@@ -192,7 +243,7 @@ function background() {
     const h = 18 + Math.floor(pr() * 26);
     const dark = pr() > 0.5 ? hex("#0b0716") : hex("#0f0a1e");
     for (let j = 0; j < h; j++) {
-      const half = Math.floor(((j / h) * h) / 3.2) - ((j % 5 === 4) ? 1 : 0);
+      const half = Math.floor(((j / h) * h) / 3.2) - (j % 5 === 4 ? 1 : 0);
       c.rect(x - half, base - h + j, half * 2 + 1, 1, dark);
     }
   }
@@ -217,7 +268,8 @@ function alternateLogo() {
   ];
   const at = (stops, t) => {
     for (let i = 1; i < stops.length; i++) {
-      if (t <= stops[i][0]) return mix(stops[i - 1][1], stops[i][1], (t - stops[i - 1][0]) / (stops[i][0] - stops[i - 1][0]));
+      if (t <= stops[i][0])
+        return mix(stops[i - 1][1], stops[i][1], (t - stops[i - 1][0]) / (stops[i][0] - stops[i - 1][0]));
     }
     return stops[stops.length - 1][1];
   };
@@ -274,7 +326,15 @@ function playButton(style) {
   for (let y = 0; y < H; y++) {
     for (let x = 0; x < W; x++) {
       if (cut(x, y)) continue;
-      const edge = cut(x - 1, y) || cut(x + 1, y) || cut(x, y - 1) || cut(x, y + 1) || x === 0 || y === 0 || x === W - 1 || y === H - 1;
+      const edge =
+        cut(x - 1, y) ||
+        cut(x + 1, y) ||
+        cut(x, y - 1) ||
+        cut(x, y + 1) ||
+        x === 0 ||
+        y === 0 ||
+        x === W - 1 ||
+        y === H - 1;
       let colour = s.fill;
       if (edge) colour = hex("#0c0c10");
       else if (y === 1 || x === 1) colour = s.light;
@@ -362,8 +422,20 @@ export function committedArtwork() {
     ["config/icons/32x32.png", p32],
     ["config/icons/128x128.png", p128],
     ["config/icons/128x128@2x.png", p256],
-    ["config/icons/icon.ico", ico([{ size: 32, png: p32 }, { size: 256, png: p256 }])],
-    ["config/icons/icon.icns", icns([{ type: "ic07", png: p128 }, { type: "ic08", png: p256 }])],
+    [
+      "config/icons/icon.ico",
+      ico([
+        { size: 32, png: p32 },
+        { size: 256, png: p256 },
+      ]),
+    ],
+    [
+      "config/icons/icon.icns",
+      icns([
+        { type: "ic07", png: p128 },
+        { type: "ic08", png: p256 },
+      ]),
+    ],
     // The default window icon: 32 x 32, RGBA, rows from the top, not compressed.
     ["config/icons/window_icon.rgba", Buffer.from(logoCanvas(1).rgba())],
     ["frontend/src/assets/logo.svg", logoSvg()],

@@ -40,8 +40,7 @@ Result<ordered_json> get_accounts(App& app) {
   VT_TRY_ASSIGN(accounts, load_accounts(app));
   VT_TRY_ASSIGN(active, get_active_account_id(app));
   ordered_json out = ordered_json::array();
-  for (const auto& a : accounts)
-    out.push_back(account_info_to_json(to_account_info(a, active && *active == a.uuid)));
+  for (const auto& a : accounts) out.push_back(account_info_to_json(to_account_info(a, active && *active == a.uuid)));
   return out;
 }
 
@@ -64,8 +63,7 @@ Result<ordered_json> remove_account(App& app, const std::string& uuid) {
   VT_TRY_ASSIGN(active, get_active_account_id(app));
   // With no account left the stale id stays; the next account added becomes
   // active because it is the only one.
-  if (active && *active == uuid && !accounts.empty())
-    VT_TRY(set_active_account_id(app, accounts.front().uuid));
+  if (active && *active == uuid && !accounts.empty()) VT_TRY(set_active_account_id(app, accounts.front().uuid));
   return ordered_json(nullptr);
 }
 

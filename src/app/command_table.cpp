@@ -57,9 +57,7 @@ Result<ordered_json> redacted(Result<ordered_json> answer) {
 
 }  // namespace
 
-std::string not_found_text(std::string_view name) {
-  return "Command " + std::string(name) + " not found";
-}
+std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 std::vector<std::string> command_names() {
   std::vector<std::string> out;
@@ -76,9 +74,8 @@ bool handle_command(App& app, Call call) {
     if (entry.is_inline) {
       call.respond(entry.run(app, call.args));
     } else {
-      app.runtime().spawn([&app, entry, call = std::move(call)]() mutable {
-        call.respond(entry.run(app, call.args));
-      });
+      app.runtime().spawn(
+          [&app, entry, call = std::move(call)]() mutable { call.respond(entry.run(app, call.args)); });
     }
     return true;
   }

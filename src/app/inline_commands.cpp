@@ -31,8 +31,6 @@ Result<json> cmd_detect_java(App&, const json&) {
 
 std::uint64_t bytes_to_mib(std::uint64_t bytes) { return bytes / 1048576ULL; }
 
-Result<json> cmd_get_sys_info(App&, const json&) {
-  return json(bytes_to_mib(platform::total_memory_bytes()));
-}
+Result<json> cmd_get_sys_info(App&, const json&) { return json(bytes_to_mib(platform::total_memory_bytes())); }
 
 }  // namespace vt

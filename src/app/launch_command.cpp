@@ -35,7 +35,8 @@ class LaunchGuard {
     }
     return std::optional<LaunchGuard>(std::move(guard));
   }
-  LaunchGuard(LaunchGuard&& other) noexcept : lock_(std::move(other.lock_)), held_(std::exchange(other.held_, false)) {}
+  LaunchGuard(LaunchGuard&& other) noexcept
+      : lock_(std::move(other.lock_)), held_(std::exchange(other.held_, false)) {}
   LaunchGuard& operator=(LaunchGuard&&) = delete;
   ~LaunchGuard() {
     lock_.reset();

@@ -67,8 +67,7 @@ Result<MinecraftAccount> account_from_json(const json& v) {
     }
     VT_TRY_ASSIGN(capes, read_capes(v[6]));
     a.capes = std::move(capes);
-    std::array<std::optional<std::string>*, 3> rest{&a.active_cape_id, &a.ms_refresh_token,
-                                                     &a.mc_access_token};
+    std::array<std::optional<std::string>*, 3> rest{&a.active_cape_id, &a.ms_refresh_token, &a.mc_access_token};
     for (std::size_t i = 0; i < rest.size(); ++i) {
       VT_TRY_ASSIGN(s, read_optional_string(v[7 + i]));
       *rest[i] = std::move(s);
@@ -87,8 +86,8 @@ Result<MinecraftAccount> account_from_json(const json& v) {
     const char* key;
     std::optional<std::string>* field;
   };
-  for (const Opt& o : {Opt{"skin_url", &a.skin_url}, Opt{"skin_model", &a.skin_model},
-                       Opt{"cape_url", &a.cape_url}}) {
+  for (const Opt& o :
+       {Opt{"skin_url", &a.skin_url}, Opt{"skin_model", &a.skin_model}, Opt{"cape_url", &a.cape_url}}) {
     VT_TRY_ASSIGN(s, optional_string(v, o.key));
     *o.field = std::move(s);
   }
@@ -121,7 +120,7 @@ json account_to_json(const MinecraftAccount& a) {
 MinecraftAccount clone_account(const MinecraftAccount& account) { return account; }
 
 AccountInfo to_account_info(const MinecraftAccount& a, bool is_active) {
-  return AccountInfo{a.uuid,  a.name,           a.type,   a.skin_url, a.skin_model,
+  return AccountInfo{a.uuid,     a.name,  a.type,           a.skin_url, a.skin_model,
                      a.cape_url, a.capes, a.active_cape_id, is_active};
 }
 

@@ -20,8 +20,7 @@ template <class Reader>
 auto take_arg(const json& args, std::string_view command, std::string_view key, Reader reader)
     -> decltype(reader(args)) {
   if (!args.is_object() || !args.contains(key))
-    return arg_error(command, key,
-                     "command " + std::string(command) + " missing required key " + std::string(key));
+    return arg_error(command, key, "command " + std::string(command) + " missing required key " + std::string(key));
   auto value = reader(args.at(std::string(key)));
   if (!value) return arg_error(command, key, value.error());
   return value;
@@ -29,10 +28,9 @@ auto take_arg(const json& args, std::string_view command, std::string_view key, 
 
 // For optional arguments: a missing key or null gives none.
 template <class T, class Reader>
-Result<std::optional<T>> take_optional_arg(const json& args, std::string_view command,
-                                           std::string_view key, Reader reader) {
-  if (!args.is_object() || !args.contains(key) || args.at(std::string(key)).is_null())
-    return std::optional<T>{};
+Result<std::optional<T>> take_optional_arg(const json& args, std::string_view command, std::string_view key,
+                                           Reader reader) {
+  if (!args.is_object() || !args.contains(key) || args.at(std::string(key)).is_null()) return std::optional<T>{};
   Result<T> value = reader(args.at(std::string(key)));
   if (!value) return arg_error(command, key, value.error());
   return std::optional<T>(std::move(value.value()));

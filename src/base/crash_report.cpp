@@ -48,9 +48,7 @@ CrashReportSettings builtin_crash_report_settings() {
   return s;
 }
 
-std::string Dsn::envelope_url() const {
-  return scheme + "://" + host + path + "/api/" + project_id + "/envelope/";
-}
+std::string Dsn::envelope_url() const { return scheme + "://" + host + path + "/api/" + project_id + "/envelope/"; }
 
 std::optional<Dsn> parse_dsn(std::string_view text) {
   Dsn d;

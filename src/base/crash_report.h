@@ -31,10 +31,10 @@ struct CrashReportSettings {
 CrashReportSettings builtin_crash_report_settings();
 
 struct Dsn {
-  std::string scheme;      // http or https
+  std::string scheme;  // http or https
   std::string public_key;
-  std::string host;        // with ":port" when given
-  std::string path;        // prefix before the project id, without trailing '/'
+  std::string host;  // with ":port" when given
+  std::string path;  // prefix before the project id, without trailing '/'
   std::string project_id;
 
   std::string envelope_url() const;

@@ -37,7 +37,7 @@ void global_init() {
 // One transfer's working values, shared with libcurl's callbacks.
 struct Transfer {
   Response head;
-  bool head_final = false;     // the answer's head is complete and no redirect follows
+  bool head_final = false;  // the answer's head is complete and no redirect follows
   bool head_delivered = false;
   bool stopped_by_head = false;
   bool stopped_by_chunk = false;
@@ -253,8 +253,8 @@ struct Client::Impl {
     CURLcode rc = curl_easy_perform(handle);
     easy.reset();  // the buffers above outlive the handle
     std::string detail = stall && stall->stalled ? stall->text()
-                         : errbuf[0]              ? std::string(trim(errbuf))
-                                                  : curl_easy_strerror(rc);
+                         : errbuf[0]             ? std::string(trim(errbuf))
+                                                 : curl_easy_strerror(rc);
 
     if (rc == CURLE_OK) {
       if (t.on_head && !t.head_delivered) {
@@ -266,7 +266,8 @@ struct Client::Impl {
     if (t.stopped_by_head) return std::move(t.head);
     if (!t.head_final) return err("error sending request: " + detail);
     Response r = std::move(t.head);
-    r.body_error = "error reading response body: " + (t.stopped_by_chunk ? std::string("stopped by the receiver") : detail);
+    r.body_error = "error reading response body: " +
+                   (t.stopped_by_chunk ? std::string("stopped by the receiver") : detail);
     return r;
   }
 };

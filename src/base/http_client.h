@@ -38,7 +38,7 @@ struct Request {
   std::string method = "GET";
   std::string url;
   std::vector<Header> headers;
-  std::string body;                    // sent as is (with method POST/PUT/...)
+  std::string body;                      // sent as is (with method POST/PUT/...)
   std::vector<MultipartPart> multipart;  // non-empty: a multipart/form-data body
 };
 
@@ -86,8 +86,7 @@ class Client {
 
   // Streams the body to `on_chunk` instead of keeping it. The Response
   // answered has no body; body_error tells a failed body read.
-  Result<Response> stream(const Request& request, const HeadHandler& on_head,
-                          const ChunkHandler& on_chunk);
+  Result<Response> stream(const Request& request, const HeadHandler& on_head, const ChunkHandler& on_chunk);
 
  private:
   struct Impl;

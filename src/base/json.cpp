@@ -65,18 +65,14 @@ class RepeatedKeys {
   // The shape of the value that starts next inside `f`.
   static const KeyShape* child_shape(const Frame& f) {
     switch (f.shape->kind) {
-      case KeyShape::Every:
-        return f.shape;
+      case KeyShape::Every: return f.shape;
       case KeyShape::Record:
-        if (f.is_array)
-          return f.index < f.shape->fields.size() ? f.shape->fields[f.index].second : &KeyShape::none();
+        if (f.is_array) return f.index < f.shape->fields.size() ? f.shape->fields[f.index].second : &KeyShape::none();
         for (const auto& [k, s] : f.shape->fields)
           if (k == f.last_key) return s;
         return &KeyShape::none();
-      case KeyShape::List:
-        return f.is_array ? f.shape->element : &KeyShape::none();
-      case KeyShape::None:
-        break;
+      case KeyShape::List: return f.is_array ? f.shape->element : &KeyShape::none();
+      case KeyShape::None: break;
     }
     return &KeyShape::none();
   }
@@ -136,12 +132,8 @@ KeyShape KeyShape::record(std::initializer_list<std::string_view> keys) {
 
 Result<json> parse_json(std::string_view text) { return parse_impl(text, KeyShape::none()); }
 
-Result<json> parse_json_strict(std::string_view text, const KeyShape& counted) {
-  return parse_impl(text, counted);
-}
+Result<json> parse_json_strict(std::string_view text, const KeyShape& counted) { return parse_impl(text, counted); }
 
-std::string dump_pretty(const json& value) {
-  return value.dump(2, ' ', false, json::error_handler_t::replace);
-}
+std::string dump_pretty(const json& value) { return value.dump(2, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace vt

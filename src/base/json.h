@@ -38,7 +38,7 @@ Result<json> parse_json(std::string_view text);
 struct KeyShape {
   enum Kind { None, Every, Record, List } kind = None;
   std::vector<std::pair<std::string_view, const KeyShape*>> fields;  // Record
-  const KeyShape* element = nullptr;                                  // List
+  const KeyShape* element = nullptr;                                 // List
 
   static const KeyShape& none();
   static const KeyShape& every();

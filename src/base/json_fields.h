@@ -23,8 +23,7 @@ auto read_field(const json& object, std::string_view key, Read&& read) -> declty
 
 // As read_field, but an absent key gives `absent`.
 template <class Read, class T>
-auto read_field_or(const json& object, std::string_view key, Read&& read, T absent)
-    -> decltype(read(object)) {
+auto read_field_or(const json& object, std::string_view key, Read&& read, T absent) -> decltype(read(object)) {
   if (const json* value = find_field(object, key)) return read(*value);
   return absent;
 }

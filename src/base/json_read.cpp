@@ -7,24 +7,15 @@ namespace vt {
 std::string describe_json_value(const json& value) {
   switch (value.type()) {
     case json::value_t::string:
-      return "string " + json(value.get<std::string>()).dump(-1, ' ', false,
-                                                              json::error_handler_t::replace);
-    case json::value_t::number_integer:
-      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case json::value_t::number_unsigned:
-      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    case json::value_t::boolean:
-      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::null:
-      return "null";
-    case json::value_t::object:
-      return "map";
-    case json::value_t::array:
-      return "sequence";
-    default:
-      return "unknown";
+      return "string " + json(value.get<std::string>()).dump(-1, ' ', false, json::error_handler_t::replace);
+    case json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::null: return "null";
+    case json::value_t::object: return "map";
+    case json::value_t::array: return "sequence";
+    default: return "unknown";
   }
 }
 
@@ -55,8 +46,7 @@ Result<U> read_unsigned(const json& v, std::string_view name) {
   }
   if (v.is_number_integer()) {
     auto n = v.get<std::int64_t>();
-    if (n < 0)
-      return err("invalid value: integer `" + std::to_string(n) + "`, expected " + std::string(name));
+    if (n < 0) return err("invalid value: integer `" + std::to_string(n) + "`, expected " + std::string(name));
     if (static_cast<std::uint64_t>(n) > std::numeric_limits<U>::max())
       return err("invalid value: integer `" + std::to_string(n) + "`, expected " + std::string(name));
     return static_cast<U>(n);

@@ -23,10 +23,10 @@ Err invalid_type(const json& found, std::string_view expected);
 // "missing field `<key>`"
 Err missing_field(std::string_view key);
 
-Result<std::string> read_string(const json& v);               // expected "a string"
-Result<bool> read_bool(const json& v);                        // expected "a boolean"
-Result<std::uint32_t> read_u32(const json& v);                // expected "u32"
-Result<std::uint64_t> read_u64(const json& v);                // expected "u64"
+Result<std::string> read_string(const json& v);                    // expected "a string"
+Result<bool> read_bool(const json& v);                             // expected "a boolean"
+Result<std::uint32_t> read_u32(const json& v);                     // expected "u32"
+Result<std::uint64_t> read_u64(const json& v);                     // expected "u64"
 Result<std::vector<std::string>> read_string_list(const json& v);  // expected "a sequence"
 // null gives none; otherwise as read_string.
 Result<std::optional<std::string>> read_optional_string(const json& v);

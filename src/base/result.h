@@ -20,8 +20,7 @@ class [[nodiscard]] Result {
   Result(Err e) : v_(std::in_place_index<1>, std::move(e.text)) {}
   // From a result whose value converts (json and ordered_json answers).
   template <class U>
-    requires(!std::is_same_v<U, T> && std::is_constructible_v<T, const U&>)
-  Result(const Result<U>& other)
+  requires(!std::is_same_v<U, T> && std::is_constructible_v<T, const U&>) Result(const Result<U>& other)
       : v_(other.ok() ? std::variant<T, std::string>(std::in_place_index<0>, T(other.value()))
                       : std::variant<T, std::string>(std::in_place_index<1>, other.error())) {}
 
@@ -68,15 +67,15 @@ inline Status ok_status() { return {}; }
 }  // namespace vt
 
 // Propagates a failure of `expr` out of the enclosing function.
-#define VT_TRY(expr)                                 \
-  do {                                               \
-    auto vt_try_r_ = (expr);                         \
+#define VT_TRY(expr)                                    \
+  do {                                                  \
+    auto vt_try_r_ = (expr);                            \
     if (!vt_try_r_.ok()) return vt_try_r_.take_error(); \
   } while (0)
 
 // Declares `var` holding the value of a result, or propagates its failure
 // out of the enclosing function. Not for the body of an unbraced if or loop.
-#define VT_TRY_ASSIGN(var, ...)                                                  \
-  auto vt_try_assign_##var##_ = (__VA_ARGS__);                                   \
+#define VT_TRY_ASSIGN(var, ...)                                                 \
+  auto vt_try_assign_##var##_ = (__VA_ARGS__);                                  \
   if (!vt_try_assign_##var##_.ok()) return vt_try_assign_##var##_.take_error(); \
   auto var = std::move(vt_try_assign_##var##_).value()

@@ -44,8 +44,10 @@ void Runtime::wait(std::chrono::milliseconds duration) {
 Runtime* Runtime::current() { return t_current; }
 
 void Runtime::pause(std::chrono::milliseconds duration) {
-  if (Runtime* runtime = current()) runtime->wait(duration);
-  else std::this_thread::sleep_for(duration);
+  if (Runtime* runtime = current())
+    runtime->wait(duration);
+  else
+    std::this_thread::sleep_for(duration);
 }
 
 }  // namespace vt

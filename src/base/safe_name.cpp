@@ -62,8 +62,7 @@ Result<std::vector<std::string>> safe_relative_parts(std::string_view value) {
 bool is_safe_relative(std::string_view value) { return safe_relative_parts(value).ok(); }
 
 bool is_safe_name(std::string_view value) {
-  if (value.find('/') != std::string_view::npos || value.find('\\') != std::string_view::npos)
-    return false;
+  if (value.find('/') != std::string_view::npos || value.find('\\') != std::string_view::npos) return false;
   return is_safe_relative(value);
 }
 

@@ -12,7 +12,7 @@ struct WindowRequest {
   std::string label;
   std::string title;
   std::string url;
-  int width = 800;   // inner size, logical pixels
+  int width = 800;  // inner size, logical pixels
   int height = 600;
   bool resizable = true;
   bool centered = false;

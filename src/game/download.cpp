@@ -145,8 +145,10 @@ std::string quoted_path(const fs::path& path) {
       case '\r': out += "\\r"; break;
       case '\n': out += "\\n"; break;
       default:
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) out += "\\u{" + hex(cp) + "}";
-        else out.append(s, i, len);
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
+          out += "\\u{" + hex(cp) + "}";
+        else
+          out.append(s, i, len);
     }
     i += len;
   }
@@ -235,8 +237,7 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
     }
     done += chunk.size();
     if (report && total && *total > 0) {
-      if (auto pct = progress.advance(done, *total))
-        emit_status(*app, *label + " (" + std::to_string(*pct) + "%)");
+      if (auto pct = progress.advance(done, *total)) emit_status(*app, *label + " (" + std::to_string(*pct) + "%)");
     }
     return true;
   };

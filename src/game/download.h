@@ -39,8 +39,8 @@ Status download_file(http::Client& client, const std::string& url, const std::fi
                      App* app = nullptr, std::optional<std::string> label = {},
                      const std::optional<FileCheck>& check = {});
 
-Status download_file(http::Client& client, const std::string& url, const std::filesystem::path& dest,
-                     App* app, std::optional<std::string> label, const std::optional<FileCheck>& check,
+Status download_file(http::Client& client, const std::string& url, const std::filesystem::path& dest, App* app,
+                     std::optional<std::string> label, const std::optional<FileCheck>& check,
                      const DownloadHooks& hooks);
 
 // "<destination file name>.tmp" in the destination's folder.

@@ -16,20 +16,26 @@ Result<http::Response> fetch_with_retry(http::Client& client, const std::string&
     if (k > 0) {
       // 500 ms doubled per attempt; capped so a large count cannot overflow.
       const auto pause = std::chrono::milliseconds(500LL << std::min<std::uint64_t>(k - 1, 20));
-      if (hooks.sleep) hooks.sleep(pause);
-      else Runtime::pause(pause);
+      if (hooks.sleep)
+        hooks.sleep(pause);
+      else
+        Runtime::pause(pause);
     }
     auto answer = client.send({.method = "GET", .url = url});
     if (!answer.ok()) last_error = answer.error();
     // A server error or a reply without a byte fails like a lost connection.
-    else if (answer->status >= 500 && answer->status <= 599) last_error = status_failure(answer->status, url);
+    else if (answer->status >= 500 && answer->status <= 599)
+      last_error = status_failure(answer->status, url);
     else if (answer->is_success() && answer->body.empty())
       last_error = answer->body_error ? *answer->body_error : std::string("empty reply from server");
-    else return answer;
+    else
+      return answer;
     const std::string line = "Fetch attempt " + std::to_string(k + 1) + "/" + std::to_string(attempts) +
                              " failed for " + url + ": " + last_error;
-    if (hooks.log_line) hooks.log_line(line);
-    else std::fprintf(stderr, "%s\n", line.c_str());
+    if (hooks.log_line)
+      hooks.log_line(line);
+    else
+      std::fprintf(stderr, "%s\n", line.c_str());
   }
   return err("Failed after " + std::to_string(attempts) + " attempts: " + last_error);
 }

@@ -8,8 +8,8 @@ namespace vt {
 namespace {
 
 // `base` / (prefix + name + suffix), where `name` must be one safe name.
-Result<std::filesystem::path> named(const std::filesystem::path& base, std::string_view prefix,
-                                    std::string_view name, std::string_view suffix) {
+Result<std::filesystem::path> named(const std::filesystem::path& base, std::string_view prefix, std::string_view name,
+                                    std::string_view suffix) {
   if (!is_safe_name(name)) return err("Unsafe path: " + std::string(name));
   return base / (std::string(prefix) + std::string(name) + std::string(suffix));
 }

@@ -7,13 +7,12 @@ using namespace records;  // the field-table reader
 namespace {
 
 // A key given twice counts only when it is a key the record reads.
-const KeyShape kModpackInfoShape = KeyShape::record(
-    {"id", "name", "title", "updatedAt", "mcVersion", "loader", "javaVersion"});
-const KeyShape kModInfoShape = KeyShape::record({"id", "filename", "downloadUrl", "filePath",
-                                                 "targetPath", "source", "enabled", "optional", "type"});
+const KeyShape kModpackInfoShape =
+    KeyShape::record({"id", "name", "title", "updatedAt", "mcVersion", "loader", "javaVersion"});
+const KeyShape kModInfoShape = KeyShape::record(
+    {"id", "filename", "downloadUrl", "filePath", "targetPath", "source", "enabled", "optional", "type"});
 const KeyShape kModListShape{KeyShape::List, {}, &kModInfoShape};
-const KeyShape kResponseShape{
-    KeyShape::Record, {{"modpack", &kModpackInfoShape}, {"mods", &kModListShape}}, nullptr};
+const KeyShape kResponseShape{KeyShape::Record, {{"modpack", &kModpackInfoShape}, {"mods", &kModListShape}}, nullptr};
 
 }  // namespace
 

@@ -15,8 +15,8 @@ struct ModpackInfo {
   std::string id;
   std::string name;
   std::optional<std::string> title;
-  std::string updated_at;   // "updatedAt"; compared as text, never as a date
-  std::string mc_version;   // "mcVersion"
+  std::string updated_at;  // "updatedAt"; compared as text, never as a date
+  std::string mc_version;  // "mcVersion"
   std::string loader;
   std::string java_version = "21";  // "javaVersion"
 };

@@ -72,8 +72,7 @@ Result<R> read_record(const json& v, std::string_view name, const std::vector<Fi
       for (std::size_t j = i; j < fields.size(); ++j)
         rest_defaulted = rest_defaulted && fields[j].presence == Presence::Defaulted;
       if (rest_defaulted) break;
-      std::string expected = "struct " + std::string(name) + " with " +
-                             std::to_string(fields.size()) +
+      std::string expected = "struct " + std::string(name) + " with " + std::to_string(fields.size()) +
                              (fields.size() == 1 ? " element" : " elements");
       return invalid_length(n, expected);
     }

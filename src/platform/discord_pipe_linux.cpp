@@ -91,8 +91,7 @@ Status DiscordPipe::write_all(std::string_view bytes, Deadline deadline, bool di
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return err(os_error_text(errno));
-    VT_TRY_ASSIGN(ready,
-                  wait_ready(fd_, discard_incoming ? POLLOUT | POLLIN : POLLOUT, deadline, "writing to"));
+    VT_TRY_ASSIGN(ready, wait_ready(fd_, discard_incoming ? POLLOUT | POLLIN : POLLOUT, deadline, "writing to"));
     if (ready & POLLIN) discard_pending();
   }
   return {};

@@ -21,7 +21,8 @@ Result<fs::path> make_private_temp_dir(std::string_view prefix) {
   if (ec) return err("no temporary folder: " + ec.message());
   std::string templ = (base / (std::string(prefix) + "XXXXXX")).string();
   // mkdtemp makes the folder with mode 0700.
-  if (!::mkdtemp(templ.data())) return err("could not create a temporary folder: " + std::string(std::strerror(errno)));
+  if (!::mkdtemp(templ.data()))
+    return err("could not create a temporary folder: " + std::string(std::strerror(errno)));
   return fs::path(templ);
 }
 

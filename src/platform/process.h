@@ -25,8 +25,8 @@ std::optional<std::uint64_t> process_start_time(std::uint32_t pid);
 std::uint32_t current_process_id();
 
 struct SpawnRequest {
-  std::filesystem::path program;   // searched on PATH when it has no separator
-  std::vector<std::string> args;   // without the program itself
+  std::filesystem::path program;      // searched on PATH when it has no separator
+  std::vector<std::string> args;      // without the program itself
   std::filesystem::path working_dir;  // empty: inherit
   // Called once from a watcher thread when the child ended and was reaped.
   std::function<void(int exit_code)> on_exit;

@@ -37,7 +37,6 @@ struct FollowerTiming {
 
 // Starts the follower as an independent task on the app's runtime: each
 // pass runs on a worker, the waits between passes are timers that hold none.
-void start_log_follower(App& app, std::uint32_t pid, std::filesystem::path log_path,
-                        FollowerTiming timing = {});
+void start_log_follower(App& app, std::uint32_t pid, std::filesystem::path log_path, FollowerTiming timing = {});
 
 }  // namespace vt

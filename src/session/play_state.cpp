@@ -61,8 +61,8 @@ std::optional<UnmarkedCount>& unmarked_count() {
 }  // namespace
 
 std::string run_state_text(const RunState& state) {
-  std::string text = "{\"pid\":" + std::to_string(state.pid) + ",\"last_heartbeat\":" +
-                     std::to_string(state.last_heartbeat);
+  std::string text = "{\"pid\":" + std::to_string(state.pid) +
+                     ",\"last_heartbeat\":" + std::to_string(state.last_heartbeat);
   if (state.start_time) text += ",\"start_time\":" + std::to_string(*state.start_time);
   return text + "}";
 }

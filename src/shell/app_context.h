@@ -47,10 +47,10 @@ struct ApplicationConfig {
 };
 
 struct GrantList {
-  std::set<std::string> operations;  // "window|minimize"
-  std::vector<std::string> windows;  // labels holding the grants
-  std::vector<std::string> origins;  // page origins holding the grants
-  std::vector<std::string> fs_scope;  // "$APPDATA", "$HOME" or absolute folders
+  std::set<std::string> operations;      // "window|minimize"
+  std::vector<std::string> windows;      // labels holding the grants
+  std::vector<std::string> origins;      // page origins holding the grants
+  std::vector<std::string> fs_scope;     // "$APPDATA", "$HOME" or absolute folders
   std::vector<std::string> opener_urls;  // glob patterns, '*' = any run
   std::vector<std::string> shell_programs;
 };

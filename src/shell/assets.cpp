@@ -45,8 +45,7 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 
 std::string percent_decode(std::string_view text) { return to_valid_utf8(http::percent_decode(text)); }
 
-std::string resolve_asset_key(std::string_view request_path,
-                              const std::function<bool(std::string_view)>& has_key) {
+std::string resolve_asset_key(std::string_view request_path, const std::function<bool(std::string_view)>& has_key) {
   std::string_view raw = request_path;
   if (!raw.empty() && raw.back() == '/') raw.remove_suffix(1);
   std::string path = percent_decode(raw);
@@ -96,9 +95,14 @@ std::string content_type_for(std::string_view key, std::string_view bytes) {
     std::string_view type;
   };
   static constexpr Signature kSignatures[] = {
-      {"\x89PNG\r\n\x1a\n", "image/png"}, {"\xFF\xD8\xFF", "image/jpeg"}, {"GIF87a", "image/gif"},
-      {"GIF89a", "image/gif"},            {"wOF2", "font/woff2"},        {"wOFF", "font/woff"},
-      {"%PDF-", "application/pdf"},       {std::string_view("\0asm", 4), "application/wasm"},
+      {"\x89PNG\r\n\x1a\n", "image/png"},
+      {"\xFF\xD8\xFF", "image/jpeg"},
+      {"GIF87a", "image/gif"},
+      {"GIF89a", "image/gif"},
+      {"wOF2", "font/woff2"},
+      {"wOFF", "font/woff"},
+      {"%PDF-", "application/pdf"},
+      {std::string_view("\0asm", 4), "application/wasm"},
   };
   for (const auto& s : kSignatures)
     if (bytes.substr(0, s.magic.size()) == s.magic) return std::string(s.type);
@@ -109,12 +113,12 @@ std::string content_type_for(std::string_view key, std::string_view bytes) {
     std::string_view type;
   };
   static constexpr Extension kExtensions[] = {
-      {".html", "text/html"},       {".htm", "text/html"},         {".css", "text/css"},
-      {".js", "text/javascript"},   {".mjs", "text/javascript"},   {".svg", "image/svg+xml"},
-      {".json", "application/json"}, {".png", "image/png"},        {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},      {".webp", "image/webp"},       {".ico", "image/vnd.microsoft.icon"},
-      {".woff2", "font/woff2"},     {".woff", "font/woff"},        {".ttf", "font/ttf"},
-      {".txt", "text/plain"},       {".wasm", "application/wasm"}, {".map", "application/json"},
+      {".html", "text/html"},        {".htm", "text/html"},         {".css", "text/css"},
+      {".js", "text/javascript"},    {".mjs", "text/javascript"},   {".svg", "image/svg+xml"},
+      {".json", "application/json"}, {".png", "image/png"},         {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},       {".webp", "image/webp"},       {".ico", "image/vnd.microsoft.icon"},
+      {".woff2", "font/woff2"},      {".woff", "font/woff"},        {".ttf", "font/ttf"},
+      {".txt", "text/plain"},        {".wasm", "application/wasm"}, {".map", "application/json"},
   };
   for (const auto& e : kExtensions)
     if (ends_with(key, e.ext)) return std::string(e.type);

@@ -17,8 +17,7 @@ const Asset* find_asset(std::span<const Asset> table, std::string_view key);
 // The key that answers `request_path` (the path part of the URL, still
 // percent-encoded): the path itself, then path + ".html", path +
 // "/index.html", and finally "/index.html".
-std::string resolve_asset_key(std::string_view request_path,
-                              const std::function<bool(std::string_view)>& has_key);
+std::string resolve_asset_key(std::string_view request_path, const std::function<bool(std::string_view)>& has_key);
 
 // Percent-decoding; invalid UTF-8 in the result becomes U+FFFD.
 std::string percent_decode(std::string_view text);

@@ -51,8 +51,8 @@ std::string js_value(const json& value) { return parsed_script(value); }
 std::string js_value(const ordered_json& value) { return parsed_script(value); }
 
 std::string reply_script(std::int64_t id, bool ok, const ordered_json& value) {
-  return "window.__VANTORINE__&&window.__VANTORINE__.__reply(" + std::to_string(id) + "," +
-         (ok ? "true" : "false") + "," + js_value(value) + ")";
+  return "window.__VANTORINE__&&window.__VANTORINE__.__reply(" + std::to_string(id) + "," + (ok ? "true" : "false") +
+         "," + js_value(value) + ")";
 }
 
 std::string event_script(const std::string& name, const json& payload) {
@@ -60,8 +60,8 @@ std::string event_script(const std::string& name, const json& payload) {
 }
 
 std::string channel_script(std::int64_t channel, const json& message) {
-  return "window.__VANTORINE__&&window.__VANTORINE__.__channel(" + std::to_string(channel) + "," +
-         js_value(message) + ")";
+  return "window.__VANTORINE__&&window.__VANTORINE__.__channel(" + std::to_string(channel) + "," + js_value(message) +
+         ")";
 }
 
 namespace {
@@ -93,8 +93,7 @@ void Dispatcher::forget_window(const std::string& label) { listeners_.erase(labe
 
 void Dispatcher::dispatch(const PageContext& page, const BridgeMessage& message, PageReply reply) {
   if (message.kind == "listen") {
-    run_operation(page, "plugin:event|listen", {{"event", message.event}, {"handler", message.id}},
-                  std::move(reply));
+    run_operation(page, "plugin:event|listen", {{"event", message.event}, {"handler", message.id}}, std::move(reply));
   } else if (message.kind == "unlisten") {
     run_operation(page, "plugin:event|unlisten", {{"event", message.event}, {"eventId", message.listener}},
                   std::move(reply));
@@ -103,8 +102,7 @@ void Dispatcher::dispatch(const PageContext& page, const BridgeMessage& message,
   }
 }
 
-void Dispatcher::run_operation(const PageContext& page, const std::string& cmd, const json& args,
-                               PageReply reply) {
+void Dispatcher::run_operation(const PageContext& page, const std::string& cmd, const json& args, PageReply reply) {
   auto op = shell_operation(cmd);
   // A page from anywhere but the program's own origin reaches nothing.
   bool own_origin = std::find(grants_.origins.begin(), grants_.origins.end(), page.origin) != grants_.origins.end();

@@ -19,7 +19,7 @@ namespace vt::shell {
 struct BridgeMessage {
   std::string kind;  // "invoke", "listen", "unlisten"
   std::int64_t id = 0;
-  std::string key;   // the window's bridge key
+  std::string key;  // the window's bridge key
   std::string cmd;
   json args = json::object();
   std::string event;

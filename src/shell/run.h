@@ -12,8 +12,7 @@
 
 namespace vt::shell {
 
-using ContextBuilder =
-    std::function<Result<AppContext>(std::span<const Asset>, std::span<const std::string_view>)>;
+using ContextBuilder = std::function<Result<AppContext>(std::span<const Asset>, std::span<const std::string_view>)>;
 
 inline constexpr int kFailureExitCode = 101;
 inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;

@@ -137,14 +137,12 @@ std::string request_path(const char* uri) {
 bool keep_own_page(const std::string& uri, WebKitNavigationAction* action) {
   bool followed = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   switch (main_window_navigation(uri, kOrigin, followed)) {
-    case Navigation::load:
-      return true;
+    case Navigation::load: return true;
     case Navigation::open_outside:
       if (auto opened = platform::open_url(uri); !opened)
         std::cerr << "could not open " << uri << ": " << opened.error() << std::endl;
       return false;
-    case Navigation::refuse:
-      return false;
+    case Navigation::refuse: return false;
   }
   return false;
 }
@@ -245,8 +243,8 @@ void Shell::handle_scheme(void* raw_request, void*) {
     return;
   }
   auto* body = new std::string(std::move(served->body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -310,9 +308,8 @@ WebKitWebView* Shell::make_web_view(Window* w, bool bridge) {
     w->key = key;
     g_free(key);
     std::string source = bridge_scripts(w->key, kOrigin);
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, script);
     webkit_user_script_unref(script);
     g_signal_connect(ucm, "script-message-received::vantorine", G_CALLBACK(Handlers::script_message), w);
@@ -443,9 +440,8 @@ void Shell::reply_to(std::uint64_t window_id, std::uint64_t generation, std::int
                      Result<ordered_json> result) {
   auto it = windows_.find(window_id);
   if (it == windows_.end() || it->second->page_generation != generation) return;
-  evaluate(it->second->view,
-           result.ok() ? reply_script(id, true, result.value())
-                       : reply_script(id, false, ordered_json(result.error())));
+  evaluate(it->second->view, result.ok() ? reply_script(id, true, result.value())
+                                         : reply_script(id, false, ordered_json(result.error())));
 }
 
 void Shell::deliver_event(const std::string& event, const json& payload) {
@@ -460,8 +456,7 @@ void Shell::deliver_event(const std::string& event, const json& payload) {
 void Shell::start_dragging(const std::string& label) {
   for (const auto& [id, w] : windows_) {
     if (w->label != label || !w->press_button) continue;
-    gtk_window_begin_move_drag(w->window, static_cast<gint>(w->press_button), w->press_x, w->press_y,
-                               w->press_time);
+    gtk_window_begin_move_drag(w->window, static_cast<gint>(w->press_button), w->press_x, w->press_y, w->press_time);
     w->press_button = 0;
   }
 }

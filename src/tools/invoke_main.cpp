@@ -97,14 +97,21 @@ int main(int argc, char** argv) {
     answer.emplace(vt::err(vt::not_found_text(*name)));
   }
   {
-    if (host) host->wait([&] { std::lock_guard lock(mu); return answer.has_value(); }, std::chrono::hours(24));
+    if (host)
+      host->wait(
+          [&] {
+            std::lock_guard lock(mu);
+            return answer.has_value();
+          },
+          std::chrono::hours(24));
     std::unique_lock lock(mu);
     cv.wait(lock, [&] { return answer.has_value(); });
   }
   bool ok = answer->ok();
   {
     std::lock_guard lock(sink.mutex());
-    vt::ordered_json line = ok ? vt::ordered_json{{"ok", answer->value()}} : vt::ordered_json{{"error", answer->error()}};
+    vt::ordered_json line = ok ? vt::ordered_json{{"ok", answer->value()}}
+                               : vt::ordered_json{{"error", answer->error()}};
     std::cout << line.dump(-1, ' ', false, vt::json::error_handler_t::replace) << std::endl;
   }
   auto event_limit = std::chrono::seconds(120);

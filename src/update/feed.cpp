@@ -63,7 +63,8 @@ std::vector<std::string> platform_keys(const Target& t) {
 }
 
 std::string encode_version(std::string_view version) {
-  return http::percent_encode_if(version, [](unsigned char c) { return c < 0x20 || c == 0x7F || c == '+' || c >= 0x80; });
+  return http::percent_encode_if(version,
+                                 [](unsigned char c) { return c < 0x20 || c == 0x7F || c == '+' || c >= 0x80; });
 }
 
 std::string fill_endpoint(std::string_view templ, std::string_view version, const Target& target) {

@@ -36,7 +36,8 @@ struct InstallOptions {
   std::optional<std::string> system_root;   // SYSTEMROOT, when set
 };
 
-InstallerCommand installer_command(InstallerKind kind, const std::filesystem::path& file, const InstallOptions& options);
+InstallerCommand installer_command(InstallerKind kind, const std::filesystem::path& file,
+                                   const InstallOptions& options);
 
 // The arguments as one text, joined by single blanks (the Windows shell's form).
 std::string joined_arguments(const std::vector<std::string>& args);

@@ -79,7 +79,8 @@ Result<SemVer> parse_semver(std::string_view text) {
   const char* names[] = {"major", "minor", "patch"};
   for (int i = 0; i < 3; ++i) {
     std::size_t dot = rest.find('.');
-    if ((i < 2) != (dot != std::string_view::npos)) return err("version must have three numbers: " + std::string(text));
+    if ((i < 2) != (dot != std::string_view::npos))
+      return err("version must have three numbers: " + std::string(text));
     VT_TRY_ASSIGN(n, number(rest.substr(0, dot), names[i]));
     *parts[i] = n;
     rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);

@@ -48,7 +48,8 @@ Result<fs::path> unpack_installer(const fs::path& folder, std::string_view bytes
     if (!target) return err("the update archive holds an unsafe name: " + entry.name);
     auto reader = archive->open_entry(i);
     if (!reader) return err("could not read the update archive: " + reader.error());
-    VT_TRY(zip::extract_entry(*reader.value(), entry, entry.name, *target, "could not create " + target->string() + ": ",
+    VT_TRY(zip::extract_entry(*reader.value(), entry, entry.name, *target,
+                              "could not create " + target->string() + ": ",
                               "could not unpack " + entry.name + ": "));
     files.push_back(entry.name);
     paths.push_back(*target);
@@ -154,15 +155,15 @@ Result<std::string> Updater::download(const Release& release, const ProgressSink
         }
         if (!started) {
           started = true;
-          progress({{"event", "Started"}, {"data", {{"contentLength", announced ? json(*announced) : json(nullptr)}}}});
+          progress(
+              {{"event", "Started"}, {"data", {{"contentLength", announced ? json(*announced) : json(nullptr)}}}});
         }
         body.append(chunk);
         progress({{"event", "Progress"}, {"data", {{"chunkLength", chunk.size()}}}});
         return true;
       });
   if (!answer) return answer.take_error();
-  if (!answer->is_success())
-    return err("Download request failed with status: " + http::status_text(answer->status));
+  if (!answer->is_success()) return err("Download request failed with status: " + http::status_text(answer->status));
   if (too_large) return err("the update is larger than " + std::to_string(cap >> 20) + " MiB");
   if (answer->body_error) return err(*answer->body_error);
   return body;

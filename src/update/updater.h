@@ -40,7 +40,8 @@ bool is_allowed_update_address(std::string_view url);
 // the whole download verified.
 using ProgressSink = std::function<void(const json& message)>;
 
-using InstallerStarter = std::function<Status(const std::filesystem::path& program, const std::vector<std::string>& args)>;
+using InstallerStarter =
+    std::function<Status(const std::filesystem::path& program, const std::vector<std::string>& args)>;
 
 class Updater {
  public:

@@ -19,7 +19,8 @@ TEST(AccountCommandsThroughTheTable, ConcurrentAddsAndRemovalsEndConsistent) {
   auto call = [&](const std::string& name, json args) {
     auto promise = std::make_shared<std::promise<Result<json>>>();
     auto future = promise->get_future();
-    EXPECT_TRUE(handle_command(app, Call{name, std::move(args), [promise](Result<json> r) { promise->set_value(r); }}))
+    EXPECT_TRUE(
+        handle_command(app, Call{name, std::move(args), [promise](Result<json> r) { promise->set_value(r); }}))
         << name;
     return future;
   };

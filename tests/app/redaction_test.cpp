@@ -23,9 +23,8 @@ struct Harness {
   Result<ordered_json> call(const std::string& name, json args) {
     auto promise = std::make_shared<std::promise<Result<ordered_json>>>();
     auto future = promise->get_future();
-    EXPECT_TRUE(handle_command(app, Call{name, std::move(args), [promise](Result<ordered_json> r) {
-                                           promise->set_value(r);
-                                         }}))
+    EXPECT_TRUE(handle_command(app, Call{name, std::move(args),
+                                         [promise](Result<ordered_json> r) { promise->set_value(r); }}))
         << name;
     return future.get();
   }
@@ -46,15 +45,24 @@ struct AnswerCase {
 };
 
 const AnswerCase kAnswers[] = {
-    {"inline answer", "greet", [](const std::string& t) { return json{{"name", t}}; }, true, "",
-     [](const std::string& t) { return "Hello, " + t + "! You've been greeted from C++!"; }},
-    {"object of a task", "add_offline_account", [](const std::string& t) { return json{{"name", "Ana " + t}}; },
+    {"inline answer", "greet",
+     [](const std::string& t) {
+       return json{{"name", t}};
+     },
+     true, "", [](const std::string& t) { return "Hello, " + t + "! You've been greeted from C++!"; }},
+    {"object of a task", "add_offline_account",
+     [](const std::string& t) {
+       return json{{"name", "Ana " + t}};
+     },
      true, "/name", [](const std::string& t) { return "Ana " + t; }},
     {"list of objects", "get_accounts", [](const std::string&) { return json::object(); }, true, "/0/name",
      [](const std::string& t) { return "Ana " + t; }},
     {"error text", "launch_minecraft",
-     [](const std::string& t) { return json{{"apiBase", "http://127.0.0.1:9"}, {"enabledOptionalMods", t}}; },
-     false, "", [](const std::string& t) {
+     [](const std::string& t) {
+       return json{{"apiBase", "http://127.0.0.1:9"}, {"enabledOptionalMods", t}};
+     },
+     false, "",
+     [](const std::string& t) {
        return "invalid args `enabledOptionalMods` for command `launch_minecraft`: invalid type: string \"" + t +
               "\", expected a sequence";
      }},

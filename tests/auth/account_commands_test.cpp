@@ -138,11 +138,14 @@ TEST_F(AccountCommandsTest, TableBodiesTakeTheirArgumentsByName) {
   const std::vector<Case> cases = {
       {cmd_set_active_account, json::object(),
        "invalid args `uuid` for command `set_active_account`: command set_active_account missing required key uuid"},
-      {cmd_remove_account, {{"uuid", nullptr}},
+      {cmd_remove_account,
+       {{"uuid", nullptr}},
        "invalid args `uuid` for command `remove_account`: invalid type: null, expected a string"},
-      {cmd_add_offline_account, {{"name", 5}},
+      {cmd_add_offline_account,
+       {{"name", 5}},
        "invalid args `name` for command `add_offline_account`: invalid type: integer `5`, expected a string"},
-      {cmd_add_offline_account, {{"Name", "x"}},
+      {cmd_add_offline_account,
+       {{"Name", "x"}},
        "invalid args `name` for command `add_offline_account`: command add_offline_account missing required key name"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.body(app(), c.args).error(), c.error);

@@ -127,10 +127,9 @@ TEST_F(AccountSaving, AChangeTheDiskRefusedIsAnsweredAsAFailureAndForgotten) {
       ::testing::internal::CaptureStderr();
       auto answer = command.run(app(), second);
       std::string printed = ::testing::internal::GetCapturedStderr();
-      const std::string lock_text =
-          fault.lock_refused ? std::string(kSaveFailed) + "cannot lock " + dir().string() + "/accounts.json.lock: " +
-                                   fault.lock_refused
-                             : "";
+      const std::string lock_text = fault.lock_refused ? std::string(kSaveFailed) + "cannot lock " + dir().string() +
+                                                             "/accounts.json.lock: " + fault.lock_refused
+                                                       : "";
       if (fault.lock_refused) {
         auto listed = get_accounts(app());
         ASSERT_FALSE(listed.ok());

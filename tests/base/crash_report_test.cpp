@@ -23,8 +23,8 @@ TEST(CrashReport, DsnForms) {
   auto local = parse_dsn("http://k@127.0.0.1:8080/crash/2");
   ASSERT_TRUE(local.has_value());
   EXPECT_EQ(local->envelope_url(), "http://127.0.0.1:8080/crash/api/2/envelope/");
-  for (const char* bad : {"", "not a dsn", "ftp://k@h/2", "https://h/2", "https://k@h/", "https://k@h/x2",
-                          "https://@h/2"})
+  for (const char* bad :
+       {"", "not a dsn", "ftp://k@h/2", "https://h/2", "https://k@h/", "https://k@h/x2", "https://@h/2"})
     EXPECT_FALSE(parse_dsn(bad).has_value()) << bad;
 }
 

@@ -172,15 +172,16 @@ TEST_F(HttpClientTest, StreamsChunksAndStopsWhereTheCallerSays) {
   EXPECT_EQ(got, data);
 
   int chunks = 0;
-  auto head_stop = client_->stream({.url = world().url("/static/s.bin")}, [](const Response&) { return false; },
-                                   [&](std::string_view) { return ++chunks, true; });
+  auto head_stop = client_->stream(
+      {.url = world().url("/static/s.bin")}, [](const Response&) { return false; },
+      [&](std::string_view) { return ++chunks, true; });
   ASSERT_TRUE(head_stop.ok()) << head_stop.error();
   EXPECT_EQ(head_stop->status, 200);
   EXPECT_FALSE(head_stop->body_error);
   EXPECT_EQ(chunks, 0);
 
-  auto chunk_stop = client_->stream({.url = world().url("/static/s.bin")}, nullptr,
-                                    [](std::string_view) { return false; });
+  auto chunk_stop =
+      client_->stream({.url = world().url("/static/s.bin")}, nullptr, [](std::string_view) { return false; });
   ASSERT_TRUE(chunk_stop.ok()) << chunk_stop.error();
   EXPECT_TRUE(chunk_stop->body_error);
 }

@@ -73,14 +73,14 @@ TEST(JsonParse, ShapedStrictReaderCountsOnlyTheKeysTheShapeNames) {
   } cases[] = {
       {R"({"one":{"id":1},"one":{"id":2}})", "duplicate field `one`"},
       {R"({"one":{"id":1,"id":2}})", "duplicate field `id`"},
-      {R"({"one":{"id":1,"x":1,"x":2}})", nullptr},          // a key the record does not read
+      {R"({"one":{"id":1,"x":1,"x":2}})", nullptr},           // a key the record does not read
       {R"({"other":{"id":1,"id":2},"x":1,"x":2})", nullptr},  // under such a key: anything
       {R"({"many":[{"id":1},{"id":2,"id":3}]})", "duplicate field `id`"},
-      {R"({"many":{"id":1,"id":2}})", nullptr},              // a list shape holds no keys itself
-      {R"([{"id":1,"id":2}])", "duplicate field `id`"},      // first value in array form: "one"
+      {R"({"many":{"id":1,"id":2}})", nullptr},          // a list shape holds no keys itself
+      {R"([{"id":1,"id":2}])", "duplicate field `id`"},  // first value in array form: "one"
       {R"([{"id":1},[{"id":2,"id":3}]])", "duplicate field `id`"},
-      {R"([{"id":1},[],{"id":2,"id":3}])", nullptr},         // past the named fields
-      {R"([1,{"id":1,"id":2}])", nullptr},                   // second place is "many", no record
+      {R"([{"id":1},[],{"id":2,"id":3}])", nullptr},                   // past the named fields
+      {R"([1,{"id":1,"id":2}])", nullptr},                             // second place is "many", no record
       {R"({"one":{"id":1,"id":2},"one":3})", "duplicate field `id`"},  // the first repeat is named
   };
   for (const auto& c : cases) {

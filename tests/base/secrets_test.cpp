@@ -10,8 +10,7 @@ namespace {
 TEST(Redact, HidesEverySecretFromTheShortestLengthOn) {
   remember_secret("8chars!!");
   remember_secret("7chars!");
-  EXPECT_EQ(redact("a 8chars!! b 8chars!!8chars!! c 7chars!"),
-            "a [redacted] b [redacted][redacted] c 7chars!");
+  EXPECT_EQ(redact("a 8chars!! b 8chars!!8chars!! c 7chars!"), "a [redacted] b [redacted][redacted] c 7chars!");
 }
 
 // JSON is masked string by string, keys included, at any depth; a renamed

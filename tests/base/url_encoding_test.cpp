@@ -10,7 +10,8 @@ namespace {
 
 TEST(Encoding, WholeAddressesKeepTheirShapeAndLoseOnlyWhatCannotStandInThem) {
   const std::pair<std::string, std::string> cases[] = {
-      {"https://cdn.example/data/AbC/versions/1.0/My Mod.jar", "https://cdn.example/data/AbC/versions/1.0/My%20Mod.jar"},
+      {"https://cdn.example/data/AbC/versions/1.0/My Mod.jar",
+       "https://cdn.example/data/AbC/versions/1.0/My%20Mod.jar"},
       {"https://h/a%20b/c?x=1&y=2#frag", "https://h/a%20b/c?x=1&y=2#frag"},  // escapes and delimiters stay
       {"https://h/caf\xC3\xA9", "https://h/caf%C3%A9"},
       {"https://h/\"<>\\^`{|}", "https://h/%22%3C%3E%5C%5E%60%7B%7C%7D"},

@@ -28,11 +28,11 @@ TEST(DecodeUtf8, TakesOnlyWellFormedCharacters) {
   } cases[] = {
       {"A", 0, U'A', 1},
       {"\x7F", 0, 0x7F, 1},
-      {"\xC2\x80", 0, 0x80, 2},          // smallest two-byte value
-      {"a\xC3\xA9", 1, 0xE9, 2},         // read at an offset
-      {"\xE0\xA0\x80", 0, 0x800, 3},     // smallest three-byte value
-      {"\xED\x9F\xBF", 0, 0xD7FF, 3},    // just below the surrogates
-      {"\xEE\x80\x80", 0, 0xE000, 3},    // just above them
+      {"\xC2\x80", 0, 0x80, 2},        // smallest two-byte value
+      {"a\xC3\xA9", 1, 0xE9, 2},       // read at an offset
+      {"\xE0\xA0\x80", 0, 0x800, 3},   // smallest three-byte value
+      {"\xED\x9F\xBF", 0, 0xD7FF, 3},  // just below the surrogates
+      {"\xEE\x80\x80", 0, 0xE000, 3},  // just above them
       {"\xEF\xBF\xBF", 0, 0xFFFF, 3},
       {"\xF0\x90\x80\x80", 0, 0x10000, 4},
       {"\xF0\x9F\x98\x80", 0, 0x1F600, 4},

@@ -21,10 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Launcher {
-  Launcher()
-      : roaming(vt::fuzz::scratch_dir() / "roaming"),
-        runtime(1),
-        app(sink, runtime) {
+  Launcher() : roaming(vt::fuzz::scratch_dir() / "roaming"), runtime(1), app(sink, runtime) {
     fs::create_directories(roaming);
     ::setenv("XDG_DATA_HOME", roaming.c_str(), 1);
     file = vt::accounts_store_path().value();

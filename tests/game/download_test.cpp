@@ -70,7 +70,8 @@ class DownloadTest : public ::testing::Test {
   }
   // A complete temporary file and its record, left by a move that failed.
   void leave_complete(const std::string& url, const fs::path& dest) {
-    DownloadHooks stuck{.rename = [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); },
+    DownloadHooks stuck{.rename = [](const fs::path&,
+                                     const fs::path&) { return std::make_error_code(std::errc::permission_denied); },
                         .sleep = [](milliseconds) {}};
     ASSERT_FALSE(fetch(url, dest, {}, stuck).ok());
     world().reset();
@@ -105,7 +106,9 @@ TEST_F(DownloadTest, ResumesAfterAConnectionDroppedMidBody) {
   auto first = fetch(url, dest);
   ASSERT_FALSE(first.ok());
   EXPECT_EQ(first.error().rfind("Chunk error: " + quoted_path(data_ / "client.jar.tmp") +
-                                    ": error reading response body: ", 0), 0u)
+                                    ": error reading response body: ",
+                                0),
+            0u)
       << first.error();
   EXPECT_FALSE(fs::exists(dest));
   EXPECT_EQ(fs::file_size(data_ / "client.jar.tmp"), 100000u);
@@ -151,13 +154,14 @@ TEST_P(DownloadRestartTest, UnusableRangedAnswerStartsTheFileAfresh) {
   EXPECT_EQ(ranges().at(0), "bytes=20000-");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, DownloadRestartTest,
-    ::testing::Values(RestartCase{"ServerIgnoresRange", {{"ignore_range", true}}},
-                      RestartCase{"RangeStartsElsewhere",
-                                  {{"status", 206}, {"body", "WRONGPART"}, {"headers", {{"Content-Range", "bytes 5-13/60000"}}}}},
-                      RestartCase{"RangeNotSatisfiable", {{"status", 416}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, DownloadRestartTest,
+                         ::testing::Values(RestartCase{"ServerIgnoresRange", {{"ignore_range", true}}},
+                                           RestartCase{"RangeStartsElsewhere",
+                                                       {{"status", 206},
+                                                        {"body", "WRONGPART"},
+                                                        {"headers", {{"Content-Range", "bytes 5-13/60000"}}}}},
+                                           RestartCase{"RangeNotSatisfiable", {{"status", 416}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadTest, CompleteLeftoverGets416AndIsFetchedAgainWithoutRange) {
   const std::string data = random_bytes(30000);
@@ -183,9 +187,17 @@ TEST_F(DownloadTest, LeftoverOfAnOlderVersionIsNeverContinuedWithTheNewOne) {
   };
   const Case cases[] = {
       {"host checks If-Range", 60000, nullptr, false, nullptr, {"bytes=20000-"}},
-      {"host ignores If-Range, length differs", 70000, {{"ignore_if_range", true}}, false, nullptr,
+      {"host ignores If-Range, length differs",
+       70000,
+       {{"ignore_if_range", true}},
+       false,
+       nullptr,
        {"bytes=20000-", json()}},
-      {"host ignores If-Range, same length", 60000, {{"ignore_if_range", true}}, false, nullptr,
+      {"host ignores If-Range, same length",
+       60000,
+       {{"ignore_if_range", true}},
+       false,
+       nullptr,
        {"bytes=20000-", json()}},
       {"no record", 60000, nullptr, true, nullptr, {json()}},
       {"record without validator", 60000, nullptr, false, R"({"length":60000})", {json()}},
@@ -269,8 +281,11 @@ TEST_F(DownloadTest, PartialAnswerThatWasNotAskedForFailsTheDownload) {
   const std::string data = random_bytes(10);
   const auto url = serve("pin.txt", data);
   const auto dest = data_ / "pin.txt";
-  const json unasked = {{"path", "/static/pin.txt"}, {"status", 206}, {"body", "56789"},
-                        {"headers", {{"Content-Range", "bytes 5-9/10"}}}, {"times", 1}};
+  const json unasked = {{"path", "/static/pin.txt"},
+                        {"status", 206},
+                        {"body", "56789"},
+                        {"headers", {{"Content-Range", "bytes 5-9/10"}}},
+                        {"times", 1}};
 
   // No leftover: no Range is sent, so a 206 is not the whole file.
   world().script(unasked);
@@ -285,8 +300,11 @@ TEST_F(DownloadTest, PartialAnswerThatWasNotAskedForFailsTheDownload) {
   fs::remove(download_temp_path(dest));
   serve("pin.txt", random_bytes(30000));
   interrupt(url, dest, 100);
-  world().script({{"path", "/static/pin.txt"}, {"status", 206}, {"body", "x"},
-                  {"headers", {{"Content-Range", "bytes 7-7/30000"}}}, {"times", 1}});
+  world().script({{"path", "/static/pin.txt"},
+                  {"status", 206},
+                  {"body", "x"},
+                  {"headers", {{"Content-Range", "bytes 7-7/30000"}}},
+                  {"times", 1}});
   world().script(unasked);
   auto resent = fetch(url, dest);
   ASSERT_FALSE(resent.ok());
@@ -302,7 +320,8 @@ TEST_F(DownloadTest, LastOfARepeatedAnswerHeaderIsTheOneTaken) {
   const auto url = serve("lib.jar", data);
   const auto dest = data_ / "lib.jar";
   interrupt(url, dest, 20000);
-  world().script({{"path", "/static/lib.jar"}, {"headers", {{"Content-Range", "bytes 0-59999/60000"}}}, {"times", 1}});
+  world().script(
+      {{"path", "/static/lib.jar"}, {"headers", {{"Content-Range", "bytes 0-59999/60000"}}}, {"times", 1}});
 
   ASSERT_TRUE(fetch(url, dest).ok());
   EXPECT_TRUE(file_bytes(dest) == data);
@@ -331,7 +350,10 @@ TEST_F(DownloadTest, TrickleBelowAKibibytePerWindowIsAStall) {
   auto slow = download_file(*client, url, data_ / "slow.jar");
   const auto waited = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(slow.ok());
-  EXPECT_EQ(slow.error().rfind("Chunk error: " + quoted_path(data_ / "slow.jar.tmp") + ": error reading response body: ", 0), 0u)
+  EXPECT_EQ(slow.error().rfind("Chunk error: " + quoted_path(data_ / "slow.jar.tmp") +
+                                   ": error reading response body: ",
+                               0),
+            0u)
       << slow.error();
   EXPECT_LT(waited, std::chrono::seconds(5));
   EXPECT_GT(fs::file_size(data_ / "slow.jar.tmp"), 0u);
@@ -462,8 +484,8 @@ TEST_F(DownloadTest, FileErrorsNameTheTemporaryFileAndTheSystemReason) {
 
   auto open = fetch(url, data_ / "blocker/sub/w.bin");
   ASSERT_FALSE(open.ok());
-  EXPECT_EQ(open.error(), "Open tmp file " + quoted_path(data_ / "blocker/sub/w.bin.tmp") +
-                              ": Not a directory (os error 20)");
+  EXPECT_EQ(open.error(),
+            "Open tmp file " + quoted_path(data_ / "blocker/sub/w.bin.tmp") + ": Not a directory (os error 20)");
 
   auto write = fetch(url, data_ / "full.bin");
   ASSERT_FALSE(write.ok());

@@ -85,8 +85,7 @@ TEST_F(NativesTest, ALinkInTheFilesPlaceIsReplacedNotWrittenThrough) {
 }
 
 TEST_F(NativesTest, GivesExecutableBitsByTheEntryMode) {
-  ASSERT_TRUE(extract_natives(jar("n.jar", {{"tool", "#!", 0, 0100755}, {"lib.so", "x", 0, 0100644}}),
-                              natives).ok());
+  ASSERT_TRUE(extract_natives(jar("n.jar", {{"tool", "#!", 0, 0100755}, {"lib.so", "x", 0, 0100644}}), natives).ok());
   EXPECT_NE(fs::status(natives / "tool").permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_EQ(fs::status(natives / "lib.so").permissions() & fs::perms::owner_exec, fs::perms::none);
 }
@@ -113,8 +112,8 @@ TEST_F(NativesTest, JarsAreBoundedByWhatTheyDeclareAndAFailedEntryLeavesNoFile) 
   } cases[] = {
       {"a ZIP64 entry declaring 4 GiB", build_zip({huge}, true), kNativesBudget,
        "Read native zip: the archive declares more than 268435456 bytes of content", true},
-      {"20 central records for one local entry", test::share_local_entry({"old.dll", zeros, 8}, 20),
-       kNativesBudget, "Read native zip: entries share their data: old.dll", true},
+      {"20 central records for one local entry", test::share_local_entry({"old.dll", zeros, 8}, 20), kNativesBudget,
+       "Read native zip: entries share their data: old.dll", true},
       {"a bzip2 entry over the budget", build_zip({bomb}), 1u << 20,
        "Read native zip: the archive declares more than 1048576 bytes of content", true},
       {"a bzip2 entry larger than it declares", build_zip({lying_bomb}), 1u << 20,

@@ -9,8 +9,7 @@ namespace {
 
 json J(std::string_view text) { return json::parse(text); }
 
-const char* kModpack =
-    R"({"id":"p1","name":"Pack","updatedAt":"2024-01-01","mcVersion":"1.20.1","loader":"fabric"})";
+const char* kModpack = R"({"id":"p1","name":"Pack","updatedAt":"2024-01-01","mcVersion":"1.20.1","loader":"fabric"})";
 
 TEST(ModpackInfoResponse, ReadsDefaultsAndSkipsUnknownKeys) {
   std::string body = std::string(R"({"modpack":)") + kModpack +
@@ -50,18 +49,18 @@ TEST(ModpackInfoResponse, RefusedBodies) {
   const std::string mp = kModpack;
   const std::string mod = R"({"id":"m","filename":"f","targetPath":"t","source":"s","enabled":true,"optional":true)";
   const std::vector<std::string> bodies = {
-      R"({"modpack":)" + mp + "}",                                               // no mods
-      R"({"mods":[],"mods":[]})",                                                // key given twice
+      R"({"modpack":)" + mp + "}",  // no mods
+      R"({"mods":[],"mods":[]})",   // key given twice
       R"({"modpack":{"id":"a","id":"b","name":"n","updatedAt":"u","mcVersion":"v","loader":"l"},"mods":[]})",
-      R"({"mods":[)" + mod + R"(,"enabled":false}]})",                           // twice inside a mod
+      R"({"mods":[)" + mod + R"(,"enabled":false}]})",  // twice inside a mod
       R"({"modpack":{"ID":"p","name":"n","updatedAt":"u","mcVersion":"v","loader":"l"},"mods":[]})",
       R"({"modpack":{"id":"p","name":"n","updatedAt":"u","mcVersion":"v","loader":"l","javaVersion":21},"mods":[]})",
       R"({"modpack":{"id":"p","name":"n","updatedAt":"u","mcVersion":"v","loader":"l","javaVersion":null},"mods":[]})",
       R"({"mods":[)" + mod + R"(,"type":null}]})",
       R"({"mods":[{"id":"m","filename":"f","targetPath":"t","source":"s","enabled":1,"optional":true}]})",
-      R"({"mods":[["m","f",null,null,"t","s",true]]})",                          // 7 values
-      R"({"mods":[]} x)",                                                        // trailing text
-      "\xEF\xBB\xBF{\"mods\":[]}",                                               // byte-order mark
+      R"({"mods":[["m","f",null,null,"t","s",true]]})",  // 7 values
+      R"({"mods":[]} x)",                                // trailing text
+      "\xEF\xBB\xBF{\"mods\":[]}",                       // byte-order mark
       R"({"mods":{}})",
       "<html>404</html>",
       "",
@@ -77,8 +76,7 @@ TEST(ModpackInfoResponse, RefusedBodies) {
 
 TEST(ModpackInfoResponse, RepeatedKeysOutsideTheRecordsAndTrailingWhitespaceAreAccepted) {
   for (const char* body :
-       {"{\"mods\":[]} \t\r\n", R"({"extra":1,"extra":2,"mods":[]})",
-        R"({"mods":[],"meta":{"a":1,"a":2}})"}) {
+       {"{\"mods\":[]} \t\r\n", R"({"extra":1,"extra":2,"mods":[]})", R"({"mods":[],"meta":{"a":1,"a":2}})"}) {
     EXPECT_TRUE(parse_modpack_info_response(body).ok()) << body;
   }
 }
@@ -114,25 +112,26 @@ void run_cases(Reader reader, const std::vector<SettingsCase>& cases) {
 }
 
 TEST(McSettings, RefusalMessages) {
-  run_cases(read_mc_settings,
-            {
-                {"empty object", "{}", "missing field `resolutionWidth`"},
-                {"null", "null", "invalid type: null, expected struct McSettings"},
-                {"string", R"("x")", R"(invalid type: string "x", expected struct McSettings)"},
-                {"three values", "[1280,720,false]",
-                 "invalid length 3, expected struct McSettings with 5 elements"},
-                {"six values", "[1280,720,false,true,true,1]",
-                 "invalid length 6, expected fewer elements in array"},
-                {"null boolean",
-                 R"({"resolutionWidth":1,"resolutionHeight":1,"fullscreen":false,"autoConnect":false,"allowUserMods":null})",
-                 "invalid type: null, expected a boolean"},
-                {"extra key", R"({"resolutionWidth":1,"resolutionHeight":1,"fullscreen":false,"autoConnect":false,"theme":"dark"})",
-                 nullptr},
-            });
+  run_cases(
+      read_mc_settings,
+      {
+          {"empty object", "{}", "missing field `resolutionWidth`"},
+          {"null", "null", "invalid type: null, expected struct McSettings"},
+          {"string", R"("x")", R"(invalid type: string "x", expected struct McSettings)"},
+          {"three values", "[1280,720,false]", "invalid length 3, expected struct McSettings with 5 elements"},
+          {"six values", "[1280,720,false,true,true,1]", "invalid length 6, expected fewer elements in array"},
+          {"null boolean",
+           R"({"resolutionWidth":1,"resolutionHeight":1,"fullscreen":false,"autoConnect":false,"allowUserMods":null})",
+           "invalid type: null, expected a boolean"},
+          {"extra key",
+           R"({"resolutionWidth":1,"resolutionHeight":1,"fullscreen":false,"autoConnect":false,"theme":"dark"})",
+           nullptr},
+      });
 }
 
 TEST(McSettings, AllowUserModsDefaultsToFalseInBothForms) {
-  auto obj = read_mc_settings(J(R"({"resolutionWidth":1280,"resolutionHeight":720,"fullscreen":false,"autoConnect":true})"));
+  auto obj =
+      read_mc_settings(J(R"({"resolutionWidth":1280,"resolutionHeight":720,"fullscreen":false,"autoConnect":true})"));
   auto four = read_mc_settings(J("[1280,720,false,true]"));
   auto five = read_mc_settings(J("[1280,720,false,true,true]"));
   ASSERT_TRUE(obj.ok() && four.ok() && five.ok());
@@ -147,8 +146,7 @@ TEST(JavaSettings, RefusalMessages) {
   run_cases(read_java_settings,
             {
                 {"empty object", "{}", "missing field `ramMin`"},
-                {"negative", R"({"ramMin":-1,"ramMax":1,"jvmArgs":""})",
-                 "invalid value: integer `-1`, expected u32"},
+                {"negative", R"({"ramMin":-1,"ramMax":1,"jvmArgs":""})", "invalid value: integer `-1`, expected u32"},
                 {"too large", R"({"ramMin":1,"ramMax":4294967296,"jvmArgs":""})",
                  "invalid value: integer `4294967296`, expected u32"},
                 {"fraction", R"({"ramMin":512.5,"ramMax":1,"jvmArgs":""})",

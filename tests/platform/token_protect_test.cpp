@@ -70,7 +70,8 @@ TEST(TokenProtect, ConcurrentFirstOpeningsAgreeOnTheKeyOnDisk) {
     for (auto& t : threads) t.join();
     auto later = TokenProtector::open(dir.path());
     ASSERT_TRUE(later.ok());
-    for (int i = 0; i < kOpeners; ++i) EXPECT_EQ(later->unprotect(stored[i]), "token") << "round " << round << " opener " << i;
+    for (int i = 0; i < kOpeners; ++i)
+      EXPECT_EQ(later->unprotect(stored[i]), "token") << "round " << round << " opener " << i;
   }
 }
 

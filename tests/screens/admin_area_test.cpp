@@ -24,8 +24,9 @@ TEST(AdminArea, TheOperatorSequenceOpensTheSignInAndItsSessionCarriesThePanel) {
   ASSERT_EQ(made.value, 200);
 
   type_on_keyboard(*w, "admin");
-  ASSERT_TRUE(w->wait_for("return location.pathname === '/login' && "
-                          "!!document.querySelector('[data-screen=AdminLogin] form');"));
+  ASSERT_TRUE(
+      w->wait_for("return location.pathname === '/login' && "
+                  "!!document.querySelector('[data-screen=AdminLogin] form');"));
   auto submitted = w->eval(R"(
     const set = (sel, v) => {
       const el = document.querySelector(sel);
@@ -37,7 +38,8 @@ TEST(AdminArea, TheOperatorSequenceOpensTheSignInAndItsSessionCarriesThePanel) {
     document.querySelector('form').requestSubmit();
     return true;)");
   ASSERT_TRUE(submitted.ok) << submitted.error;
-  ASSERT_TRUE(w->wait_for("return location.pathname === '/admin' && !!document.querySelector('[data-screen=AdminPanel]');"))
+  ASSERT_TRUE(
+      w->wait_for("return location.pathname === '/admin' && !!document.querySelector('[data-screen=AdminPanel]');"))
       << w->eval("return document.querySelector('.auth-error')?.textContent ?? '';").value.dump();
 
   // Creating a pack needs the session; the new row comes from the list the
@@ -51,8 +53,9 @@ TEST(AdminArea, TheOperatorSequenceOpensTheSignInAndItsSessionCarriesThePanel) {
     document.querySelector('.pack-create').click();
     return true;)");
   ASSERT_TRUE(created.ok) << created.error;
-  EXPECT_TRUE(w->wait_for("return [...document.querySelectorAll('.pack-title')].some((e) => e.textContent === "
-                          "'Hollowfen Survival') && !!document.querySelector('.admin-details');"));
+  EXPECT_TRUE(
+      w->wait_for("return [...document.querySelectorAll('.pack-title')].some((e) => e.textContent === "
+                  "'Hollowfen Survival') && !!document.querySelector('.admin-details');"));
   bool cookie_sent = false;
   for (const auto& r : w->world().log())
     if (r.value("path", "") == "/server/api/modpack/create")

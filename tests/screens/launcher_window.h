@@ -206,16 +206,16 @@ class LauncherWindow {
   }
 
   bool start_window_manager() {
-    wm_ = std::make_unique<Child>(spawn_tied([] {
-      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-    }));
+    wm_ = std::make_unique<Child>(
+        spawn_tied([] { execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr)); }));
     GdkScreen* screen = gdk_screen_get_default();
-    bool running = wm_->started() && pump_until(
-                                         [&] {
-                                           return gdk_x11_screen_supports_net_wm_hint(
-                                               screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
-                                         },
-                                         std::chrono::seconds(10));
+    bool running = wm_->started() &&
+                   pump_until(
+                       [&] {
+                         return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string(
+                                                                                "_NET_WM_STATE_FULLSCREEN"));
+                       },
+                       std::chrono::seconds(10));
     if (!running) ADD_FAILURE() << "the window manager (openbox) did not start";
     return running;
   }
@@ -224,10 +224,13 @@ class LauncherWindow {
     json items = json::object();
     for (const auto& [k, v] : options.storage) items[k] = v;
     if (options.setup_done && !items.contains("vt_setup_done")) items["vt_setup_done"] = "true";
-    std::string script = "(() => { if (sessionStorage.getItem('__seeded')) return;"
-                         " sessionStorage.setItem('__seeded', '1');"
-                         " const items = " + items.dump() + ";"
-                         " for (const k of Object.keys(items)) localStorage.setItem(k, items[k]); })();";
+    std::string script =
+        "(() => { if (sessionStorage.getItem('__seeded')) return;"
+        " sessionStorage.setItem('__seeded', '1');"
+        " const items = " +
+        items.dump() +
+        ";"
+        " for (const k of Object.keys(items)) localStorage.setItem(k, items[k]); })();";
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view());
     WebKitUserScript* user = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -11,11 +11,12 @@ TEST(LogoVideoWindow, GoldenModeWithTheAlternateLogoPlaysTheVideoInBothPlaces) {
   auto w = LauncherWindow::start({.setup_done = true});
   ASSERT_TRUE(w);
   // The key listeners come once the player count has answered.
-  ASSERT_TRUE(w->wait_for("return document.querySelector('.stats-count')?.textContent.includes('/') &&"
-                          " document.querySelector('.stats-count').textContent !== '/';"));
+  ASSERT_TRUE(
+      w->wait_for("return document.querySelector('.stats-count')?.textContent.includes('/') &&"
+                  " document.querySelector('.stats-count').textContent !== '/';"));
   type_on_keyboard(*w, "kolvetruvaldo");
-  ASSERT_TRUE(w->wait_for("return document.querySelectorAll('.logo-container video, .idle-logo-container video').length === 2;",
-                          10s));
+  ASSERT_TRUE(w->wait_for(
+      "return document.querySelectorAll('.logo-container video, .idle-logo-container video').length === 2;", 10s));
 
   // Each video has frames and its time moves on.
   const std::string playing = R"(

@@ -16,8 +16,12 @@ TEST(LongErrorWindow, WrapsInsideTheWindowAndIsDismissedWithThePointer) {
   const std::string id = "C:\\Users\\jugador\\AppData\\Roaming\\.vantorine\\instance\\" + std::string(90, 'b');
   w->world().script({{"path", "/server/api/modpack/info"},
                      {"body", json{{"modpack",
-                                    {{"id", id}, {"name", "vantorine"}, {"updatedAt", "2026-12-01T10:00:00.000Z"},
-                                     {"mcVersion", "1.20.1"}, {"loader", "fabric"}, {"javaVersion", "21"}}},
+                                    {{"id", id},
+                                     {"name", "vantorine"},
+                                     {"updatedAt", "2026-12-01T10:00:00.000Z"},
+                                     {"mcVersion", "1.20.1"},
+                                     {"loader", "fabric"},
+                                     {"javaVersion", "21"}}},
                                    {"mods", json::array()}}
                                   .dump()}});
   ASSERT_TRUE(show_main_page_with_account(*w));
@@ -55,8 +59,9 @@ TEST(LongErrorWindow, WrapsInsideTheWindowAndIsDismissedWithThePointer) {
   ASSERT_TRUE(dismiss);
   move_pointer(*w, dismiss->center_x(), dismiss->center_y());
   click_pointer();
-  EXPECT_TRUE(w->wait_for("return !document.querySelector('.error-box') && !!document.querySelector('.play-button-img');",
-                          10s));
+  EXPECT_TRUE(
+      w->wait_for("return !document.querySelector('.error-box') && !!document.querySelector('.play-button-img');",
+                  10s));
 }
 
 }  // namespace

@@ -42,11 +42,13 @@ TEST(MainPageWindow, PlayButtonLaunchesTheGameEndToEndAndReturnsToReady) {
                   .ok);
   ASSERT_TRUE(w->wait_for("return location.pathname === '/settings' && " + settled + ";"));
   ASSERT_TRUE(w->eval("history.back(); return true;").ok);
-  ASSERT_TRUE(w->wait_for("const b = document.querySelector('.play-button');"
-                          "return location.pathname === '/' && " + settled +
-                          " && !!b && !b.disabled && !!document.querySelector('.play-button-img')"
-                          " && document.querySelector('.account-type')?.textContent === 'Cuenta No Premium'"
-                          " && document.querySelector('.username')?.textContent === 'Steve';"))
+  ASSERT_TRUE(
+      w->wait_for("const b = document.querySelector('.play-button');"
+                  "return location.pathname === '/' && " +
+                  settled +
+                  " && !!b && !b.disabled && !!document.querySelector('.play-button-img')"
+                  " && document.querySelector('.account-type')?.textContent === 'Cuenta No Premium'"
+                  " && document.querySelector('.username')?.textContent === 'Steve';"))
       << value_of(w->eval("return document.body.innerHTML.slice(0, 400);")).dump();
 
   // Every text the status line shows, and the bar's widths, as they come.
@@ -65,10 +67,12 @@ TEST(MainPageWindow, PlayButtonLaunchesTheGameEndToEndAndReturnsToReady) {
                   .ok);
 
   // The game runs: its log reaches the strip and the button is the busy one.
-  ASSERT_TRUE(w->wait_for("const l = document.querySelector('.minimal-log-line');"
-                          "return !!l && l.textContent.startsWith('LOG › [');",
-                          std::chrono::seconds(240)))
-      << value_of(w->eval("return [window.__seen, document.querySelector('.status-indicator')?.textContent];")).dump();
+  ASSERT_TRUE(
+      w->wait_for("const l = document.querySelector('.minimal-log-line');"
+                  "return !!l && l.textContent.startsWith('LOG › [');",
+                  std::chrono::seconds(240)))
+      << value_of(w->eval("return [window.__seen, document.querySelector('.status-indicator')?.textContent];"))
+             .dump();
   EXPECT_TRUE(w->wait_for("return document.querySelector('.status-msg')?.textContent === 'Launched!';"));
   EXPECT_EQ(value_of(w->eval("const b = document.querySelector('.play-button');"
                              "return [b.disabled, b.querySelector('img').getAttribute('src')];")),
@@ -90,15 +94,17 @@ TEST(MainPageWindow, PlayButtonLaunchesTheGameEndToEndAndReturnsToReady) {
 
   // The game ends: the page turns idle again and the button is ready.
   std::ofstream(w->data_home() / ".vantorine" / "instance" / "release-game") << "";
-  EXPECT_TRUE(w->wait_for("const b = document.querySelector('.play-button');"
-                          "return !b.disabled && !!b.querySelector('.play-button-img')"
-                          " && !document.querySelector('.minimal-log-line')"
-                          " && !document.querySelector('.status-wrapper');",
-                          std::chrono::seconds(60)))
+  EXPECT_TRUE(
+      w->wait_for("const b = document.querySelector('.play-button');"
+                  "return !b.disabled && !!b.querySelector('.play-button-img')"
+                  " && !document.querySelector('.minimal-log-line')"
+                  " && !document.querySelector('.status-wrapper');",
+                  std::chrono::seconds(60)))
       << value_of(w->eval("return document.querySelector('.play-section').outerHTML;")).dump();
   state = value_of(w->eval("return await window.__VANTORINE__.invoke('refresh_play_state', {});"));
   EXPECT_EQ(state["is_running"], false) << state.dump();
-  EXPECT_EQ(value_of(w->eval("return document.querySelector('.technical-info').textContent.startsWith('Playtime: ');")),
+  EXPECT_EQ(value_of(
+                w->eval("return document.querySelector('.technical-info').textContent.startsWith('Playtime: ');")),
             true);
 }
 

@@ -90,11 +90,12 @@ TEST(SettingsScreen, MemoryChosenInTheJavaTabReachesTheNextLaunchsCommandLine) {
   ASSERT_TRUE(w->eval("document.querySelector('.settings-back').click();").ok);
   // Clicked once the main page stands alone: during the change of page the
   // button found may be one about to go.
-  ASSERT_TRUE(w->wait_for("const b = document.querySelector('.play-button');"
-                          "return location.pathname === '/' && !!b && !b.disabled &&"
-                          " document.querySelectorAll('.app-container > *').length === 1 &&"
-                          " document.querySelector('.username')?.textContent === 'Steve';",
-                          std::chrono::seconds(60)));
+  ASSERT_TRUE(
+      w->wait_for("const b = document.querySelector('.play-button');"
+                  "return location.pathname === '/' && !!b && !b.disabled &&"
+                  " document.querySelectorAll('.app-container > *').length === 1 &&"
+                  " document.querySelector('.username')?.textContent === 'Steve';",
+                  std::chrono::seconds(60)));
   ASSERT_TRUE(w->eval("document.querySelector('.play-button').click();").ok);
 
   // The launch installs everything from the world first; the command line
@@ -106,7 +107,8 @@ TEST(SettingsScreen, MemoryChosenInTheJavaTabReachesTheNextLaunchsCommandLine) {
     pump_for(std::chrono::milliseconds(500));
   }
   auto args = lines_of(args_file);
-  ASSERT_TRUE(has(args, "-Xmx3072M")) << "the game was not started with -Xmx3072M (" << args.size() << " arguments seen)";
+  ASSERT_TRUE(has(args, "-Xmx3072M")) << "the game was not started with -Xmx3072M (" << args.size()
+                                      << " arguments seen)";
   EXPECT_TRUE(has(args, "-Xms1024M"));
   EXPECT_FALSE(has(args, "-Xmx2048M"));
 }

@@ -50,7 +50,8 @@ TEST(SetupWizardScreen, AFreshDataFolderGoesFullScreenThroughTheWizardToTheMainP
   GtkWindow* window = w->shell().gtk_window("main");
   ASSERT_TRUE(window);
 
-  ASSERT_TRUE(w->wait_for("return location.pathname === '/setup' && !!document.querySelector('.modpack-card.active');", 60s));
+  ASSERT_TRUE(
+      w->wait_for("return location.pathname === '/setup' && !!document.querySelector('.modpack-card.active');", 60s));
   ASSERT_TRUE(pump_until([&] { return fullscreen(window) && size_of(window).first == 1920; }, 20s))
       << "the wizard's window is not full screen (" << size_of(window).first << "x" << size_of(window).second << ")";
   EXPECT_FALSE(gtk_window_get_resizable(window));
@@ -73,10 +74,10 @@ TEST(SetupWizardScreen, AFreshDataFolderGoesFullScreenThroughTheWizardToTheMainP
   EXPECT_FALSE(w->screenshot("setup-wizard-last-step").empty());
   EXPECT_TRUE(fullscreen(window));
 
-  ASSERT_TRUE(w->wait_for(
-      "return location.pathname === '/' && !!document.querySelector('.titlebar') && "
-      "!document.querySelector('.setup-wizard');",
-      20s));
+  ASSERT_TRUE(
+      w->wait_for("return location.pathname === '/' && !!document.querySelector('.titlebar') && "
+                  "!document.querySelector('.setup-wizard');",
+                  20s));
   ASSERT_TRUE(pump_until([&] { return normal_and_centred(window); }, 10s)) << "the window is " << describe(window);
   EXPECT_TRUE(gtk_window_get_resizable(window));
   EXPECT_FALSE(gtk_window_get_decorated(window));
@@ -105,7 +106,8 @@ TEST(SetupWizardScreen, LeftForTheOperatorSignInWhileFinishingTheWindowStillCome
   w->world().set_state({{"operator_can_register", false}});
   GtkWindow* window = w->shell().gtk_window("main");
   ASSERT_TRUE(window);
-  ASSERT_TRUE(w->wait_for("return location.pathname === '/setup' && !!document.querySelector('.modpack-card.active');", 60s));
+  ASSERT_TRUE(
+      w->wait_for("return location.pathname === '/setup' && !!document.querySelector('.modpack-card.active');", 60s));
   ASSERT_TRUE(pump_until([&] { return fullscreen(window) && size_of(window).first == 1920; }, 20s))
       << "the wizard's window is " << describe(window);
 

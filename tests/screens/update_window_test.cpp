@@ -63,7 +63,8 @@ class UpdateWindow : public ::testing::Test {
 
   // The box drawn on screen before it is photographed.
   std::filesystem::path screenshot(const std::string& name) {
-    auto drawn = w->eval("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;");
+    auto drawn =
+        w->eval("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;");
     EXPECT_TRUE(drawn.ok) << drawn.error;
     w->wait_for("return false;", std::chrono::milliseconds(500));
     return w->screenshot(name);
@@ -106,8 +107,8 @@ TEST_F(UpdateWindow, OffersDownloadsVerifiesAndStartsTheInstaller) {
   EXPECT_EQ(texts.value.back(), "Reiniciando...");
   EXPECT_FALSE(screenshot("update-installed").empty());
   std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(runs[0]["program"].get<std::string>()).parent_path().parent_path(),
-                              ec);
+  std::filesystem::remove_all(
+      std::filesystem::path(runs[0]["program"].get<std::string>()).parent_path().parent_path(), ec);
 }
 
 TEST_F(UpdateWindow, ASignatureByAnotherKeyStartsNothingAndShowsTheFailure) {

@@ -67,8 +67,9 @@ class OpenModsFolder : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(bin);
     fs::create_directories(calls);
-    test::put_file(bin / "xdg-open", "#!/bin/sh\nfor a; do printf '%s\\0' \"$a\"; done > \"$OPENER_CALLS/$$.tmp\"\n"
-                                 "mv \"$OPENER_CALLS/$$.tmp\" \"$OPENER_CALLS/$$\"\n");
+    test::put_file(bin / "xdg-open",
+                   "#!/bin/sh\nfor a; do printf '%s\\0' \"$a\"; done > \"$OPENER_CALLS/$$.tmp\"\n"
+                   "mv \"$OPENER_CALLS/$$.tmp\" \"$OPENER_CALLS/$$\"\n");
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   }
 

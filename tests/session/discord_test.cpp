@@ -185,8 +185,9 @@ TEST(DiscordActivities, PlayingDetailsNameTheModpack) {
     std::optional<std::string> text;
     std::string details;
   };
-  const Case cases[] = {
-      {std::nullopt, "Modpack: un Modpack"}, {"", "Modpack: "}, {"Aventura Ñandú", "Modpack: Aventura Ñandú"}};
+  const Case cases[] = {{std::nullopt, "Modpack: un Modpack"},
+                        {"", "Modpack: "},
+                        {"Aventura Ñandú", "Modpack: Aventura Ñandú"}};
   for (const auto& c : cases)
     EXPECT_EQ(discord::activity_json(discord::playing_activity(c.text)),
               expected_activity("Jugando Vantorine", c.details));

@@ -34,7 +34,8 @@ TEST(LogLineSplitter, HandsOutWholeTrimmedLinesOnly) {
       {"invalid chunk dropped", {{"bad \xff\nalso here\n", {}}, {"good\n", {"good"}}}, ""},
       {"invalid piece alone", {{"x\xff", {}}, {"y\nz\n", {"y", "z"}}}, ""},
       {"invalid after the last line feed", {{"a\n\xff", {}}, {"b\n", {"b"}}}, ""},
-      {"invalid piece after an unfinished line", {{"half", {}}, {"\xff rest\nnext\n", {"half"}}, {"ok\n", {"ok"}}},
+      {"invalid piece after an unfinished line",
+       {{"half", {}}, {"\xff rest\nnext\n", {"half"}}, {"ok\n", {"ok"}}},
        ""},
       {"unfinished last line", {{"done\nstill writ", {"done"}}}, "still writ"},
       {"blank unfinished line", {{"done\n   ", {"done"}}}, ""},
@@ -60,7 +61,8 @@ class LogFollower : public ::testing::Test {
   // The game: a child that writes the log in timed steps, then exits.
   std::uint32_t start_game(const std::string& script) {
     fs::create_directories(log.parent_path());
-    auto pid = platform::spawn_process({.program = "sh", .args = {"-c", "LOG=\"$1\"\n" + script, "sh", log.string()}});
+    auto pid =
+        platform::spawn_process({.program = "sh", .args = {"-c", "LOG=\"$1\"\n" + script, "sh", log.string()}});
     if (!pid) throw std::runtime_error(pid.error());
     return *pid;
   }
@@ -92,8 +94,8 @@ TEST_F(LogFollower, SendsEachLineOnceAsTheGameWritesIt) {
     step 'tail without lf'
   )");
   start_log_follower(app, pid, log, kFast);
-  EXPECT_EQ(events_until_exit(), (Lines{"first line", "second half", "caf\u00e9 con leche", "after bad",
-                                        "tail without lf"}));
+  EXPECT_EQ(events_until_exit(),
+            (Lines{"first line", "second half", "caf\u00e9 con leche", "after bad", "tail without lf"}));
 }
 
 TEST_F(LogFollower, ReadsARestartedLogFromItsStart) {

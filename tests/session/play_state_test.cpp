@@ -154,8 +154,8 @@ TEST_F(PlayStatePoll, CountsPlayTimeWhileTheGameRunsAndStopsWhenItEnds) {
   EXPECT_EQ(first.total_seconds, 100 + (beat1.last_heartbeat - start));
   EXPECT_GE(first.total_seconds, 130u);
   EXPECT_EQ(test::file_bytes(run_file), R"({"pid":)" + std::to_string(game.pid()) + R"(,"last_heartbeat":)" +
-                                       std::to_string(beat1.last_heartbeat) + R"(,"start_time":)" +
-                                       std::to_string(*platform::process_start_time(game.pid())) + "}");
+                                            std::to_string(beat1.last_heartbeat) + R"(,"start_time":)" +
+                                            std::to_string(*platform::process_start_time(game.pid())) + "}");
   EXPECT_EQ(test::file_bytes(play_file), R"({"total_seconds":)" + std::to_string(first.total_seconds) + "}");
 
   std::this_thread::sleep_for(2100ms);

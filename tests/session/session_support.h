@@ -195,19 +195,13 @@ class FakeDiscord {
     switch (options_.handshake) {
       case HandshakeReply::Ready:
         return write_all(fd, frame(1, R"({"cmd":"DISPATCH","evt":"READY","data":{"v":1}})"));
-      case HandshakeReply::Silent:
-        return true;
-      case HandshakeReply::HugeLength:
-        return write_all(fd, header(1, 0xFFFFFFFFu));
+      case HandshakeReply::Silent: return true;
+      case HandshakeReply::HugeLength: return write_all(fd, header(1, 0xFFFFFFFFu));
       case HandshakeReply::JustOverCap:
         return write_all(fd, header(1, 64 * 1024 + 1) + std::string(64 * 1024 + 1, ' '));
-      case HandshakeReply::InvalidUtf8:
-        return write_all(fd, frame(1, "{\"evt\":\"\xff\"}"));
-      case HandshakeReply::NotJson:
-        return write_all(fd, frame(1, "READY"));
-      case HandshakeReply::Hangup:
-        ::shutdown(fd, SHUT_RDWR);
-        return false;
+      case HandshakeReply::InvalidUtf8: return write_all(fd, frame(1, "{\"evt\":\"\xff\"}"));
+      case HandshakeReply::NotJson: return write_all(fd, frame(1, "READY"));
+      case HandshakeReply::Hangup: ::shutdown(fd, SHUT_RDWR); return false;
     }
     return false;
   }

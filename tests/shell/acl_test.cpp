@@ -62,7 +62,7 @@ TEST(GrantList, ChecksOperationWindowAndOrigin) {
       {"window|set_fullscreen", "main", own, true},
       {"dialog|open", "main", own, true},
       {"updater|download_and_install", "main", own, true},
-      {"window|minimize", "ms-login", own, false},           // the sign-in window holds nothing
+      {"window|minimize", "ms-login", own, false},                 // the sign-in window holds nothing
       {"window|minimize", "main", "https://evil.example", false},  // nor does an outside page
       {"process|restart", "main", own, false},
       {"process|exit", "main", own, false},
@@ -71,7 +71,8 @@ TEST(GrantList, ChecksOperationWindowAndOrigin) {
       {"window|set_title", "main", own, false},
       {"fs|size", "main", own, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(grant_allows(g, c.op, c.label, c.origin), c.allowed) << c.op << " " << c.label;
+  for (const auto& c : cases)
+    EXPECT_EQ(grant_allows(g, c.op, c.label, c.origin), c.allowed) << c.op << " " << c.label;
 }
 
 TEST(GrantList, CommandNamesAndRefusalText) {
@@ -89,15 +90,9 @@ TEST(PathScope, ComparesWholeParts) {
     const char* root;
     bool inside;
   } cases[] = {
-      {"/home/a", "/home/a", true},
-      {"/home/a/x/y.txt", "/home/a", true},
-      {"/home/a/x", "/home/a/", true},
-      {"/home/ab", "/home/a", false},
-      {"/home/ab/x", "/home/a", false},
-      {"/home/a/../b", "/home/a", false},
-      {"/home/a/./x/../y", "/home/a", true},
-      {"/home", "/home/a", false},
-      {"relative/x", "/home/a", false},
+      {"/home/a", "/home/a", true},          {"/home/a/x/y.txt", "/home/a", true}, {"/home/a/x", "/home/a/", true},
+      {"/home/ab", "/home/a", false},        {"/home/ab/x", "/home/a", false},     {"/home/a/../b", "/home/a", false},
+      {"/home/a/./x/../y", "/home/a", true}, {"/home", "/home/a", false},          {"relative/x", "/home/a", false},
   };
   for (const auto& c : cases) EXPECT_EQ(path_within(c.path, c.root), c.inside) << c.path << " in " << c.root;
 }

@@ -10,8 +10,8 @@
 namespace vt::shell {
 namespace {
 
-const std::set<std::string> kKeys = {"/index.html", "/logo.png", "/assets/app.js", "/docs.html",
-                                     "/guide/index.html", "/a b.txt"};
+const std::set<std::string> kKeys = {"/index.html", "/logo.png",         "/assets/app.js",
+                                     "/docs.html",  "/guide/index.html", "/a b.txt"};
 
 std::string resolve(std::string_view path) {
   return resolve_asset_key(path, [](std::string_view k) { return kKeys.count(std::string(k)) > 0; });
@@ -24,13 +24,13 @@ TEST(AssetKey, RequestPathsFindTheirEntryOrTheStartPage) {
   } cases[] = {
       {"/", "/index.html"},
       {"", "/index.html"},
-      {"/settings", "/index.html"},        // a page route
+      {"/settings", "/index.html"},  // a page route
       {"/snake/", "/index.html"},
       {"/logo.png", "/logo.png"},
-      {"/logo.png/", "/logo.png"},         // one trailing slash dropped
-      {"/a%20b.txt", "/a b.txt"},          // decoded before the lookup
-      {"/docs", "/docs.html"},             // then path + ".html"
-      {"/guide", "/guide/index.html"},     // then path + "/index.html"
+      {"/logo.png/", "/logo.png"},      // one trailing slash dropped
+      {"/a%20b.txt", "/a b.txt"},       // decoded before the lookup
+      {"/docs", "/docs.html"},          // then path + ".html"
+      {"/guide", "/guide/index.html"},  // then path + "/index.html"
       {"/assets\\app.js", "/assets/app.js"},
       {"/missing.js", "/index.html"},
   };
@@ -39,8 +39,10 @@ TEST(AssetKey, RequestPathsFindTheirEntryOrTheStartPage) {
 
 TEST(AssetKey, PercentDecodingReplacesInvalidUtf8) {
   EXPECT_EQ(percent_decode("%C3%B1"), "\xC3\xB1");
-  EXPECT_EQ(percent_decode("a%FFb"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(percent_decode("%zz%4"), "%zz%4");  // not an escape: kept
+  EXPECT_EQ(percent_decode("a%FFb"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(percent_decode("%zz%4"), "%zz%4");                                     // not an escape: kept
   EXPECT_EQ(percent_decode("%ED%A0%80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
 }
 

@@ -92,7 +92,8 @@ TEST_F(DispatcherTest, RefusalsAndUnknownNames) {
       {"plugin:menu|new", main_page(), "Command plugin:menu|new not found"},  // granted, not offered
       {"no_such_command", main_page(), "Command no_such_command not found"},
       // An outside page in the main window reaches neither area.
-      {"plugin:window|minimize", {"main", "https://evil.example"},
+      {"plugin:window|minimize",
+       {"main", "https://evil.example"},
        "Command plugin:window|minimize not allowed by ACL"},
       {"greet", {"main", "https://evil.example"}, "Command greet not allowed by ACL"},
   };
@@ -200,44 +201,61 @@ TEST_F(PluginTest, OperationsOnAPathActOnTheLinkNotItsTarget) {
     std::string outcome;  // "ok" or the error text
     std::function<void()> check;
   } cases[] = {
-      {"a link to a folder, removed with its contents", "plugin:fs|remove",
-       {{"path", in_home("dlink")}, {"recursive", true}}, "ok",
+      {"a link to a folder, removed with its contents",
+       "plugin:fs|remove",
+       {{"path", in_home("dlink")}, {"recursive", true}},
+       "ok",
        [&] {
          EXPECT_FALSE(is_link(home / "dlink"));
          EXPECT_EQ(text_of(home / "data" / "keep.txt"), "keep");
        }},
-      {"the same, named with a final separator", "plugin:fs|remove",
-       {{"path", in_home("dlink") + "/"}, {"recursive", true}}, "ok",
+      {"the same, named with a final separator",
+       "plugin:fs|remove",
+       {{"path", in_home("dlink") + "/"}, {"recursive", true}},
+       "ok",
        [&] {
          EXPECT_FALSE(is_link(home / "dlink"));
          EXPECT_EQ(text_of(home / "data" / "keep.txt"), "keep");
        }},
-      {"a link to a file, removed", "plugin:fs|remove", {{"path", in_home("flink")}}, "ok",
+      {"a link to a file, removed",
+       "plugin:fs|remove",
+       {{"path", in_home("flink")}},
+       "ok",
        [&] {
          EXPECT_FALSE(is_link(home / "flink"));
          EXPECT_EQ(text_of(home / "f.txt"), "file");
        }},
-      {"a link renamed", "plugin:fs|rename", {{"fromPath", in_home("flink")}, {"toPath", in_home("moved")}}, "ok",
+      {"a link renamed",
+       "plugin:fs|rename",
+       {{"fromPath", in_home("flink")}, {"toPath", in_home("moved")}},
+       "ok",
        [&] {
          EXPECT_TRUE(is_link(home / "moved"));
          EXPECT_EQ(text_of(home / "f.txt"), "file");
        }},
-      {"a link that leads out, written", "plugin:fs|write_text_file",
-       {{"path", in_home("outlink")}, {"data", "nuevo"}}, "ok",
+      {"a link that leads out, written",
+       "plugin:fs|write_text_file",
+       {{"path", in_home("outlink")}, {"data", "nuevo"}},
+       "ok",
        [&] {
          EXPECT_FALSE(is_link(home / "outlink"));
          EXPECT_EQ(text_of(home / "outlink"), "nuevo");
          EXPECT_EQ(text_of(base / "outside" / "o.txt"), "outside");
        }},
-      {"a file copied onto a link that leads out", "plugin:fs|copy_file",
-       {{"fromPath", in_home("f.txt")}, {"toPath", in_home("outlink")}}, "ok",
+      {"a file copied onto a link that leads out",
+       "plugin:fs|copy_file",
+       {{"fromPath", in_home("f.txt")}, {"toPath", in_home("outlink")}},
+       "ok",
        [&] {
          EXPECT_FALSE(is_link(home / "outlink"));
          EXPECT_EQ(text_of(home / "outlink"), "file");
          EXPECT_EQ(text_of(base / "outside" / "o.txt"), "outside");
        }},
-      {"a link that leads out, read", "plugin:fs|read_text_file", {{"path", in_home("outlink")}},
-       "forbidden path: " + in_home("outlink"), [] {}},
+      {"a link that leads out, read",
+       "plugin:fs|read_text_file",
+       {{"path", in_home("outlink")}},
+       "forbidden path: " + in_home("outlink"),
+       [] {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -381,9 +399,8 @@ TEST(ContextThread, AFailedContextEndsTheRunWith101BeforeAnyWindow) {
   unsetenv("DISPLAY");
   std::stringstream captured;
   auto* old = std::cerr.rdbuf(captured.rdbuf());
-  int code = run([](std::span<const Asset>, std::span<const std::string_view>) -> Result<AppContext> {
-    return err("broken");
-  });
+  int code = run(
+      [](std::span<const Asset>, std::span<const std::string_view>) -> Result<AppContext> { return err("broken"); });
   std::cerr.rdbuf(old);
   if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_EQ(code, 101);

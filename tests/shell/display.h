@@ -133,8 +133,8 @@ class TestAssets {
       data_.push_back(std::move(packed));
     }
     for (std::size_t i = 0; i < paths_.size(); ++i)
-      table_.push_back(shell::Asset{paths_[i], {reinterpret_cast<const unsigned char*>(data_[i].data()),
-                                                data_[i].size()}});
+      table_.push_back(
+          shell::Asset{paths_[i], {reinterpret_cast<const unsigned char*>(data_[i].data()), data_[i].size()}});
   }
   std::span<const shell::Asset> table() const { return table_; }
 

@@ -72,7 +72,8 @@ TEST(LauncherProgram, ShowsItsPageIn1375By775AndExitsWith0WhenClosed) {
 
   Window win = 0;
   ASSERT_TRUE(pump_until([&] { return (win = find_window(dpy, "Vantorine")) != 0; }, std::chrono::seconds(30)))
-      << "no window; output:\n" << std::ifstream(log).rdbuf();
+      << "no window; output:\n"
+      << std::ifstream(log).rdbuf();
   XWindowAttributes attrs;
   ASSERT_TRUE(XGetWindowAttributes(dpy, win, &attrs));
   EXPECT_EQ(attrs.width, 1375);
@@ -92,8 +93,8 @@ TEST(LauncherProgram, ShowsItsPageIn1375By775AndExitsWith0WhenClosed) {
 
   // It keeps running while the window is open.
   pump_for(std::chrono::milliseconds(500));
-  ASSERT_EQ(launcher.wait_exit(std::chrono::milliseconds(0)), -1)
-      << "the launcher ended by itself:\n" << std::ifstream(log).rdbuf();
+  ASSERT_EQ(launcher.wait_exit(std::chrono::milliseconds(0)), -1) << "the launcher ended by itself:\n"
+                                                                  << std::ifstream(log).rdbuf();
 
   // Closing the window the way a window manager does ends it with 0.
   XEvent close{};

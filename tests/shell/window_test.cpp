@@ -118,8 +118,7 @@ TEST_F(ShellWindowTest, EventsFromAnyThreadReachListeningPagesUntilUnlistened) {
   ASSERT_TRUE(pump_until([&] { return page_script("return window.got.length;").value == 1; }));
   EXPECT_EQ(page_script("return window.got[0];").value, json({{"text", "Descargando… 50%"}}));
 
-  auto off = page_script("await window.__VANTORINE__.unlisten('test-event', " + id.value.dump() +
-                         "); return true;");
+  auto off = page_script("await window.__VANTORINE__.unlisten('test-event', " + id.value.dump() + "); return true;");
   ASSERT_TRUE(off.ok) << off.error;
   app.emit("test-event", 2);
   test::pump_for(std::chrono::milliseconds(300));
@@ -177,8 +176,9 @@ TEST_F(ShellWindowTest, WizardWindowOperationsActOnTheMainWindow) {
     gtk_window_get_size(shell->gtk_window("main"), &w, &h);
     return w == 900 && h == 600;
   }));
-  auto bad = page_script("try { await window.__VANTORINE__.invoke('plugin:window|set_size', {width: 900}); }"
-                         "catch (e) { return e; }");
+  auto bad = page_script(
+      "try { await window.__VANTORINE__.invoke('plugin:window|set_size', {width: 900}); }"
+      "catch (e) { return e; }");
   EXPECT_EQ(bad.value,
             "invalid args `height` for command `plugin:window|set_size`: command plugin:window|set_size missing "
             "required key height");
@@ -254,12 +254,13 @@ TEST_F(ShellWindowTest, MainWindowStaysOnItsPageAndAFollowedWebLinkOpensOutside)
     std::string script;
     std::vector<std::string> opened;
   } cases[] = {
-      {"a web link followed", "document.getElementById('web').click()",
-       {"[https://hollowfen.net/wiki?q=a&b=c%20d]"}},
+      {"a web link followed", "document.getElementById('web').click()", {"[https://hollowfen.net/wiki?q=a&b=c%20d]"}},
       {"a link to a file", "document.getElementById('file').click()", {}},
       {"a script sending the window away", "location.href = 'https://hollowfen.net/elsewhere'", {}},
-      {"a form sent away", "const f = document.createElement('form'); f.action = 'https://hollowfen.net/f';"
-       "document.body.appendChild(f); f.submit()", {}},
+      {"a form sent away",
+       "const f = document.createElement('form'); f.action = 'https://hollowfen.net/f';"
+       "document.body.appendChild(f); f.submit()",
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -295,7 +296,8 @@ class PageScriptTest : public ShellWindowTest {
  protected:
   void SetUp() override {
     ShellWindowTest::SetUp();
-    for (const char* op : {"shell|open", "opener|open_url", "window|start_dragging", "window|internal_toggle_maximize"})
+    for (const char* op :
+         {"shell|open", "opener|open_url", "window|start_dragging", "window|internal_toggle_maximize"})
       shell->dispatcher().add(op, [this, op](const PageContext&, const json& args, Reply reply) {
         asked.push_back(std::string(op) + (args.is_object() && !args.empty() ? " " + args.dump() : ""));
         reply(json(nullptr));
@@ -334,8 +336,8 @@ TEST_F(PageScriptTest, DragRegionMovesOrToggles) {
       "<b id=off data-vt-drag-region=\"false\">o</b></div>'; return 0;");
   auto press = [](const char* id, int detail, int button = 0) {
     return std::string("document.getElementById('") + id + "').dispatchEvent(new MouseEvent('mousedown', " +
-           "{bubbles: true, cancelable: true, button: " + std::to_string(button) + ", detail: " +
-           std::to_string(detail) + "}))";
+           "{bubbles: true, cancelable: true, button: " + std::to_string(button) +
+           ", detail: " + std::to_string(detail) + "}))";
   };
   using V = std::vector<std::string>;
   EXPECT_EQ(after(press("bar", 1)), V{"window|start_dragging"});

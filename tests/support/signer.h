@@ -20,12 +20,12 @@ inline std::string base64(std::string_view bytes) {
 }
 
 struct SignOptions {
-  bool prehashed = true;                 // "ED": over the BLAKE2b-512 digest
+  bool prehashed = true;  // "ED": over the BLAKE2b-512 digest
   std::string trusted_comment = "timestamp:1765000000\tfile:setup.zip";
-  std::string signed_comment;            // what the global signature covers; empty: trusted_comment
+  std::string signed_comment;  // what the global signature covers; empty: trusted_comment
   std::string line_end = "\n";
   bool global_line = true;
-  std::string signature_line;            // replaces the signature line when set
+  std::string signature_line;  // replaces the signature line when set
 };
 
 class Signer {
@@ -51,8 +51,8 @@ class Signer {
     std::array<unsigned char, crypto_sign_BYTES> sig{};
     if (o.prehashed) {
       std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
-      crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                         nullptr, 0);
+      crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(data.data()),
+                         data.size(), nullptr, 0);
       crypto_sign_detached(sig.data(), nullptr, digest.data(), digest.size(), sk_.data());
     } else {
       crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(data.data()), data.size(),
@@ -62,9 +62,9 @@ class Signer {
     std::array<unsigned char, crypto_sign_BYTES> global{};
     crypto_sign_detached(global.data(), nullptr, reinterpret_cast<const unsigned char*>(covered.data()),
                          covered.size(), sk_.data());
-    std::string sig_line =
-        o.signature_line.empty() ? base64(std::string(o.prehashed ? "ED" : "Ed") + bytes(id_) + bytes(sig))
-                                 : o.signature_line;
+    std::string sig_line = o.signature_line.empty()
+                               ? base64(std::string(o.prehashed ? "ED" : "Ed") + bytes(id_) + bytes(sig))
+                               : o.signature_line;
     std::string file = "untrusted comment: signature from minisign secret key" + o.line_end + sig_line + o.line_end +
                        "trusted comment: " + o.trusted_comment + o.line_end;
     if (o.global_line) file += base64(bytes(global)) + o.line_end;

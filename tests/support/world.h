@@ -80,8 +80,10 @@ class World {
 
   ~World() {
     for (auto& [name, old] : saved_env_) {
-      if (old) setenv(name.c_str(), old->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (old)
+        setenv(name.c_str(), old->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
     stop();
   }
@@ -180,8 +182,7 @@ class World {
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(h);
     if (rc != CURLE_OK || status != 200)
-      throw std::runtime_error("world: control " + path + " failed: " + curl_easy_strerror(rc) +
-                               " " + out);
+      throw std::runtime_error("world: control " + path + " failed: " + curl_easy_strerror(rc) + " " + out);
     return out;
   }
 

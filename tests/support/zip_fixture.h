@@ -25,7 +25,7 @@ struct ZipItem {
   std::optional<std::uint32_t> unix_mode;
   std::uint16_t flags = 0;
   bool wrong_crc = false;
-  std::optional<std::uint64_t> stated_size;   // lie about the uncompressed size
+  std::optional<std::uint64_t> stated_size;    // lie about the uncompressed size
   std::optional<std::uint16_t> stated_method;  // write another method number
   std::optional<std::size_t> cut_packed;       // keep only this many compressed bytes
   std::optional<std::uint64_t> stated_packed;  // lie about the compressed size
@@ -35,8 +35,7 @@ struct ZipItem {
 
 inline std::string compress_for_zip(std::uint16_t method, const std::string& data) {
   switch (method) {
-    case 0:
-      return data;
+    case 0: return data;
     case 8: {
       z_stream z{};
       deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
@@ -62,9 +61,8 @@ inline std::string compress_for_zip(std::uint16_t method, const std::string& dat
     case 95: {
       std::string out(lzma_stream_buffer_bound(data.size()), '\0');
       std::size_t pos = 0;
-      if (lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr,
-                                  reinterpret_cast<const uint8_t*>(data.data()), data.size(),
-                                  reinterpret_cast<uint8_t*>(out.data()), &pos, out.size()) != LZMA_OK)
+      if (lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(data.data()),
+                                  data.size(), reinterpret_cast<uint8_t*>(out.data()), &pos, out.size()) != LZMA_OK)
         throw std::runtime_error("xz");
       out.resize(pos);
       return out;

@@ -7,7 +7,8 @@ namespace vt::update {
 namespace {
 
 TEST(Feed, EndpointCarriesVersionTargetAndArchInOrder) {
-  const std::string templ = "https://api.example/api/update?version={{current_version}}&target={{target}}&arch={{arch}}";
+  const std::string templ =
+      "https://api.example/api/update?version={{current_version}}&target={{target}}&arch={{arch}}";
   EXPECT_EQ(fill_endpoint(templ, "0.1.8", Target{}),
             "https://api.example/api/update?version=0.1.8&target=windows&arch=x86_64");
   EXPECT_EQ(fill_endpoint("x/%7B%7Btarget%7D%7D/{{bundle_type}}?v=%7B%7Bcurrent_version%7D%7D", "1.0.0+b", Target{}),
@@ -20,11 +21,17 @@ TEST(Feed, VersionOrderDecidesWhetherAnUpdateIsDue) {
     const char* offered;
     bool newer_than_running;
   } cases[] = {
-      {"0.1.9", true},          {"0.2.0", true},           {"1.0.0", true},
-      {"0.1.10", true},         {"0.1.8", false},          {"0.1.7", false},
-      {"0.1.8-rc.1", false},    {"0.1.9-rc.1", true},
+      {"0.1.9", true},
+      {"0.2.0", true},
+      {"1.0.0", true},
+      {"0.1.10", true},
+      {"0.1.8", false},
+      {"0.1.7", false},
+      {"0.1.8-rc.1", false},
+      {"0.1.9-rc.1", true},
       // A build of the running version is that version.
-      {"0.1.8+build.7", false}, {"0.1.9+build.1", true},
+      {"0.1.8+build.7", false},
+      {"0.1.9+build.1", true},
   };
   auto running = parse_semver("0.1.8");
   ASSERT_TRUE(running.ok());
@@ -36,8 +43,8 @@ TEST(Feed, VersionOrderDecidesWhetherAnUpdateIsDue) {
 }
 
 TEST(Feed, PreReleasesOrderByTheirIdentifiers) {
-  const char* ascending[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                             "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0"};
+  const char* ascending[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
+                             "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0"};
   for (size_t i = 0; i + 1 < std::size(ascending); ++i) {
     auto a = parse_semver(ascending[i]), b = parse_semver(ascending[i + 1]);
     ASSERT_TRUE(a.ok() && b.ok());
@@ -46,8 +53,8 @@ TEST(Feed, PreReleasesOrderByTheirIdentifiers) {
 }
 
 TEST(Feed, MalformedVersionsAreRefused) {
-  for (const char* bad : {"", "0.1", "0.1.8.1", "01.1.8", "0.1.x", "0.1.8-", "0.1.8-01", "0.1.8+", "0.1.8-a..b",
-                          " 0.1.8", "0.1.8-é"})
+  for (const char* bad :
+       {"", "0.1", "0.1.8.1", "01.1.8", "0.1.x", "0.1.8-", "0.1.8-01", "0.1.8+", "0.1.8-a..b", " 0.1.8", "0.1.8-é"})
     EXPECT_FALSE(parse_semver(bad).ok()) << bad;
 }
 
@@ -88,15 +95,14 @@ TEST(Feed, DocumentsAreReadStrictly) {
       {"relative url", R"({"version": "0.1.9", "url": "/setup.zip", "signature": "s"})", nullptr},
       {"valid date", R"({"version": "0.1.9", "pub_date": "2026-02-28T23:59:60.5+01:00", )" + kDownload + "}",
        "https://cdn.example/setup.zip"},
-      {"date without zone", R"({"version": "0.1.9", "pub_date": "2026-12-01T10:00:00", )" + kDownload + "}",
-       nullptr},
+      {"date without zone", R"({"version": "0.1.9", "pub_date": "2026-12-01T10:00:00", )" + kDownload + "}", nullptr},
       {"no such day", R"({"version": "0.1.9", "pub_date": "2025-02-29T10:00:00Z", )" + kDownload + "}", nullptr},
       {"a leap day", R"({"version": "0.1.9", "pub_date": "2028-02-29T10:00:00Z", )" + kDownload + "}",
        "https://cdn.example/setup.zip"},
       {"a leap day every 400 years", R"({"version": "0.1.9", "pub_date": "2000-02-29T10:00:00Z", )" + kDownload + "}",
        "https://cdn.example/setup.zip"},
-      {"no leap day in a century year", R"({"version": "0.1.9", "pub_date": "2100-02-29T10:00:00Z", )" + kDownload + "}",
-       nullptr},
+      {"no leap day in a century year",
+       R"({"version": "0.1.9", "pub_date": "2100-02-29T10:00:00Z", )" + kDownload + "}", nullptr},
       {"notes not text", R"({"version": "0.1.9", "notes": null, )" + kDownload + "}", nullptr},
       {"not an object", "[]", nullptr},
       {"empty body", "", nullptr},
@@ -115,9 +121,10 @@ TEST(Feed, DocumentsAreReadStrictly) {
 }
 
 TEST(Feed, KeepsNotesDateAndTheWholeDocument) {
-  auto r = read_feed_document(
-      R"({"version": "0.1.9", "notes": "Mejoras", "pub_date": "2026-12-01T10:00:00Z", "x": 1, )" + kDownload + "}",
-      Target{});
+  auto r =
+      read_feed_document(R"({"version": "0.1.9", "notes": "Mejoras", "pub_date": "2026-12-01T10:00:00Z", "x": 1, )" +
+                             kDownload + "}",
+                         Target{});
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r->notes, "Mejoras");
   EXPECT_EQ(r->pub_date, "2026-12-01T10:00:00Z");

@@ -48,24 +48,45 @@ TEST(InstallerPlan, WindowsArgumentFormsPerKindAndMode) {
     std::string program;
     Args args;
   } cases[] = {
-      {InstallerKind::Nsis, InstallMode::Passive, std::nullopt, "C:/t/setup.exe",
+      {InstallerKind::Nsis,
+       InstallMode::Passive,
+       std::nullopt,
+       "C:/t/setup.exe",
        {"/P", "/R", "/UPDATE", "/ARGS", "--flag", "two words", "/extra"}},
-      {InstallerKind::Nsis, InstallMode::BasicUi, std::nullopt, "C:/t/setup.exe",
+      {InstallerKind::Nsis,
+       InstallMode::BasicUi,
+       std::nullopt,
+       "C:/t/setup.exe",
        {"/UPDATE", "/ARGS", "--flag", "two words", "/extra"}},
-      {InstallerKind::Nsis, InstallMode::Quiet, std::nullopt, "C:/t/setup.exe",
+      {InstallerKind::Nsis,
+       InstallMode::Quiet,
+       std::nullopt,
+       "C:/t/setup.exe",
        {"/S", "/R", "/UPDATE", "/ARGS", "--flag", "two words", "/extra"}},
-      {InstallerKind::Msi, InstallMode::Passive, std::string("C:\\Windows"), "C:\\Windows\\System32\\msiexec.exe",
+      {InstallerKind::Msi,
+       InstallMode::Passive,
+       std::string("C:\\Windows"),
+       "C:\\Windows\\System32\\msiexec.exe",
        {"/i", "C:/t/setup.exe", "/passive", "/promptrestart", "/extra", "AUTOLAUNCHAPP=True",
         "LAUNCHAPPARGS=\"--flag two words\""}},
-      {InstallerKind::Msi, InstallMode::BasicUi, std::nullopt, "msiexec.exe",
+      {InstallerKind::Msi,
+       InstallMode::BasicUi,
+       std::nullopt,
+       "msiexec.exe",
        {"/i", "C:/t/setup.exe", "/qb+", "/promptrestart", "/extra", "AUTOLAUNCHAPP=True",
         "LAUNCHAPPARGS=\"--flag two words\""}},
-      {InstallerKind::Msi, InstallMode::Quiet, std::nullopt, "msiexec.exe",
+      {InstallerKind::Msi,
+       InstallMode::Quiet,
+       std::nullopt,
+       "msiexec.exe",
        {"/i", "C:/t/setup.exe", "/quiet", "/promptrestart", "/extra", "AUTOLAUNCHAPP=True",
         "LAUNCHAPPARGS=\"--flag two words\""}},
   };
   for (const auto& c : cases) {
-    InstallOptions o{.mode = c.mode, .installer_args = {"/extra"}, .launcher_args = own, .system_root = c.system_root};
+    InstallOptions o{.mode = c.mode,
+                     .installer_args = {"/extra"},
+                     .launcher_args = own,
+                     .system_root = c.system_root};
     auto cmd = installer_command(c.kind, "C:/t/setup.exe", o);
     EXPECT_EQ(cmd.program.string(), c.program);
     EXPECT_EQ(cmd.args, c.args);

@@ -9,8 +9,8 @@ namespace vt::update {
 namespace {
 
 using vt::test::base64;
-using vt::test::SignOptions;
 using vt::test::Signer;
+using vt::test::SignOptions;
 
 const std::string kData = "MZ the update's bytes\x00\x01\x02 and more";
 
@@ -26,11 +26,11 @@ TEST(Minisign, AcceptsOnlyAWholeSignatureByTheConfiguredKey) {
       {"prehashed", [](const Signer& k, const Signer&) { return k.sign(kData); }, kData, true},
       {"legacy over the bytes", [](const Signer& k, const Signer&) { return k.sign(kData, {.prehashed = false}); },
        kData, true},
-      {"lines ending in CR LF",
-       [](const Signer& k, const Signer&) { return k.sign(kData, {.line_end = "\r\n"}); }, kData, true},
-      {"a carriage return inside the trusted comment is part of it",
-       [](const Signer& k, const Signer&) { return k.sign(kData, {.trusted_comment = "part one\rpart two"}); },
+      {"lines ending in CR LF", [](const Signer& k, const Signer&) { return k.sign(kData, {.line_end = "\r\n"}); },
        kData, true},
+      {"a carriage return inside the trusted comment is part of it",
+       [](const Signer& k, const Signer&) { return k.sign(kData, {.trusted_comment = "part one\rpart two"}); }, kData,
+       true},
       {"the global signature covers the comment only up to a carriage return",
        [](const Signer& k, const Signer&) {
          return k.sign(kData, {.trusted_comment = "part one\rpart two", .signed_comment = "part one"});
@@ -53,9 +53,13 @@ TEST(Minisign, AcceptsOnlyAWholeSignatureByTheConfiguredKey) {
       {"no global signature line",
        [](const Signer& k, const Signer&) { return k.sign(kData, {.global_line = false}); }},
       {"signature line of 73 bytes",
-       [](const Signer& k, const Signer&) { return k.sign(kData, {.signature_line = base64(std::string(73, 'E'))}); }},
+       [](const Signer& k, const Signer&) {
+         return k.sign(kData, {.signature_line = base64(std::string(73, 'E'))});
+       }},
       {"signature line with an unknown algorithm",
-       [](const Signer& k, const Signer&) { return k.sign(kData, {.signature_line = base64("Ex" + std::string(72, 0))}); }},
+       [](const Signer& k, const Signer&) {
+         return k.sign(kData, {.signature_line = base64("Ex" + std::string(72, 0))});
+       }},
       {"signature line that is no base64",
        [](const Signer& k, const Signer&) { return k.sign(kData, {.signature_line = "not base64 at all!"}); }},
       {"outer text that is no base64", [](const Signer&, const Signer&) { return std::string("%%%"); }},

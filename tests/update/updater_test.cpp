@@ -60,9 +60,9 @@ TEST_F(UpdaterTest, FeedAnswersDecideWhetherAnUpdateIsOffered) {
     bool fails;
     const char* offered;  // null: none offered
   } cases[] = {
-      {"current", false, nullptr},      {"newer", false, "0.1.9"},       {"newer_build", false, nullptr},
-      {"none", false, nullptr},         {"broken", true, nullptr},       {"empty", true, nullptr},
-      {"duplicate", true, nullptr},     {"other_platform", true, nullptr},
+      {"current", false, nullptr},  {"newer", false, "0.1.9"},         {"newer_build", false, nullptr},
+      {"none", false, nullptr},     {"broken", true, nullptr},         {"empty", true, nullptr},
+      {"duplicate", true, nullptr}, {"other_platform", true, nullptr},
   };
   for (const auto& c : cases) {
     w.reset(c.feed);
@@ -108,8 +108,8 @@ TEST_F(UpdaterTest, PlainHttpGoesOnlyToThisMachine) {
   for (const char* ok : {"https://api.example/x", "http://127.0.0.1:5/x", "http://localhost/x", "http://[::1]:8/x"})
     EXPECT_TRUE(is_allowed_update_address(ok)) << ok;
   for (const char* bad : {"http://api.example/x", "http://127.0.0.1.example/x", "http://127.0.0.1@evil/x",
-                          "http://127.0.0.1:80@evil.example/x",
-                          "http://localhost.evil/x", "ftp://127.0.0.1/x", "file:///tmp/x", "https://"})
+                          "http://127.0.0.1:80@evil.example/x", "http://localhost.evil/x", "ftp://127.0.0.1/x",
+                          "file:///tmp/x", "https://"})
     EXPECT_FALSE(is_allowed_update_address(bad)) << bad;
   auto s = w.settings();
   s.endpoint = "http://api.example/api/update";
@@ -164,7 +164,9 @@ TEST_F(UpdaterTest, NothingStartsUnlessTheWholeUpdateChecksOut) {
          w.hand_out(w.key.sign(bytes));
        }},
       {"edited trusted comment",
-       [](UpdateWorld& w) { w.sign_update({.trusted_comment = "file:setup.zip", .signed_comment = "file:old.zip"}); }},
+       [](UpdateWorld& w) {
+         w.sign_update({.trusted_comment = "file:setup.zip", .signed_comment = "file:old.zip"});
+       }},
       {"no global signature", [](UpdateWorld& w) { w.sign_update({.global_line = false}); }},
       {"a download over the cap with its length", [](UpdateWorld& w) { w.sign_update(); },
        [](UpdaterSettings& s) { s.max_download_bytes = 100; }},

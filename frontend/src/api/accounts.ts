@@ -26,8 +26,7 @@ export const removeAccount = (uuid: string) => invoke<null>("remove_account", { 
 /** The outcome arrives as "login-success" or "login-error". */
 export const startMsLogin = () => invoke<null>("start_ms_login");
 export const refreshAccount = (uuid: string) => invoke<AccountInfo>("refresh_account", { uuid });
-export const uploadSkin = (filePath: string, variant: string) =>
-  invoke<null>("upload_skin", { filePath, variant });
+export const uploadSkin = (filePath: string, variant: string) => invoke<null>("upload_skin", { filePath, variant });
 export const changeCape = (capeId: string) => invoke<null>("change_cape", { capeId });
 
 export const LOGIN_SUCCESS = "login-success";

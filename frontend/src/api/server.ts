@@ -85,14 +85,12 @@ function publicGet(path: string): Promise<Response> {
 export const modpackInfoUrl = (id: string) => apiUrl(`/api/modpack/info?id=${enc(id)}`);
 export const modpackThumbnailUrl = (id: string) => apiUrl(`/api/modpack/thumbnail/${enc(id)}`);
 /** The banner image; with a time the address is new at each showing. */
-export const adImageUrl = (timeMs?: number) =>
-  apiUrl(timeMs === undefined ? "/ad" : `/ad?t=${Math.trunc(timeMs)}`);
+export const adImageUrl = (timeMs?: number) => apiUrl(timeMs === undefined ? "/ad" : `/ad?t=${Math.trunc(timeMs)}`);
 
 /** Answer: ModpackListAnswer. */
 export const getModpackList = () => publicGet("/api/modpack/list");
 /** Answer: ModpackInfoAnswer. */
-export const getModpackInfo = (id: string) =>
-  fetch(modpackInfoUrl(id), { method: "GET", credentials: "omit" });
+export const getModpackInfo = (id: string) => fetch(modpackInfoUrl(id), { method: "GET", credentials: "omit" });
 /** Answer: the banner's link address as plain text. */
 export const getAdLink = () => publicGet("/ad/link");
 /** Answer: CanRegisterAnswer, read on 2xx only. */
@@ -151,12 +149,7 @@ export class SessionEnded extends Error {
 
 // An operator request: a refusal for want of a session rejects, whatever
 // the screen's rule for other statuses, so no screen takes it as done.
-async function asOperator(
-  method: string,
-  path: string,
-  body?: unknown,
-  timeoutMs?: number,
-): Promise<Response> {
+async function asOperator(method: string, path: string, body?: unknown, timeoutMs?: number): Promise<Response> {
   const res = await withSession(method, path, body, timeoutMs);
   if (res.status === 401 || res.status === 403) throw new SessionEnded(res.status);
   return res;
@@ -186,8 +179,7 @@ async function authCall(path: string, body: Record<string, string>): Promise<Aut
   return { data: null, error: { ...fields, status: res.status, statusText: res.statusText } };
 }
 
-export const signInEmail = (email: string, password: string) =>
-  authCall("/sign-in/email", { email, password });
+export const signInEmail = (email: string, password: string) => authCall("/sign-in/email", { email, password });
 export const signUpEmail = (email: string, password: string, name: string) =>
   authCall("/sign-up/email", { email, password, name });
 
@@ -204,8 +196,7 @@ export const adminUpdateModpack = (id: string, edit: ModpackEdit) =>
     javaVersion: edit.javaVersion,
     isNew: edit.isNew,
   });
-export const adminSetDefaultModpack = (id: string) =>
-  asOperator("PATCH", `/api/modpack/${enc(id)}`, { isDefault: true });
+export const adminSetDefaultModpack = (id: string) => asOperator("PATCH", `/api/modpack/${enc(id)}`, { isDefault: true });
 export const adminDeleteModpack = (id: string) => asOperator("DELETE", `/api/modpack/${enc(id)}`);
 
 export function adminUploadThumbnail(id: string, image: Blob): Promise<Response> {
@@ -231,8 +222,7 @@ export function adminUploadModFile(file: Blob, modpackId: string): Promise<Respo
 
 export const adminPatchModFile = (fileId: string, change: { enabled: boolean } | { optional: boolean }) =>
   asOperator("PATCH", `/api/modpack/mods/${enc(fileId)}`, change);
-export const adminDeleteModFile = (fileId: string) =>
-  asOperator("DELETE", `/api/modpack/mods/${enc(fileId)}`);
+export const adminDeleteModFile = (fileId: string) => asOperator("DELETE", `/api/modpack/mods/${enc(fileId)}`);
 
 /** Answer: AdAnswer, read on 2xx only. */
 export const adminGetAd = () => asOperator("GET", "/api/ad");

@@ -18,14 +18,10 @@ export type DownloadEvent =
   | { event: "Finished" };
 
 /** The offered update, or null when none is due. */
-export const checkForUpdate = () =>
-  invoke<UpdateDescription | null>("plugin:updater|check").then((u) => u ?? null);
+export const checkForUpdate = () => invoke<UpdateDescription | null>("plugin:updater|check").then((u) => u ?? null);
 
 /** Downloads, verifies and installs; on success the launcher ends instead of answering. */
-export function downloadAndInstall(
-  update: UpdateDescription,
-  onEvent: (event: DownloadEvent) => void,
-): Promise<void> {
+export function downloadAndInstall(update: UpdateDescription, onEvent: (event: DownloadEvent) => void): Promise<void> {
   let channel: Channel<DownloadEvent>;
   try {
     channel = new Channel<DownloadEvent>(onEvent);

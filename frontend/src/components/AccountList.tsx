@@ -30,7 +30,10 @@ export interface AccountListProps {
 export default function AccountList(props: AccountListProps) {
   return (
     <div class="account-list">
-      <Show when={props.accounts.length > 0} fallback={<div class="account-list-empty">No tienes ninguna cuenta guardada.</div>}>
+      <Show
+        when={props.accounts.length > 0}
+        fallback={<div class="account-list-empty">No tienes ninguna cuenta guardada.</div>}
+      >
         <For each={props.accounts}>
           {(account) => (
             <div

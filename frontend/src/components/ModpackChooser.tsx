@@ -100,16 +100,19 @@ export default function ModpackChooser(props: ModpackChooserProps) {
   );
 
   return (
-    <Show when={props.variant === "wizard"} fallback={
-      <div class="modpack-chooser">
-        <h3 class="modpack-chooser-title">Modpack Activo</h3>
-        <p class="modpack-chooser-text">Selecciona qué modpack usará el launcher al jugar.</p>
-        <Show when={props.modpacks.length === 0}>
-          <p class="modpack-chooser-loading">Cargando modpacks…</p>
-        </Show>
-        {cards(SettingsCard, "pack-grid")}
-      </div>
-    }>
+    <Show
+      when={props.variant === "wizard"}
+      fallback={
+        <div class="modpack-chooser">
+          <h3 class="modpack-chooser-title">Modpack Activo</h3>
+          <p class="modpack-chooser-text">Selecciona qué modpack usará el launcher al jugar.</p>
+          <Show when={props.modpacks.length === 0}>
+            <p class="modpack-chooser-loading">Cargando modpacks…</p>
+          </Show>
+          {cards(SettingsCard, "pack-grid")}
+        </div>
+      }
+    >
       {cards(WizardCard, "modpack-grid")}
     </Show>
   );

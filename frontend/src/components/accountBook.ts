@@ -2,13 +2,7 @@
 // the list again once it succeeded; failures go to the console only.
 
 import { createSignal, type Accessor } from "solid-js";
-import {
-  addOfflineAccount,
-  getAccounts,
-  removeAccount,
-  setActiveAccount,
-  type AccountInfo,
-} from "../api/accounts";
+import { addOfflineAccount, getAccounts, removeAccount, setActiveAccount, type AccountInfo } from "../api/accounts";
 import { errorText } from "../core/bridge";
 import type { Scope } from "../core/scope";
 

@@ -93,10 +93,7 @@ export type Unlisten = () => void;
  * Listens to a core event. Resolves with the function that stops listening
  * (safe to call more than once).
  */
-export async function listen<T = unknown>(
-  event: string,
-  handler: (e: CoreEvent<T>) => void,
-): Promise<Unlisten> {
+export async function listen<T = unknown>(event: string, handler: (e: CoreEvent<T>) => void): Promise<Unlisten> {
   const c = core();
   if (!c) throw NO_CORE;
   let id = -1;
@@ -124,20 +121,15 @@ export const toggleMaximizeWindow = () => invoke<void>("plugin:window|toggle_max
 export const closeWindow = () => invoke<void>("plugin:window|close");
 export const isWindowMaximized = () => invoke<boolean>("plugin:window|is_maximized");
 export const centerWindow = () => invoke<void>("plugin:window|center");
-export const setWindowSize = (width: number, height: number) =>
-  invoke<void>("plugin:window|set_size", { width, height });
-export const setWindowFullscreen = (fullscreen: boolean) =>
-  invoke<void>("plugin:window|set_fullscreen", { fullscreen });
-export const setWindowResizable = (resizable: boolean) =>
-  invoke<void>("plugin:window|set_resizable", { resizable });
+export const setWindowSize = (width: number, height: number) => invoke<void>("plugin:window|set_size", { width, height });
+export const setWindowFullscreen = (fullscreen: boolean) => invoke<void>("plugin:window|set_fullscreen", { fullscreen });
+export const setWindowResizable = (resizable: boolean) => invoke<void>("plugin:window|set_resizable", { resizable });
 
 // ---- dialogs ----
 
 /** Native message box; the page goes on at once without waiting for it. */
 export function alert(message: string): void {
-  invoke("plugin:dialog|message", { message }).catch((e) =>
-    console.error("Failed to show message box:", e),
-  );
+  invoke("plugin:dialog|message", { message }).catch((e) => console.error("Failed to show message box:", e));
 }
 
 /** Native OK/cancel box; resolves true for OK. */

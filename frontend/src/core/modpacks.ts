@@ -71,5 +71,5 @@ export function switchDisabled(disabled: readonly string[], id: string): string[
 
 /** The name an entry shows without Modrinth details. */
 export function entryName(m: ModInfo & { name?: string | null }): string {
-  return typeof m.name === "string" && m.name !== "" ? m.name : m.filename ?? "";
+  return typeof m.name === "string" && m.name !== "" ? m.name : (m.filename ?? "");
 }

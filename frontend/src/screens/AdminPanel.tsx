@@ -29,7 +29,12 @@ const selectField = { ...field, appearance: "none" } as const;
 
 function JavaSelect(props: { value: string; onChange: (v: string) => void; class: string }) {
   return (
-    <select class={props.class} style={selectField} value={props.value} onChange={(e) => props.onChange(e.currentTarget.value)}>
+    <select
+      class={props.class}
+      style={selectField}
+      value={props.value}
+      onChange={(e) => props.onChange(e.currentTarget.value)}
+    >
       <For each={JAVA_VERSIONS}>{(v) => <option value={v}>{`JDK ${v}`}</option>}</For>
     </select>
   );
@@ -222,7 +227,11 @@ export default function AdminPanel() {
         }}
       >
         <h2 style={{ color: "#fff", "font-size": "1.2rem", "margin-right": "2rem" }}>Panel de Control</h2>
-        <button class="tab-modpacks" style={tab() === "modpacks" ? primaryButton : secondaryButton} onClick={() => enterTab("modpacks")}>
+        <button
+          class="tab-modpacks"
+          style={tab() === "modpacks" ? primaryButton : secondaryButton}
+          onClick={() => enterTab("modpacks")}
+        >
           Modpacks
         </button>
         <button class="tab-ads" style={tab() === "ads" ? primaryButton : secondaryButton} onClick={() => enterTab("ads")}>
@@ -249,9 +258,25 @@ export default function AdminPanel() {
         </div>
       </Show>
 
-      <Show when={tab() === "modpacks"} fallback={<div style={{ flex: "1", overflow: "auto", display: "flex" }}><AdsTab ad={ad} /></div>}>
+      <Show
+        when={tab() === "modpacks"}
+        fallback={
+          <div style={{ flex: "1", overflow: "auto", display: "flex" }}>
+            <AdsTab ad={ad} />
+          </div>
+        }
+      >
         <div style={{ flex: "1", display: "flex", gap: "1rem", padding: "1rem", "min-height": "0" }}>
-          <div style={{ width: "220px", "flex-shrink": "0", display: "flex", "flex-direction": "column", gap: "0.5rem", "overflow-y": "auto" }}>
+          <div
+            style={{
+              width: "220px",
+              "flex-shrink": "0",
+              display: "flex",
+              "flex-direction": "column",
+              gap: "0.5rem",
+              "overflow-y": "auto",
+            }}
+          >
             <div style={{ display: "flex", "justify-content": "space-between", "align-items": "center" }}>
               <span style={{ color: "#f4f4f5", "font-weight": "bold", "font-size": "0.95rem" }}>Modpacks</span>
               <button class="pack-new" style={primaryButton} onClick={() => setFormOpen(true)}>
@@ -282,7 +307,13 @@ export default function AdminPanel() {
                     <img
                       src={modpackThumbnailUrl(p.id)}
                       alt=""
-                      style={{ width: "32px", height: "32px", "border-radius": "4px", "object-fit": "cover", "flex-shrink": "0" }}
+                      style={{
+                        width: "32px",
+                        height: "32px",
+                        "border-radius": "4px",
+                        "object-fit": "cover",
+                        "flex-shrink": "0",
+                      }}
                     />
                   </Show>
                   <div style={{ "min-width": "0" }}>
@@ -299,7 +330,9 @@ export default function AdminPanel() {
                     >
                       {packTitle(p)}
                     </div>
-                    <div style={{ color: "#71717a", "font-size": "0.72rem" }}>{`JDK ${p.javaVersion ?? ""} · ${p.mcVersion ?? ""}`}</div>
+                    <div
+                      style={{ color: "#71717a", "font-size": "0.72rem" }}
+                    >{`JDK ${p.javaVersion ?? ""} · ${p.mcVersion ?? ""}`}</div>
                   </div>
                 </div>
               )}
@@ -315,7 +348,12 @@ export default function AdminPanel() {
                 />
                 <JavaSelect class="new-java" value={newJava()} onChange={setNewJava} />
                 <div style={{ display: "flex", gap: "0.5rem" }}>
-                  <button class="pack-create" style={{ ...primaryButton, flex: "1" }} disabled={creating()} onClick={() => void create()}>
+                  <button
+                    class="pack-create"
+                    style={{ ...primaryButton, flex: "1" }}
+                    disabled={creating()}
+                    onClick={() => void create()}
+                  >
                     {creating() ? "Creating…" : "Create"}
                   </button>
                   <button class="pack-cancel" style={secondaryButton} onClick={() => setFormOpen(false)}>
@@ -366,7 +404,11 @@ export default function AdminPanel() {
                           </span>
                         }
                       >
-                        <img src={modpackThumbnailUrl(p().id)} alt="" style={{ width: "100%", height: "100%", "object-fit": "cover" }} />
+                        <img
+                          src={modpackThumbnailUrl(p().id)}
+                          alt=""
+                          style={{ width: "100%", height: "100%", "object-fit": "cover" }}
+                        />
                       </Show>
                       <input
                         class="thumb-input"
@@ -378,7 +420,9 @@ export default function AdminPanel() {
                         onChange={(e) => void uploadThumbnail(e.currentTarget.files?.[0])}
                       />
                     </div>
-                    <div style={{ flex: "1", display: "flex", "flex-direction": "column", gap: "0.5rem", "min-width": "0" }}>
+                    <div
+                      style={{ flex: "1", display: "flex", "flex-direction": "column", gap: "0.5rem", "min-width": "0" }}
+                    >
                       <div style={{ display: "flex", gap: "0.5rem" }}>
                         <input
                           class="details-title"
@@ -416,12 +460,21 @@ export default function AdminPanel() {
                           <NewSwitch on={editNew()} onChange={setEditNew} />
                         </div>
                         <div style={{ display: "flex", "align-items": "center", gap: "0.5rem" }}>
-                          <button class="details-save" style={primaryButton} disabled={saving()} onClick={() => void save()}>
+                          <button
+                            class="details-save"
+                            style={primaryButton}
+                            disabled={saving()}
+                            onClick={() => void save()}
+                          >
                             {saving() ? "Saving…" : "Save"}
                           </button>
                           <Show
                             when={p().isDefault !== true}
-                            fallback={<span class="default-mark" style={{ color: "#a855f7", "font-size": "0.8rem" }}>✓ Default modpack</span>}
+                            fallback={
+                              <span class="default-mark" style={{ color: "#a855f7", "font-size": "0.8rem" }}>
+                                ✓ Default modpack
+                              </span>
+                            }
                           >
                             <button class="details-default" style={secondaryButton} onClick={() => void makeDefault()}>
                               Set as Default

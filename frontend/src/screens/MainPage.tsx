@@ -192,7 +192,14 @@ export default function MainPage() {
   const logo = (alt: string, cls: string): JSX.Element => (
     <Show
       when={alternateLogo() && golden()}
-      fallback={<img src={alternateLogo() ? "/logo2.png" : "/logo.png"} alt={alt} class={cls} style="transition:content 0.3s ease" />}
+      fallback={
+        <img
+          src={alternateLogo() ? "/logo2.png" : "/logo.png"}
+          alt={alt}
+          class={cls}
+          style="transition:content 0.3s ease"
+        />
+      }
     >
       <LogoVideo class={cls} />
     </Show>
@@ -210,11 +217,7 @@ export default function MainPage() {
   ];
 
   return (
-    <div
-      class="launcher-layout"
-      classList={{ "idle-mode": idle(), "golden-mode": golden() }}
-      data-screen="MainPage"
-    >
+    <div class="launcher-layout" classList={{ "idle-mode": idle(), "golden-mode": golden() }} data-screen="MainPage">
       <div class="parallax-bg" ref={background} style={{ transform: "translate(0px, 0px) scale(1.05)" }} />
 
       <UpdateBanner ready={updateCheckDue()} />
@@ -280,9 +283,7 @@ export default function MainPage() {
 
       <div class="server-stats">
         <div class="stats-title">Jugadores</div>
-        <div class="stats-count">
-          {playerCount() ? `${playerCount()!.online}/${playerCount()!.maxPlayers}` : "/"}
-        </div>
+        <div class="stats-count">{playerCount() ? `${playerCount()!.online}/${playerCount()!.maxPlayers}` : "/"}</div>
       </div>
 
       <div class="play-section">

@@ -122,7 +122,10 @@ export default function SkinSelector() {
       (url) => {
         if (!viewer) return;
         if (url === "") viewer.removeCape();
-        else viewer.loadCape(textureImageUrl(url)).catch((e) => console.error("Failed to load the cape texture:", errorText(e)));
+        else
+          viewer
+            .loadCape(textureImageUrl(url))
+            .catch((e) => console.error("Failed to load the cape texture:", errorText(e)));
       },
       { defer: true },
     ),
@@ -186,7 +189,12 @@ export default function SkinSelector() {
             <div class="skin-segments">
               <For each={ANIMATIONS}>
                 {(a) => (
-                  <button class="anim-btn" classList={{ active: animation() === a.id }} data-animation={a.id} onClick={() => chooseAnimation(a.id)}>
+                  <button
+                    class="anim-btn"
+                    classList={{ active: animation() === a.id }}
+                    data-animation={a.id}
+                    onClick={() => chooseAnimation(a.id)}
+                  >
                     {a.label}
                   </button>
                 )}
@@ -206,10 +214,20 @@ export default function SkinSelector() {
             Actualmente viendo el perfil de <strong>{account()?.name ?? "..."}</strong>
           </p>
           <div class="skin-segments skin-tabs">
-            <button class="seg-btn" classList={{ active: tab() === "skins" }} data-tab="skins" onClick={() => setTab("skins")}>
+            <button
+              class="seg-btn"
+              classList={{ active: tab() === "skins" }}
+              data-tab="skins"
+              onClick={() => setTab("skins")}
+            >
               Skin
             </button>
-            <button class="seg-btn" classList={{ active: tab() === "capes" }} data-tab="capes" onClick={() => setTab("capes")}>
+            <button
+              class="seg-btn"
+              classList={{ active: tab() === "capes" }}
+              data-tab="capes"
+              onClick={() => setTab("capes")}
+            >
               Capas
             </button>
           </div>
@@ -227,7 +245,9 @@ export default function SkinSelector() {
               </div>
               <h3 class="skin-heading heading-spaced">Cambiar Skin</h3>
               <button class="upload-btn" disabled={busy() || offline()} onClick={() => void uploadNewSkin()}>
-                <span class="upload-plus" aria-hidden="true">+</span>
+                <span class="upload-plus" aria-hidden="true">
+                  +
+                </span>
                 {busy() ? "Subiendo..." : "Seleccionar archivo (.png) y Aplicar"}
               </button>
               <p class="skin-help">La skin se aplicará al instante a los servidores oficiales de Minecraft.</p>
@@ -244,7 +264,12 @@ export default function SkinSelector() {
               <div class="cape-grid">
                 <For each={capes()}>
                   {(cape) => (
-                    <div class="grid-item" classList={{ active: cape.url === selected() }} data-cape-id={cape.id} onClick={() => setSelected(cape.url)}>
+                    <div
+                      class="grid-item"
+                      classList={{ active: cape.url === selected() }}
+                      data-cape-id={cape.id}
+                      onClick={() => setSelected(cape.url)}
+                    >
                       <div class="cape-cell-preview">
                         <CapePreview url={cape.url} />
                       </div>

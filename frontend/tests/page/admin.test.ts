@@ -19,12 +19,14 @@ beforeAll(() => {
 });
 
 // Scripted answers skip the world's handlers, so they carry the page's CORS headers themselves.
-const cors = () => ({ "Access-Control-Allow-Origin": new URL(ctx.h.url).origin, "Access-Control-Allow-Credentials": "true" });
+const cors = () => ({
+  "Access-Control-Allow-Origin": new URL(ctx.h.url).origin,
+  "Access-Control-Allow-Credentials": "true",
+});
 // A head, then the connection ends inside the body: the request fails without the browser trying again.
 const cutShort = () => ({ status: 200, body: '{"ok": true, "padding": "xxxxxxxx"}', drop_after: 4, headers: cors() });
 
-const open = (path: string, responses: FakeResponses = {}) =>
-  ctx.h.open({ path, storage: DONE, responses });
+const open = (path: string, responses: FakeResponses = {}) => ctx.h.open({ path, storage: DONE, responses });
 
 async function screenAt(page: Page, path: string, screen: string) {
   await page.waitForFunction((p) => location.pathname === p, path);
@@ -202,7 +204,9 @@ describe("panel: modpacks", () => {
     await page.click(".details-save");
     await page.waitForFunction(() => document.querySelectorAll(".pack-title")[1]?.textContent === "Renamed");
     const patch = (await apiCalls(ctx.world)).find((r) => r.method === "PATCH")!;
-    expect(patch.body).toBe(JSON.stringify({ title: "Renamed", description: "Una descripción", javaVersion: "25", isNew: true }));
+    expect(patch.body).toBe(
+      JSON.stringify({ title: "Renamed", description: "Una descripción", javaVersion: "25", isNew: true }),
+    );
     expect(await page.locator(".details-save").isEnabled()).toBe(true);
 
     await page.click(".details-default");
@@ -240,7 +244,9 @@ describe("panel: modpacks", () => {
     await page.waitForSelector(".import-preview");
     await page.click(".details-delete");
     await page.waitForFunction(() => document.querySelectorAll(".pack-row").length === 1);
-    expect((await apiCalls(ctx.world)).filter((r) => r.method === "DELETE").map(line)).toEqual(["DELETE /api/modpack/pack-2"]);
+    expect((await apiCalls(ctx.world)).filter((r) => r.method === "DELETE").map(line)).toEqual([
+      "DELETE /api/modpack/pack-2",
+    ]);
     await page.waitForSelector(".default-mark");
     expect(await page.inputValue(".details-title")).toBe("Stays");
     expect(await page.locator(".import-preview").count()).toBe(0);
@@ -250,8 +256,11 @@ describe("panel: modpacks", () => {
     const page = await panel();
     await createPack(page, "Pictured");
     await page.setInputFiles(".thumb-input", { name: "t.png", mimeType: "image/png", buffer: PNG });
-    await page.waitForFunction(() =>
-      [...document.querySelectorAll<HTMLImageElement>(".pack-row img, .thumb-picker img")].filter((i) => i.naturalWidth === 1).length === 2,
+    await page.waitForFunction(
+      () =>
+        [...document.querySelectorAll<HTMLImageElement>(".pack-row img, .thumb-picker img")].filter(
+          (i) => i.naturalWidth === 1,
+        ).length === 2,
     );
     const upload = (await apiCalls(ctx.world)).find((r) => line(r) === "POST /api/modpack/pack-1/thumbnail")!;
     expect(formFields(upload).map((f) => f.name)).toEqual(["thumbnail"]);
@@ -278,7 +287,11 @@ describe("panel: pack files", () => {
     // Each answer is slow, so an upload sent before the last was answered would show in the log.
     await ctx.world.script({ path: "/server/api/modpack/mods/upload", method: "POST", delay_ms: 150 });
     const before = (await ctx.world.requests()).length;
-    await page.setInputFiles(".upload-input", [jar("a.jar"), jar("b.jar"), { name: "Pack.zip", mimeType: "application/zip", buffer: Buffer.from("zip") }]);
+    await page.setInputFiles(".upload-input", [
+      jar("a.jar"),
+      jar("b.jar"),
+      { name: "Pack.zip", mimeType: "application/zip", buffer: Buffer.from("zip") },
+    ]);
     await page.waitForFunction(() => document.querySelectorAll(".file-row").length === 3);
     const calls = (await apiCalls(ctx.world, before)).map(line);
     expect(calls).toEqual([
@@ -288,7 +301,11 @@ describe("panel: pack files", () => {
       "GET /api/modpack/pack-1",
     ]);
     const sent = (await apiCalls(ctx.world, before)).slice(0, 3).map((r) => formFields(r));
-    expect(sent.map((f) => f.map((x) => x.name))).toEqual([["file", "modpackId"], ["file", "modpackId"], ["file", "modpackId"]]);
+    expect(sent.map((f) => f.map((x) => x.name))).toEqual([
+      ["file", "modpackId"],
+      ["file", "modpackId"],
+      ["file", "modpackId"],
+    ]);
     expect(sent.map((f) => f[0].filename)).toEqual(["a.jar", "b.jar", "Pack.zip"]);
     expect(await rows(page)).toEqual(["mods", "mods", "resourcepacks"]);
 
@@ -353,17 +370,27 @@ describe("panel: pack files", () => {
       { path: "mods/sodium.jar", sha1: "s1" },
       { path: "mods/old.jar", sha1: "o1" },
     ]);
-    await page.setInputFiles("#mrpack-input", { name: "base.mrpack", mimeType: "application/octet-stream", buffer: first });
+    await page.setInputFiles("#mrpack-input", {
+      name: "base.mrpack",
+      mimeType: "application/octet-stream",
+      buffer: first,
+    });
     await page.waitForSelector(".import-apply");
     await page.click(".import-apply");
-    await page.waitForFunction(() => !document.querySelector(".import-preview") && document.querySelectorAll(".file-row").length === 3);
+    await page.waitForFunction(
+      () => !document.querySelector(".import-preview") && document.querySelectorAll(".file-row").length === 3,
+    );
 
     const second = mrpack("Hollow <Pack>", "2.0", { minecraft: "1.20.4", "fabric-loader": "0.16.10" }, [
       { path: "mods/sodium.jar", sha1: "s2" },
       { path: "mods/iris.jar", sha1: "i1", optional: true },
     ]);
     const at = (await ctx.world.requests()).length;
-    await page.setInputFiles("#mrpack-input", { name: "hollow.mrpack", mimeType: "application/octet-stream", buffer: second });
+    await page.setInputFiles("#mrpack-input", {
+      name: "hollow.mrpack",
+      mimeType: "application/octet-stream",
+      buffer: second,
+    });
     await page.waitForSelector(".import-preview");
     const importCall = (await apiCalls(ctx.world, at))[0];
     expect(line(importCall)).toBe("POST /api/modpack/import");
@@ -374,18 +401,33 @@ describe("panel: pack files", () => {
 
     const preview = await page.locator(".import-preview > div").allTextContents();
     expect(preview.slice(0, 2)).toEqual(["Hollow <Pack> v2.0 — 1.20.4 (fabric)", "3 changes detected"]);
-    expect(await page.locator(".import-diff > div").allTextContents()).toEqual(["+ iris.jar", "~ sodium.jar", "\u2212 old.jar"]);
+    expect(await page.locator(".import-diff > div").allTextContents()).toEqual([
+      "+ iris.jar",
+      "~ sodium.jar",
+      "\u2212 old.jar",
+    ]);
     expect(await page.screenshot({ path: join(ARTIFACTS, "admin-import-preview.png") })).toBeTruthy();
 
     const applied = (await ctx.world.requests()).length;
     await page.click(".import-apply");
     await page.waitForFunction(() => !document.querySelector(".import-preview"));
-    await page.waitForFunction(() => [...document.querySelectorAll(".file-path")].some((e) => e.textContent === "mods" && e.getAttribute("title") === "mods"));
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll(".file-path")].some(
+        (e) => e.textContent === "mods" && e.getAttribute("title") === "mods",
+      ),
+    );
     const after = await apiCalls(ctx.world, applied);
-    expect(after.map(line)).toEqual(["POST /api/modpack/apply", "POST /api/modpack/mods/upload", "GET /api/modpack/pack-1"]);
+    expect(after.map(line)).toEqual([
+      "POST /api/modpack/apply",
+      "POST /api/modpack/mods/upload",
+      "GET /api/modpack/pack-1",
+    ]);
     expect(Object.keys(JSON.parse(after[0].body))).toEqual(["parsedData", "modpackId"]);
     const pin = formFields(after[1]);
-    expect(pin.map((f) => [f.name, f.filename])).toEqual([["file", "fabric_version_dependant.txt"], ["modpackId", null]]);
+    expect(pin.map((f) => [f.name, f.filename])).toEqual([
+      ["file", "fabric_version_dependant.txt"],
+      ["modpackId", null],
+    ]);
     expect(pin[0].text).toBe("0.16.10");
     const state = (await ctx.world.setState({})) as any;
     expect(state.operator.files["pack-1"].map((f: any) => f.filename).sort()).toEqual([
@@ -399,12 +441,20 @@ describe("panel: pack files", () => {
     const page = await panel();
     await createPack(page, "Vanilla");
     const pack = mrpack("Plain", "1", { minecraft: "1.20.1" }, [{ path: "mods/a.jar", sha1: "a" }]);
-    await page.setInputFiles("#mrpack-input", { name: "plain.mrpack", mimeType: "application/octet-stream", buffer: pack });
+    await page.setInputFiles("#mrpack-input", {
+      name: "plain.mrpack",
+      mimeType: "application/octet-stream",
+      buffer: pack,
+    });
     await page.waitForSelector(".import-preview");
     await page.click(".import-cancel");
     expect(await page.locator(".import-preview").count()).toBe(0);
     await page.setInputFiles("#mrpack-input", []);
-    await page.setInputFiles("#mrpack-input", { name: "plain.mrpack", mimeType: "application/octet-stream", buffer: pack });
+    await page.setInputFiles("#mrpack-input", {
+      name: "plain.mrpack",
+      mimeType: "application/octet-stream",
+      buffer: pack,
+    });
     await page.waitForSelector(".import-preview");
     const at = (await ctx.world.requests()).length;
     await page.click(".import-apply");
@@ -416,8 +466,18 @@ describe("panel: pack files", () => {
   it("an import answer that is not JSON raises the alert and keeps what the import held", async () => {
     const page = await panel();
     await createPack(page, "Broken");
-    await ctx.world.script({ path: "/server/api/modpack/import", method: "POST", status: 502, body: "<html>gateway</html>", headers: cors() });
-    await page.setInputFiles("#mrpack-input", { name: "x.mrpack", mimeType: "application/octet-stream", buffer: Buffer.from("x") });
+    await ctx.world.script({
+      path: "/server/api/modpack/import",
+      method: "POST",
+      status: 502,
+      body: "<html>gateway</html>",
+      headers: cors(),
+    });
+    await page.setInputFiles("#mrpack-input", {
+      name: "x.mrpack",
+      mimeType: "application/octet-stream",
+      buffer: Buffer.from("x"),
+    });
     await page.waitForFunction(() => document.querySelector(".import-choose")!.textContent === "Choose .mrpack file");
     await page.waitForFunction(() => (window as any).__fake.calls.some((c: any) => c.cmd === "plugin:dialog|message"));
     expect(await alerts(page)).toEqual(["Error importing the .mrpack file. Check the console."]);
@@ -461,7 +521,11 @@ describe("panel: answers that come late or not at all", () => {
     await ctx.world.script({ path: "/server/api/modpack/import", method: "POST", delay_ms: 600, times: 1 });
     const slow = finishedRequest(page, "POST", "/api/modpack/import");
     const pack = mrpack("Late", "1", { minecraft: "1.20.1" }, [{ path: "mods/a.jar", sha1: "a" }]);
-    await page.setInputFiles("#mrpack-input", { name: "late.mrpack", mimeType: "application/octet-stream", buffer: pack });
+    await page.setInputFiles("#mrpack-input", {
+      name: "late.mrpack",
+      mimeType: "application/octet-stream",
+      buffer: pack,
+    });
     await page.waitForSelector("text=Parsing…");
     await page.click(".pack-row >> nth=1");
     await answered(page, slow);
@@ -474,7 +538,11 @@ describe("panel: answers that come late or not at all", () => {
     const page = await panel();
     await createPack(page, "Retry");
     const pack = mrpack("Again", "1", { minecraft: "1.20.1" }, [{ path: "mods/a.jar", sha1: "a" }]);
-    await page.setInputFiles("#mrpack-input", { name: "again.mrpack", mimeType: "application/octet-stream", buffer: pack });
+    await page.setInputFiles("#mrpack-input", {
+      name: "again.mrpack",
+      mimeType: "application/octet-stream",
+      buffer: pack,
+    });
     await page.waitForSelector(".import-preview");
     await ctx.world.script({ path: "/server/api/modpack/apply", method: "POST", times: 1, ...cutShort() });
     await page.click(".import-apply");
@@ -482,7 +550,9 @@ describe("panel: answers that come late or not at all", () => {
     expect(await page.locator(".import-preview").count()).toBe(1);
     expect(await page.locator(".file-row").count()).toBe(0);
     await page.click(".import-apply");
-    await page.waitForFunction(() => !document.querySelector(".import-preview") && document.querySelectorAll(".file-row").length === 1);
+    await page.waitForFunction(
+      () => !document.querySelector(".import-preview") && document.querySelectorAll(".file-row").length === 1,
+    );
   });
 });
 
@@ -572,11 +642,15 @@ describe("panel: advertisement", () => {
     // Leaving and coming back reloads the link; the next save sends no image.
     await page.click(".tab-modpacks");
     await page.click(".tab-ads");
-    await page.waitForFunction(() => (document.querySelector(".ad-link") as HTMLInputElement)?.value === "https://tienda.example/oferta");
+    await page.waitForFunction(
+      () => (document.querySelector(".ad-link") as HTMLInputElement)?.value === "https://tienda.example/oferta",
+    );
     await page.fill(".ad-link", "");
     const at = (await ctx.world.requests()).length;
     await page.click(".ad-save");
-    await page.waitForFunction(() => (window as any).__fake.calls.filter((c: any) => c.cmd === "plugin:dialog|message").length === 2);
+    await page.waitForFunction(
+      () => (window as any).__fake.calls.filter((c: any) => c.cmd === "plugin:dialog|message").length === 2,
+    );
     const save = (await apiCalls(ctx.world, at)).find((r) => line(r) === "POST /api/ad")!;
     expect(formFields(save).map((f) => [f.name, f.text])).toEqual([["redirectUrl", ""]]);
     expect(Buffer.from(await (await fetch(api + "/ad")).arrayBuffer()).equals(PNG)).toBe(true);
@@ -588,7 +662,11 @@ describe("panel: advertisement", () => {
     await page.waitForSelector(".ad-link");
     await ctx.world.script({ path: "/server/api/ad", method: "POST", times: 1, ...cutShort() });
     await page.click(".ad-save");
-    await page.waitForFunction(() => document.querySelector(".ad-save")!.textContent === "Guardar Anuncio" && !(document.querySelector(".ad-save") as HTMLButtonElement).disabled);
+    await page.waitForFunction(
+      () =>
+        document.querySelector(".ad-save")!.textContent === "Guardar Anuncio" &&
+        !(document.querySelector(".ad-save") as HTMLButtonElement).disabled,
+    );
     expect(await alerts(page)).toEqual([]);
   });
 });
@@ -620,15 +698,27 @@ describe("an operator's whole round", () => {
       { path: "mods/lithium.jar", sha1: "2" },
       { path: "resourcepacks/Faithful.zip", sha1: "3", optional: true },
     ]);
-    await page.setInputFiles("#mrpack-input", { name: "hollowfen.mrpack", mimeType: "application/octet-stream", buffer: pack });
+    await page.setInputFiles("#mrpack-input", {
+      name: "hollowfen.mrpack",
+      mimeType: "application/octet-stream",
+      buffer: pack,
+    });
     await page.waitForSelector(".import-preview");
-    expect(await page.locator(".import-diff > div").allTextContents()).toEqual(["+ sodium.jar", "+ lithium.jar", "+ Faithful.zip"]);
+    expect(await page.locator(".import-diff > div").allTextContents()).toEqual([
+      "+ sodium.jar",
+      "+ lithium.jar",
+      "+ Faithful.zip",
+    ]);
     await page.click(".import-apply");
     await page.waitForFunction(() => document.querySelectorAll(".file-row").length === 5);
-    await page.setInputFiles("#mrpack-input", { name: "hollowfen.mrpack", mimeType: "application/octet-stream", buffer: mrpack("Hollowfen", "3.2", { minecraft: "1.20.1", "fabric-loader": "0.16.10" }, [
-      { path: "mods/sodium.jar", sha1: "1b" },
-      { path: "mods/iris.jar", sha1: "4" },
-    ]) });
+    await page.setInputFiles("#mrpack-input", {
+      name: "hollowfen.mrpack",
+      mimeType: "application/octet-stream",
+      buffer: mrpack("Hollowfen", "3.2", { minecraft: "1.20.1", "fabric-loader": "0.16.10" }, [
+        { path: "mods/sodium.jar", sha1: "1b" },
+        { path: "mods/iris.jar", sha1: "4" },
+      ]),
+    });
     await page.waitForSelector(".import-preview");
     await page.screenshot({ path: join(ARTIFACTS, "admin-panel.png") });
     await page.locator(".admin-upload").scrollIntoViewIfNeeded();

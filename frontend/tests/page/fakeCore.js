@@ -60,8 +60,9 @@
     release(cmd, r) {
       const waiting = held.get(cmd) || [];
       held.delete(cmd);
-      for (const w of waiting) if ("error" in r) w.reject(r.error);
-      else w.resolve(r.ok);
+      for (const w of waiting)
+        if ("error" in r) w.reject(r.error);
+        else w.resolve(r.ok);
       return waiting.length;
     },
     send(id, message) {

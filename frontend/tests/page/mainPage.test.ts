@@ -103,8 +103,7 @@ const respond = (page: Page, cmd: string, r: unknown) =>
 const callsOf = (page: Page, cmd: string) =>
   page.evaluate((c) => (window as any).__fake.calls.filter((x: { cmd: string }) => x.cmd === c), cmd);
 
-const statusText = (page: Page) =>
-  page.evaluate(() => document.querySelector(".status-indicator")?.textContent ?? "");
+const statusText = (page: Page) => page.evaluate(() => document.querySelector(".status-indicator")?.textContent ?? "");
 const buttonState = (page: Page) =>
   page.evaluate(() => {
     const b = document.querySelector<HTMLButtonElement>(".play-button")!;
@@ -159,7 +158,13 @@ describe("a scripted launch", () => {
         apiBase: expect.any(String),
         enabledOptionalMods: [],
         selectedModpackId: null,
-        mcSettings: { resolutionWidth: 1280, resolutionHeight: 720, fullscreen: false, autoConnect: true, allowUserMods: false },
+        mcSettings: {
+          resolutionWidth: 1280,
+          resolutionHeight: 720,
+          fullscreen: false,
+          autoConnect: true,
+          allowUserMods: false,
+        },
         javaSettings: { ramMin: 512, ramMax: 2048, javaPath: "", jvmArgs: G1 },
         launcherSettings: { gameDirectory: "%appdata%/.vantorine" },
       },
@@ -203,37 +208,50 @@ describe("a scripted launch", () => {
   });
 
   it.each([
-    ["an address", "HTTP 404 Not Found for http://127.0.0.1:47800/server/static/versions/vantorine-main-1.20.1-fabric/mods/optional/" + "a".repeat(90) + "/mod.jar"],
-    ["a Windows path", "Failed to rename C:\\Users\\jugador\\AppData\\Roaming\\.vantorine\\instance\\mods\\" + "b".repeat(80) + ".jar.tmp: access denied"],
-  ])("wraps a long failure holding %s inside its box and keeps the dismiss button in the window", async (what, message) => {
-    const page = await openMain({ launch_minecraft: { error: message } });
-    await page.locator(".play-button").click();
-    await expect.poll(() => page.locator(".error-box .error-text").textContent()).toBe(message);
-    const boxes = await page.evaluate(() => {
-      const rect = (sel: string) => {
-        const r = document.querySelector(sel)!.getBoundingClientRect();
-        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
-      };
-      const text = document.querySelector<HTMLElement>(".error-text")!;
-      return {
-        view: { right: innerWidth, bottom: innerHeight },
-        box: rect(".error-box"),
-        text: rect(".error-text"),
-        dismiss: rect(".dismiss-btn"),
-        textOverflows: text.scrollWidth > text.clientWidth,
-      };
-    });
-    const inside = (a: typeof boxes.box, b: { left?: number; top?: number; right: number; bottom: number }) =>
-      a.left >= (b.left ?? 0) && a.top >= (b.top ?? 0) && a.right <= b.right && a.bottom <= b.bottom;
-    expect(inside(boxes.box, boxes.view), `${what}: the box ${JSON.stringify(boxes)}`).toBe(true);
-    expect(inside(boxes.text, boxes.box), `${what}: the text ${JSON.stringify(boxes)}`).toBe(true);
-    expect(inside(boxes.dismiss, boxes.box), `${what}: the dismiss button ${JSON.stringify(boxes)}`).toBe(true);
-    expect(boxes.textOverflows).toBe(false);
-    mkdirSync(ARTIFACTS, { recursive: true });
-    if (what === "an address") await page.screenshot({ path: join(ARTIFACTS, "main-page-long-error-chromium.png") });
-    await page.locator(".dismiss-btn").click();
-    expect(await page.locator(".error-box").count()).toBe(0);
-  });
+    [
+      "an address",
+      "HTTP 404 Not Found for http://127.0.0.1:47800/server/static/versions/vantorine-main-1.20.1-fabric/mods/optional/" +
+        "a".repeat(90) +
+        "/mod.jar",
+    ],
+    [
+      "a Windows path",
+      "Failed to rename C:\\Users\\jugador\\AppData\\Roaming\\.vantorine\\instance\\mods\\" +
+        "b".repeat(80) +
+        ".jar.tmp: access denied",
+    ],
+  ])(
+    "wraps a long failure holding %s inside its box and keeps the dismiss button in the window",
+    async (what, message) => {
+      const page = await openMain({ launch_minecraft: { error: message } });
+      await page.locator(".play-button").click();
+      await expect.poll(() => page.locator(".error-box .error-text").textContent()).toBe(message);
+      const boxes = await page.evaluate(() => {
+        const rect = (sel: string) => {
+          const r = document.querySelector(sel)!.getBoundingClientRect();
+          return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+        };
+        const text = document.querySelector<HTMLElement>(".error-text")!;
+        return {
+          view: { right: innerWidth, bottom: innerHeight },
+          box: rect(".error-box"),
+          text: rect(".error-text"),
+          dismiss: rect(".dismiss-btn"),
+          textOverflows: text.scrollWidth > text.clientWidth,
+        };
+      });
+      const inside = (a: typeof boxes.box, b: { left?: number; top?: number; right: number; bottom: number }) =>
+        a.left >= (b.left ?? 0) && a.top >= (b.top ?? 0) && a.right <= b.right && a.bottom <= b.bottom;
+      expect(inside(boxes.box, boxes.view), `${what}: the box ${JSON.stringify(boxes)}`).toBe(true);
+      expect(inside(boxes.text, boxes.box), `${what}: the text ${JSON.stringify(boxes)}`).toBe(true);
+      expect(inside(boxes.dismiss, boxes.box), `${what}: the dismiss button ${JSON.stringify(boxes)}`).toBe(true);
+      expect(boxes.textOverflows).toBe(false);
+      mkdirSync(ARTIFACTS, { recursive: true });
+      if (what === "an address") await page.screenshot({ path: join(ARTIFACTS, "main-page-long-error-chromium.png") });
+      await page.locator(".dismiss-btn").click();
+      expect(await page.locator(".error-box").count()).toBe(0);
+    },
+  );
 
   it("sends stored settings over the defaults and fails on a broken record without calling the core", async () => {
     const stored = {
@@ -333,9 +351,19 @@ describe("leaving the page", () => {
 });
 
 describe("account box", () => {
-  it.each<[string, ReturnType<typeof account>[], null | { kind: string; title: string; badge: boolean; face: "default" | "skin" }]>([
+  it.each<
+    [
+      string,
+      ReturnType<typeof account>[],
+      null | { kind: string; title: string; badge: boolean; face: "default" | "skin" },
+    ]
+  >([
     ["offline", [account("offline")], { kind: "Cuenta No Premium", title: "", badge: false, face: "default" }],
-    ["Microsoft without a skin", [account("microsoft")], { kind: "Cuenta Premium Microsoft", title: "Cambiar Skin", badge: true, face: "default" }],
+    [
+      "Microsoft without a skin",
+      [account("microsoft")],
+      { kind: "Cuenta Premium Microsoft", title: "Cambiar Skin", badge: true, face: "default" },
+    ],
     [
       "Microsoft with a skin",
       [account("microsoft", "http://textures.minecraft.net/texture/0a1b2c")],
@@ -364,7 +392,12 @@ describe("account box", () => {
         size: crop ? getComputedStyle(crop).backgroundSize : null,
       };
     });
-    expect(box).toMatchObject({ kind: expected.kind, title: expected.title, badge: expected.badge, clickable: expected.badge });
+    expect(box).toMatchObject({
+      kind: expected.kind,
+      title: expected.title,
+      badge: expected.badge,
+      clickable: expected.badge,
+    });
     if (expected.face === "default") {
       expect(box.img).toMatch(/\/avatar\/steve$/);
       expect(box.alt).toBe("User Avatar");
@@ -396,7 +429,13 @@ describe("key sequences", () => {
     expect(await logos(page)).toEqual(["video", "video"]);
     const video = await page.evaluate(() => {
       const v = document.querySelector<HTMLVideoElement>(".logo-container video")!;
-      return { loop: v.loop, muted: v.muted, autoplay: v.autoplay, cls: v.className, src: v.querySelector("source")!.getAttribute("src") };
+      return {
+        loop: v.loop,
+        muted: v.muted,
+        autoplay: v.autoplay,
+        cls: v.className,
+        src: v.querySelector("source")!.getAttribute("src"),
+      };
     });
     expect(video).toMatchObject({ loop: true, muted: true, autoplay: true });
     expect(video.cls).toContain("floating-logo");
@@ -432,7 +471,10 @@ describe("parallax and idle mode", () => {
     const painted = await page.evaluate(async () => {
       const bg = document.querySelector<HTMLElement>(".parallax-bg")!;
       const seen: string[] = [];
-      new MutationObserver(() => seen.push(bg.style.transform)).observe(bg, { attributes: true, attributeFilter: ["style"] });
+      new MutationObserver(() => seen.push(bg.style.transform)).observe(bg, {
+        attributes: true,
+        attributeFilter: ["style"],
+      });
       for (let i = 0; i <= 40; i++)
         window.dispatchEvent(new MouseEvent("mousemove", { clientX: (innerWidth * i) / 40, clientY: innerHeight }));
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
@@ -502,7 +544,9 @@ describe("outside services", () => {
     await expect
       .poll(() => page.locator(".user-avatar").evaluate((img) => (img as HTMLImageElement).naturalWidth))
       .toBe(64);
-    const skinned = await openMain({ get_accounts: { ok: [account("microsoft", "https://textures.minecraft.net/texture/0a1b2c")] } });
+    const skinned = await openMain({
+      get_accounts: { ok: [account("microsoft", "https://textures.minecraft.net/texture/0a1b2c")] },
+    });
     expect(await skinned.locator(".custom-head-crop").count()).toBe(1);
     await expect
       .poll(async () => (await ctx.world.requests()).filter((r) => r.path === "/imgproxy/").map((r) => r.query.url))
@@ -515,7 +559,12 @@ describe("outside services", () => {
   it.each<[string, object, object | null, boolean]>([
     ["an https link opens", { ad_link: "https://shop.example/oferta" }, null, true],
     ["a file address is not opened", { ad_link: "file:///etc/passwd" }, null, false],
-    ["a failed link request opens nothing", {}, { path: "/server/ad/link", status: 500, body: "https://shop.example/x" }, false],
+    [
+      "a failed link request opens nothing",
+      {},
+      { path: "/server/ad/link", status: 500, body: "https://shop.example/x" },
+      false,
+    ],
   ])("advertisement: %s", async (_name, state, fault, opens) => {
     await ctx.world.setState(state);
     if (fault) await ctx.world.script(fault);
@@ -577,7 +626,9 @@ describe("outside services", () => {
     const page = await openMain({});
     await page.keyboard.type("kolvetruvaldo");
     const video = page.locator(".logo-container video");
-    await expect.poll(() => video.evaluate((v) => (v as HTMLVideoElement).readyState), { timeout: 15_000 }).toBeGreaterThanOrEqual(2);
+    await expect
+      .poll(() => video.evaluate((v) => (v as HTMLVideoElement).readyState), { timeout: 15_000 })
+      .toBeGreaterThanOrEqual(2);
     expect(await video.evaluate((v) => (v as HTMLVideoElement).error)).toBeNull();
   });
 });

@@ -56,7 +56,9 @@ describe("frame", () => {
     expect(await shift()).toEqual([0, 0]);
     // Right of centre and above it: the picture moves left and down.
     await page.mouse.move(1100, 155);
-    await page.waitForFunction(() => !(document.querySelector(".settings-bg") as HTMLElement).style.transform.startsWith("translate(0px"));
+    await page.waitForFunction(
+      () => !(document.querySelector(".settings-bg") as HTMLElement).style.transform.startsWith("translate(0px"),
+    );
     const [x, y] = (await shift()) as number[];
     expect(x).toBeCloseTo(-6, 1);
     expect(y).toBeCloseTo(6, 1);
@@ -66,14 +68,26 @@ describe("frame", () => {
 describe("Minecraft tab", () => {
   it("stores the whole record on opening and after each change", async () => {
     const page = await openSettings({ storage: { vt_mc_settings: '{"resolutionWidth":1600,"extra":"kept"}' } });
-    const base = { resolutionWidth: 1600, resolutionHeight: 720, fullscreen: false, autoConnect: true, allowUserMods: false, extra: "kept" };
+    const base = {
+      resolutionWidth: 1600,
+      resolutionHeight: 720,
+      fullscreen: false,
+      autoConnect: true,
+      allowUserMods: false,
+      extra: "kept",
+    };
     expect(await stored(page, "vt_mc_settings")).toEqual(base);
     await flip(page, "Abrir en pantalla completa.");
     expect(await stored(page, "vt_mc_settings")).toEqual({ ...base, fullscreen: true });
     await flip(page, "Conectar automáticamente al servidor al lanzar.");
     expect(await stored(page, "vt_mc_settings")).toEqual({ ...base, fullscreen: true, autoConnect: false });
     await flip(page, "Permitir mods propios");
-    expect(await stored(page, "vt_mc_settings")).toEqual({ ...base, fullscreen: true, autoConnect: false, allowUserMods: true });
+    expect(await stored(page, "vt_mc_settings")).toEqual({
+      ...base,
+      fullscreen: true,
+      autoConnect: false,
+      allowUserMods: true,
+    });
     await screenshot(page, "settings-minecraft");
   });
 
@@ -120,7 +134,10 @@ describe("Java tab", () => {
       responses: { get_sys_info: { ok: memory } },
     });
     await showTab(page, "java");
-    await page.waitForFunction((m) => document.querySelector('input[name="ramMax"]')?.getAttribute("max") === String(m), max);
+    await page.waitForFunction(
+      (m) => document.querySelector('input[name="ramMax"]')?.getAttribute("max") === String(m),
+      max,
+    );
     expect(await stored(page, "vt_java_settings")).toEqual({ ramMin, ramMax, jvmArgs: G1 });
     expect(await page.locator(".group-label").first().textContent()).toBe(`Memoria RAM Máxima (${ramMax} MB)`);
     expect(await page.locator('input[name="ramMin"]').getAttribute("max")).toBe(String(Math.min(8192, max)));
@@ -208,7 +225,8 @@ async function accountTab(responses: FakeResponses = {}) {
   return page;
 }
 
-const alerts = async (page: Page) => (await callsOf(page, "plugin:dialog|message")).map((a: { message: string }) => a.message);
+const alerts = async (page: Page) =>
+  (await callsOf(page, "plugin:dialog|message")).map((a: { message: string }) => a.message);
 const commands = (page: Page) => page.evaluate(() => (window as any).__fake.calls.map((c: { cmd: string }) => c.cmd));
 
 describe("account tab", () => {
@@ -222,17 +240,23 @@ describe("account tab", () => {
     expect(await rows.nth(0).locator(".account-selected").textContent()).toBe("Seleccionada");
     expect(await rows.nth(1).locator(".account-selected").count()).toBe(0);
     expect(await page.locator(".account-reconnect").count()).toBe(1);
-    const avatars = await page.locator(".account-avatar").evaluateAll((imgs) => imgs.map((i) => /\/avatar\/.*$/.exec((i as HTMLImageElement).src)?.[0]));
+    const avatars = await page
+      .locator(".account-avatar")
+      .evaluateAll((imgs) => imgs.map((i) => /\/avatar\/.*$/.exec((i as HTMLImageElement).src)?.[0]));
     expect(avatars).toEqual(["/avatar/Alex", "/avatar/steve"]);
     await screenshot(page, "settings-account");
 
     await rows.nth(1).click();
-    await page.waitForFunction(() => (window as any).__fake.calls.filter((c: any) => c.cmd === "get_accounts").length === 2);
+    await page.waitForFunction(
+      () => (window as any).__fake.calls.filter((c: any) => c.cmd === "get_accounts").length === 2,
+    );
     expect(await callsOf(page, "set_active_account")).toEqual([{ uuid: STEVE.uuid }]);
 
     await rows.nth(0).locator(".account-remove").click();
     await rows.nth(0).locator(".account-reconnect").click();
-    await page.waitForFunction(() => (window as any).__fake.calls.filter((c: any) => c.cmd === "get_accounts").length === 3);
+    await page.waitForFunction(
+      () => (window as any).__fake.calls.filter((c: any) => c.cmd === "get_accounts").length === 3,
+    );
     expect(await callsOf(page, "remove_account")).toEqual([{ uuid: ALEX.uuid }]);
     expect(await callsOf(page, "set_active_account")).toEqual([{ uuid: STEVE.uuid }]);
     expect(await callsOf(page, "start_ms_login")).toHaveLength(1);
@@ -261,10 +285,13 @@ describe("account tab", () => {
     expect(await field.inputValue()).toBe("");
     expect(await callsOf(page, "add_offline_account")).toEqual(sent === null ? [] : [{ name: sent }]);
     if (sent !== null) {
-      await page.evaluate((a) => {
-        (window as any).__fake.respond("get_accounts", { ok: [a] });
-        (window as any).__fake.release("add_offline_account", { ok: a });
-      }, account("1".repeat(32), sent, "offline", true));
+      await page.evaluate(
+        (a) => {
+          (window as any).__fake.respond("get_accounts", { ok: [a] });
+          (window as any).__fake.release("add_offline_account", { ok: a });
+        },
+        account("1".repeat(32), sent, "offline", true),
+      );
       await page.waitForFunction((n) => document.querySelector(".account-name")?.textContent === n, sent);
     }
   });
@@ -286,10 +313,10 @@ describe("account tab", () => {
       await page.waitForSelector(".account-reconnect");
       await page.click(".ms-signin-button");
       expect(await busy(page)).toEqual({ text: "Iniciando...", button: true, reconnect: true });
-      await page.evaluate(
-        ([e, p]) => (window as any).__fake.emit(e, p),
-        [event, event === "login-success" ? ALEX : "Xbox account required."] as const,
-      );
+      await page.evaluate(([e, p]) => (window as any).__fake.emit(e, p), [
+        event,
+        event === "login-success" ? ALEX : "Xbox account required.",
+      ] as const);
       await page.waitForFunction(() => !(document.querySelector(".ms-signin-button") as HTMLButtonElement).disabled);
       expect(await busy(page)).toEqual(idle);
       expect(await alerts(page)).toEqual(alert === null ? [] : [alert]);

@@ -28,8 +28,25 @@ const entry = (id: string, fields: Record<string, unknown>) => ({
 });
 
 const PACKS = [
-  { id: "alba", name: "alba", title: "Alba", description: "El pack de siempre.", javaVersion: "17", isDefault: false, thumbnail: "alba.png" },
-  { id: "brisa", name: "brisa", title: null, description: "Temporada nueva <b>con</b> mods.", javaVersion: "21", isDefault: true, isNew: true, thumbnail: "b.png" },
+  {
+    id: "alba",
+    name: "alba",
+    title: "Alba",
+    description: "El pack de siempre.",
+    javaVersion: "17",
+    isDefault: false,
+    thumbnail: "alba.png",
+  },
+  {
+    id: "brisa",
+    name: "brisa",
+    title: null,
+    description: "Temporada nueva <b>con</b> mods.",
+    javaVersion: "21",
+    isDefault: true,
+    isNew: true,
+    thumbnail: "b.png",
+  },
   { id: "cierzo", name: "cierzo", description: "", javaVersion: "21", isNew: false, isnew: true },
   { id: "duna", name: "duna", javaVersion: "21", isnew: true, thumbnail: "" },
 ];
@@ -46,12 +63,20 @@ const CATALOG = {
     entry("dark-ui", { type: "resourcepack", name: "Dark UI" }),
     entry("bsl", { type: "shaderpack", optional: true }),
   ],
-  brisa: [entry("brisa-core", {}), entry("minimap", { optional: true, name: "Mini Mapa" }), entry("brisa-extra", { optional: true })],
+  brisa: [
+    entry("brisa-core", {}),
+    entry("minimap", { optional: true, name: "Mini Mapa" }),
+    entry("brisa-extra", { optional: true }),
+  ],
   cierzo: [],
   duna: [],
 };
 
-async function openTab(tab: "mods" | "resourcepacks", storage: Record<string, string> = {}, responses: FakeResponses = {}) {
+async function openTab(
+  tab: "mods" | "resourcepacks",
+  storage: Record<string, string> = {},
+  responses: FakeResponses = {},
+) {
   const page = await openSettings(ctx.h, { storage, responses: { open_mods_folder: { ok: null }, ...responses } });
   await showTab(page, tab);
   return page;
@@ -89,10 +114,18 @@ describe("modpack chooser", () => {
     expect(shown[0].picture).toMatch(/\/server\/api\/modpack\/thumbnail\/alba$/);
     expect(shown.map((c) => c.picture !== null)).toEqual([true, true, false, false]);
     // The world serves the pictures of the packs that have one.
-    await page.waitForFunction(() => [...document.querySelectorAll<HTMLImageElement>(".pack-card img")].every((i) => i.complete));
-    expect(await page.locator(".pack-card img").evaluateAll((imgs) => imgs.map((i) => (i as HTMLImageElement).naturalWidth > 0))).toEqual([true, true]);
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll<HTMLImageElement>(".pack-card img")].every((i) => i.complete),
+    );
+    expect(
+      await page
+        .locator(".pack-card img")
+        .evaluateAll((imgs) => imgs.map((i) => (i as HTMLImageElement).naturalWidth > 0)),
+    ).toEqual([true, true]);
     // Server text is shown as text.
-    expect(await page.locator('.pack-card[data-pack-id="brisa"] .pack-desc').textContent()).toBe("Temporada nueva <b>con</b> mods.");
+    expect(await page.locator('.pack-card[data-pack-id="brisa"] .pack-desc').textContent()).toBe(
+      "Temporada nueva <b>con</b> mods.",
+    );
     expect(await storedText(page, "selectedModpackId")).toBeNull();
     expect(await infoIds()).toEqual([["brisa"]]);
 
@@ -102,7 +135,10 @@ describe("modpack chooser", () => {
   });
 
   it("asks for a stored pack the list lacks, with no card chosen", async () => {
-    await setState({ modpack_list: PACKS, modpack_catalog: { ...CATALOG, "vieja & rara": [entry("v1", { optional: true })] } });
+    await setState({
+      modpack_list: PACKS,
+      modpack_catalog: { ...CATALOG, "vieja & rara": [entry("v1", { optional: true })] },
+    });
     const page = await openTab("mods", { selectedModpackId: "vieja & rara" });
     await page.waitForSelector('.optional-entry[data-entry-id="v1"]');
     expect((await cards(page)).some((c) => c.active)).toBe(false);
@@ -112,18 +148,24 @@ describe("modpack chooser", () => {
 
 describe("entries", () => {
   it("lists each tab's entries with Modrinth details, and toggles change the launch's list", async () => {
-    await setState({ modpack_list: PACKS, modpack_catalog: CATALOG, modrinth_projects: { YL57xq9U: { title: "Iris <i>Shaders</i>" } } });
+    await setState({
+      modpack_list: PACKS,
+      modpack_catalog: CATALOG,
+      modrinth_projects: { YL57xq9U: { title: "Iris <i>Shaders</i>" } },
+    });
     const page = await openTab("mods", { selectedModpackId: "alba", disabledOptionalMods: '["gone-elsewhere"]' });
     await page.waitForSelector('.optional-entry[data-entry-id="iris"] .entry-author');
-    const rows = await page.locator(".optional-entry").evaluateAll((els) =>
-      els.map((el) => [
-        el.getAttribute("data-entry-id"),
-        el.querySelector(".entry-title")!.textContent,
-        el.querySelector(".entry-author")?.textContent ?? null,
-        el.querySelector(".entry-description")!.textContent,
-        el.querySelector("img") !== null,
-      ]),
-    );
+    const rows = await page
+      .locator(".optional-entry")
+      .evaluateAll((els) =>
+        els.map((el) => [
+          el.getAttribute("data-entry-id"),
+          el.querySelector(".entry-title")!.textContent,
+          el.querySelector(".entry-author")?.textContent ?? null,
+          el.querySelector(".entry-description")!.textContent,
+          el.querySelector("img") !== null,
+        ]),
+      );
     expect(rows).toEqual([
       ["minimap", "Mini Mapa", null, "minimap.jar", false],
       ["iris", "Iris <i>Shaders</i>", "por prisma", "Shaders compatibles con Sodium.", true],
@@ -203,7 +245,9 @@ describe("entries", () => {
     await page.click('.optional-entry[data-entry-id="m0"] label.toggle-switch');
     expect(await stored(page, "disabledOptionalMods")).toEqual(["m0"]);
     expect(Date.now() - started).toBeLessThan(2000);
-    await page.waitForFunction(() => document.querySelectorAll(".entry-author").length === 300, null, { timeout: 60_000 });
+    await page.waitForFunction(() => document.querySelectorAll(".entry-author").length === 300, null, {
+      timeout: 60_000,
+    });
     expect(await page.evaluate(() => (window as any).__maxOpen)).toBe(4);
 
     const asked = (await requested("/modrinth/v2/")).length;

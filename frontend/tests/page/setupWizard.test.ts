@@ -49,12 +49,17 @@ const END_OPS = ["set_fullscreen(false)", "set_resizable(true)", "set_size(1375,
 
 async function alerts(page: Page): Promise<string[]> {
   return page.evaluate(() =>
-    (window as any).__fake.calls.filter((c: { cmd: string }) => c.cmd === "plugin:dialog|message").map((c: any) => c.args.message),
+    (window as any).__fake.calls
+      .filter((c: { cmd: string }) => c.cmd === "plugin:dialog|message")
+      .map((c: any) => c.args.message),
   );
 }
 
 async function callsOf(page: Page, cmd: string): Promise<unknown[]> {
-  return page.evaluate((name) => (window as any).__fake.calls.filter((c: any) => c.cmd === name).map((c: any) => c.args), cmd);
+  return page.evaluate(
+    (name) => (window as any).__fake.calls.filter((c: any) => c.cmd === name).map((c: any) => c.args),
+    cmd,
+  );
 }
 
 const storage = (page: Page, key: string) => page.evaluate((k) => localStorage.getItem(k), key);
@@ -75,16 +80,21 @@ async function afterFinish(page: Page) {
 
 describe("a first run", () => {
   it("goes from the modpack choice through an offline account to the main page in the normal window", async () => {
-    const page = await openWizard({ add_offline_account: { ok: { uuid: "u1", name: "Ana" } } }, { selectedModpackId: "alba" });
+    const page = await openWizard(
+      { add_offline_account: { ok: { uuid: "u1", name: "Ana" } } },
+      { selectedModpackId: "alba" },
+    );
     expect((await settledScreen(page)).path).toBe("/setup");
     expect(await page.locator(".titlebar").count()).toBe(0);
     await cardsLoaded(page);
     expect(await windowOps(page)).toEqual(START_OPS);
 
     // The first default is chosen, whatever an earlier run stored; only isNew marks a new pack.
-    const cards = await page.locator(".modpack-card").evaluateAll((els) =>
-      els.map((e) => ({ id: e.getAttribute("data-pack-id"), cls: e.className, text: e.textContent })),
-    );
+    const cards = await page
+      .locator(".modpack-card")
+      .evaluateAll((els) =>
+        els.map((e) => ({ id: e.getAttribute("data-pack-id"), cls: e.className, text: e.textContent })),
+      );
     expect(cards.map((c) => c.id)).toEqual(["alba", "brisa", "cierzo"]);
     expect(cards.map((c) => / active/.test(c.cls))).toEqual([false, true, false]);
     expect(cards.map((c) => /is-new-pack/.test(c.cls))).toEqual([false, true, false]);
@@ -176,8 +186,16 @@ describe("the Microsoft sign-in", () => {
 
 describe("window operations that fail", () => {
   it.each([
-    ["full screen", "plugin:window|set_fullscreen", ["set_fullscreen(true)", "set_fullscreen(false)", "set_resizable(true)"]],
-    ["not resizable", "plugin:window|set_resizable", ["set_fullscreen(true)", "set_resizable(false)", "set_fullscreen(false)", "set_resizable(true)"]],
+    [
+      "full screen",
+      "plugin:window|set_fullscreen",
+      ["set_fullscreen(true)", "set_fullscreen(false)", "set_resizable(true)"],
+    ],
+    [
+      "not resizable",
+      "plugin:window|set_resizable",
+      ["set_fullscreen(true)", "set_resizable(false)", "set_fullscreen(false)", "set_resizable(true)"],
+    ],
   ])("at the start (%s): the window is put back and the wizard goes on", async (_name, failing, ops) => {
     const page = await openWizard({ [failing]: { error: "the window manager refused" } });
     await cardsLoaded(page);

@@ -140,7 +140,11 @@ describe("title bar", () => {
 
   it.each<[string, (page: Page) => Promise<void>, string[]]>([
     ["the empty bar", (p) => p.mouse.click(700, 12).then(() => undefined), ["plugin:window|start_dragging"]],
-    ["the product name", (p) => p.locator(".titlebar-brand span").click({ force: true }), ["plugin:window|start_dragging"]],
+    [
+      "the product name",
+      (p) => p.locator(".titlebar-brand span").click({ force: true }),
+      ["plugin:window|start_dragging"],
+    ],
     ["a button", (p) => p.locator(".titlebar-btn.close").click(), ["plugin:window|close"]],
     [
       "the bar, twice",
@@ -160,9 +164,7 @@ describe("title bar", () => {
   ])("hovering %s turns it %s", async (selector, colour) => {
     const page = await h.open({ storage: DONE });
     await page.locator(selector).hover();
-    await expect
-      .poll(() => page.locator(selector).evaluate((el) => getComputedStyle(el).backgroundColor))
-      .toBe(colour);
+    await expect.poll(() => page.locator(selector).evaluate((el) => getComputedStyle(el).backgroundColor)).toBe(colour);
   });
 
   it("leaves a refused operation unhandled, for the crash reports", async () => {
@@ -231,7 +233,12 @@ describe("page-fade transition", () => {
           classes: kids.map((k) => [...k.classList].filter((c) => c.startsWith("page-fade")).sort()),
         });
       };
-      new MutationObserver(snap).observe(container, { subtree: true, childList: true, attributes: true, attributeFilter: ["class"] });
+      new MutationObserver(snap).observe(container, {
+        subtree: true,
+        childList: true,
+        attributes: true,
+        attributeFilter: ["class"],
+      });
     });
     await navigateByLink(page, "/settings");
     expect(await settledScreen(page)).toEqual({ path: "/settings", screen: "SettingsPage" });

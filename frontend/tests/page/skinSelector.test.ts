@@ -61,9 +61,11 @@ const callsOf = (page: Page, cmd: string) =>
   page.evaluate((name) => (window as any).__fake.calls.filter((c: any) => c.cmd === name).map((c: any) => c.args), cmd);
 const alerts = async (page: Page) => (await callsOf(page, "plugin:dialog|message")).map((a: any) => a.message);
 const capeGrid = (page: Page) =>
-  page.locator(".grid-item").evaluateAll((els) =>
-    els.map((e) => `${e.getAttribute("data-cape-id")}${e.classList.contains("active") ? "*" : ""}`),
-  );
+  page
+    .locator(".grid-item")
+    .evaluateAll((els) =>
+      els.map((e) => `${e.getAttribute("data-cape-id")}${e.classList.contains("active") ? "*" : ""}`),
+    );
 
 async function showCapes(page: Page) {
   await page.click('.seg-btn[data-tab="capes"]');
@@ -79,7 +81,16 @@ describe("the first load", () => {
     expect(await page.isVisible(".skin-canvas")).toBe(true);
     // The account's active cape wins over the mirror's; textures go through the proxy.
     expect(await viewerLog(page)).toEqual([
-      { op: "build", n: 1, skin: proxied("skin-ana"), cape: proxied("cape-two"), slim: true, animation: "walk", size: "320x450", canvas: true },
+      {
+        op: "build",
+        n: 1,
+        skin: proxied("skin-ana"),
+        cape: proxied("cape-two"),
+        slim: true,
+        animation: "walk",
+        size: "320x450",
+        canvas: true,
+      },
     ]);
     expect(await page.getAttribute(".skin-face", "style")).toContain(proxied("skin-ana"));
 
@@ -108,8 +119,18 @@ describe("the first load", () => {
   });
 
   it.each([
-    ["no active cape: the mirror's worn cape by file name", { activeCapeId: null }, { slim: false, cape: `http://${TEX}/cape-one` }, ["none", "c1*", "c2"]],
-    ["an active cape the account lacks: none, whatever the mirror says", { activeCapeId: "gone" }, { slim: false, cape: `http://${TEX}/cape-two` }, ["none*", "c1", "c2"]],
+    [
+      "no active cape: the mirror's worn cape by file name",
+      { activeCapeId: null },
+      { slim: false, cape: `http://${TEX}/cape-one` },
+      ["none", "c1*", "c2"],
+    ],
+    [
+      "an active cape the account lacks: none, whatever the mirror says",
+      { activeCapeId: "gone" },
+      { slim: false, cape: `http://${TEX}/cape-two` },
+      ["none*", "c1", "c2"],
+    ],
     ["a mirror that does not know the player: classic model, the active cape", {}, null, ["none", "c1", "c2*"]],
     ["an account without capes", { capes: [] }, { slim: false, cape: null }, ["none*"]],
   ])("%s", async (_name, fields, mirror, grid) => {
@@ -122,10 +143,17 @@ describe("the first load", () => {
   });
 
   it("without an active account shows Steve, asks the core anyway and shows its error", async () => {
-    const page = await openSelector([OTHER], { upload_skin: { error: "No active account found" }, "plugin:dialog|open": { ok: "/home/p/a.png" } });
+    const page = await openSelector([OTHER], {
+      upload_skin: { error: "No active account found" },
+      "plugin:dialog|open": { ok: "/home/p/a.png" },
+    });
     expect(await page.textContent(".skin-subtitle")).toBe("Actualmente viendo el perfil de ...");
     expect(await page.textContent(".skin-face-steve")).toBe("STEVE");
-    expect((await viewerLog(page))[0]).toMatchObject({ skin: `${WORLD_ORIGIN}/avatars/skin/steve`, cape: "", slim: false });
+    expect((await viewerLog(page))[0]).toMatchObject({
+      skin: `${WORLD_ORIGIN}/avatars/skin/steve`,
+      cape: "",
+      slim: false,
+    });
     await page.click(".upload-btn");
     await expect.poll(() => alerts(page)).toEqual(["Error al subir la skin a Minecraft: No active account found"]);
     await showCapes(page);
@@ -133,7 +161,9 @@ describe("the first load", () => {
   });
 
   it("for an offline account without a skin uses the image service and keeps both buttons off", async () => {
-    const page = await openSelector([{ ...ANA, type: "offline", name: "Zoë R", skinUrl: null, capes: [], activeCapeId: null }]);
+    const page = await openSelector([
+      { ...ANA, type: "offline", name: "Zoë R", skinUrl: null, capes: [], activeCapeId: null },
+    ]);
     expect((await viewerLog(page))[0].skin).toBe(`${WORLD_ORIGIN}/avatars/skin/Zo%C3%AB%20R`);
     expect(await page.isDisabled(".upload-btn")).toBe(true);
     await showCapes(page);
@@ -146,19 +176,27 @@ describe("the first load", () => {
 describe("uploading a skin", () => {
   it("sends the chosen PNG with the model worn and loads the account afresh", async () => {
     await ctx.world.setState({ profile_mirror: { "u-ana": { slim: true } } });
-    const page = await openSelector([ANA], { "plugin:dialog|open": { ok: "/home/p/nueva skin.png" }, upload_skin: { hold: true } });
+    const page = await openSelector([ANA], {
+      "plugin:dialog|open": { ok: "/home/p/nueva skin.png" },
+      upload_skin: { hold: true },
+    });
     await showCapes(page);
     await page.click('.grid-item[data-cape-id="c1"]');
     await page.click('.seg-btn[data-tab="skins"]');
     await page.click(".upload-btn");
     await expect.poll(() => page.textContent(".upload-btn")).toContain("Subiendo...");
     expect(await page.isDisabled(".skin-back")).toBe(true);
-    expect(await callsOf(page, "plugin:dialog|open")).toEqual([{ multiple: false, filters: [{ name: "Imágenes", extensions: ["png"] }] }]);
+    expect(await callsOf(page, "plugin:dialog|open")).toEqual([
+      { multiple: false, filters: [{ name: "Imágenes", extensions: ["png"] }] },
+    ]);
     expect(await callsOf(page, "upload_skin")).toEqual([{ filePath: "/home/p/nueva skin.png", variant: "slim" }]);
 
     // The account now wears the new skin; the cape chosen but not applied is dropped.
     await page.evaluate(
-      (a) => (window as any).__fake.respond("get_accounts", { ok: [{ ...a, skinUrl: "http://textures.minecraft.net/texture/new" }] }),
+      (a) =>
+        (window as any).__fake.respond("get_accounts", {
+          ok: [{ ...a, skinUrl: "http://textures.minecraft.net/texture/new" }],
+        }),
       ANA,
     );
     await page.evaluate(() => (window as any).__fake.release("upload_skin", { ok: null }));
@@ -198,8 +236,16 @@ describe("uploading a skin", () => {
 
 describe("applying a cape", () => {
   it.each([
-    ["change_cape", { change_cape: { error: "Failed to update cape in Mojang: not owned" } }, "Failed to update cape in Mojang: not owned"],
-    ["refresh_account", { refresh_account: { error: "Token refresh failed: HTTP 400 Bad Request" } }, "Token refresh failed: HTTP 400 Bad Request"],
+    [
+      "change_cape",
+      { change_cape: { error: "Failed to update cape in Mojang: not owned" } },
+      "Failed to update cape in Mojang: not owned",
+    ],
+    [
+      "refresh_account",
+      { refresh_account: { error: "Token refresh failed: HTTP 400 Bad Request" } },
+      "Token refresh failed: HTTP 400 Bad Request",
+    ],
   ])("a failing %s is shown and the selector stays with the choice", async (_name, responses, error) => {
     const page = await openSelector([ANA], responses as FakeResponses);
     await showCapes(page);

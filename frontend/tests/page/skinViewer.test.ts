@@ -13,7 +13,9 @@ let h: Harness;
 let world: World;
 beforeAll(async () => {
   world = await startWorld();
-  h = await startHarness({ extraArgs: ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist"] });
+  h = await startHarness({
+    extraArgs: ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist"],
+  });
   mkdirSync(ARTIFACTS, { recursive: true });
 });
 afterAll(async () => {
@@ -22,8 +24,15 @@ afterAll(async () => {
 });
 
 const ACCOUNT = {
-  uuid: "u-ana", name: "Ana", type: "microsoft", skinUrl: null, skinModel: null, capeUrl: null,
-  capes: [], activeCapeId: null, isActive: true,
+  uuid: "u-ana",
+  name: "Ana",
+  type: "microsoft",
+  skinUrl: null,
+  skinModel: null,
+  capeUrl: null,
+  capes: [],
+  activeCapeId: null,
+  isActive: true,
 };
 
 it("draws the player model with the account's skin", async () => {

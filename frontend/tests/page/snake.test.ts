@@ -57,7 +57,8 @@ const scores = async (page: Page) => ({
   score: await page.textContent(".snake-scores b.score"),
   best: await page.textContent(".snake-scores b.best"),
 });
-const isOver = (page: Page) => page.evaluate(() => document.querySelector("[data-screen=SnakeGame]")!.getAttribute("data-over") === "true");
+const isOver = (page: Page) =>
+  page.evaluate(() => document.querySelector("[data-screen=SnakeGame]")!.getAttribute("data-over") === "true");
 
 describe("snake", () => {
   it("runs right from the start, eats the first food, dies at the edge and stores the best score", async () => {
@@ -100,7 +101,10 @@ describe("snake", () => {
     const page = await game();
     await page.locator('.titlebar-btn[title="Maximizar"]').click();
     const toggles = () =>
-      page.evaluate(() => (window as any).__fake.calls.filter((c: { cmd: string }) => c.cmd === "plugin:window|toggle_maximize").length);
+      page.evaluate(
+        () =>
+          (window as any).__fake.calls.filter((c: { cmd: string }) => c.cmd === "plugin:window|toggle_maximize").length,
+      );
     expect(await toggles()).toBe(1);
     expect(await page.evaluate(() => document.activeElement?.getAttribute("title"))).toBe("Maximizar");
     // During a run Space does nothing; the steering keys steer the snake only.

@@ -127,7 +127,9 @@ describe("update banner", () => {
     await shot(page, "update-banner-restarting");
     // The installer would have ended the launcher; the restart request that follows is refused.
     await play(page, [{ settle: { ok: null } }]);
-    await page.waitForFunction(() => document.querySelector(".update-banner-button")?.textContent === "Error al actualizar.");
+    await page.waitForFunction(
+      () => document.querySelector(".update-banner-button")?.textContent === "Error al actualizar.",
+    );
     expect(await fakeCalls(page)).toContain(RESTART);
     expect(await consoleErrors(page)).toContain("Failed to install update:");
   });
@@ -147,23 +149,43 @@ describe("update banner", () => {
   });
 
   it("offers the same update again 3 s after a failure, from the beginning", async () => {
-    const page = await open("banner", { [CHECK]: { ok: UPDATE }, [DOWNLOAD]: { error: "Download request failed with status: 404 Not Found" } });
+    const page = await open("banner", {
+      [CHECK]: { ok: UPDATE },
+      [DOWNLOAD]: { error: "Download request failed with status: 404 Not Found" },
+    });
     const button = page.locator(".update-banner-button");
     await button.click();
-    await page.waitForFunction(() => document.querySelector(".update-banner-button")?.textContent === "Error al actualizar.");
+    await page.waitForFunction(
+      () => document.querySelector(".update-banner-button")?.textContent === "Error al actualizar.",
+    );
     expect(await button.isDisabled()).toBe(true);
     await page.waitForTimeout(2500);
     expect(await button.textContent()).toBe("Error al actualizar.");
-    await page.waitForFunction(() => document.querySelector(".update-banner-button")?.textContent === "Actualizar Ahora", null, { timeout: 2000 });
+    await page.waitForFunction(
+      () => document.querySelector(".update-banner-button")?.textContent === "Actualizar Ahora",
+      null,
+      { timeout: 2000 },
+    );
     expect(await button.isDisabled()).toBe(false);
     await button.click();
-    await page.waitForFunction((cmd) => (window as any).__fake.calls.filter((c: any) => c.cmd === cmd).length === 2, DOWNLOAD);
+    await page.waitForFunction(
+      (cmd) => (window as any).__fake.calls.filter((c: any) => c.cmd === cmd).length === 2,
+      DOWNLOAD,
+    );
   });
 });
 
 describe("Launcher tab update button", () => {
-  async function outcome(check: { ok: unknown } | { error: string }, steps: Step[] = [], download: object = { pending: true }) {
-    const page = await open("check", { [CHECK]: check, [DOWNLOAD]: download as FakeResponses[string], [RESTART]: REFUSED });
+  async function outcome(
+    check: { ok: unknown } | { error: string },
+    steps: Step[] = [],
+    download: object = { pending: true },
+  ) {
+    const page = await open("check", {
+      [CHECK]: check,
+      [DOWNLOAD]: download as FakeResponses[string],
+      [RESTART]: REFUSED,
+    });
     const button = page.locator(".update-check-button");
     expect(await button.textContent()).toBe("Buscar Actualización");
     expect(await page.locator(".update-check-status").count()).toBe(0);

@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { AdminModpackEntry, ModInfo } from "../../src/api/server";
-import { autoSelect, detailsOf, diffMark, fabricLoaderVersion, filterFiles, pinFile, shownPath } from "../../src/screens/admin/rules";
+import {
+  autoSelect,
+  detailsOf,
+  diffMark,
+  fabricLoaderVersion,
+  filterFiles,
+  pinFile,
+  shownPath,
+} from "../../src/screens/admin/rules";
 
 const pack = (id: string, extra: Partial<AdminModpackEntry> = {}): AdminModpackEntry => ({
   id,
@@ -24,8 +32,16 @@ describe("list selection", () => {
 
 describe("details form", () => {
   it.each<[string, AdminModpackEntry, ReturnType<typeof detailsOf>]>([
-    ["name stands in for a missing title; Java 21 for a missing version", pack("p", { name: "Base" }), { title: "Base", description: "", javaVersion: "21", isNew: false }],
-    ["an unknown Java version is kept to be sent back", pack("p", { title: "T", javaVersion: "8", description: "D", isNew: true }), { title: "T", description: "D", javaVersion: "8", isNew: true }],
+    [
+      "name stands in for a missing title; Java 21 for a missing version",
+      pack("p", { name: "Base" }),
+      { title: "Base", description: "", javaVersion: "21", isNew: false },
+    ],
+    [
+      "an unknown Java version is kept to be sent back",
+      pack("p", { title: "T", javaVersion: "8", description: "D", isNew: true }),
+      { title: "T", description: "D", javaVersion: "8", isNew: true },
+    ],
   ])("%s", (_n, entry, expected) => {
     expect(detailsOf(entry)).toEqual(expected);
   });

@@ -67,7 +67,15 @@ describe("committed pictures", () => {
 
   it("the window icon is 32 x 32 RGBA, 4096 bytes", () => {
     expect(readFileSync(join(REPO_ROOT, "config/icons/window_icon.rgba")).length).toBe(4096);
-    expect(header(readFileSync(join(REPO_ROOT, "config/icons/32x32.png")))).toEqual({ width: 32, height: 32, colourType: RGBA });
-    expect(header(readFileSync(join(REPO_ROOT, "config/icons/128x128@2x.png")))).toEqual({ width: 256, height: 256, colourType: RGBA });
+    expect(header(readFileSync(join(REPO_ROOT, "config/icons/32x32.png")))).toEqual({
+      width: 32,
+      height: 32,
+      colourType: RGBA,
+    });
+    expect(header(readFileSync(join(REPO_ROOT, "config/icons/128x128@2x.png")))).toEqual({
+      width: 256,
+      height: 256,
+      colourType: RGBA,
+    });
   });
 });

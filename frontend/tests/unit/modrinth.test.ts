@@ -24,13 +24,23 @@ const always = () => true;
 
 describe("details", () => {
   it.each<[string, unknown, unknown, string]>([
-    ["the owner's name", "t1", [{ role: "Member", user: { username: "helper" } }, { role: "Owner", user: { username: "jelly" } }], "jelly"],
+    [
+      "the owner's name",
+      "t1",
+      [
+        { role: "Member", user: { username: "helper" } },
+        { role: "Owner", user: { username: "jelly" } },
+      ],
+      "jelly",
+    ],
     ["unknown without a team", undefined, null, UNKNOWN_AUTHOR],
     ["unknown without an owner", "t1", [{ role: "Member", user: { username: "helper" } }], UNKNOWN_AUTHOR],
     ["unknown for an owner with no name", "t1", [{ role: "Owner", user: { username: "" } }], UNKNOWN_AUTHOR],
   ])("name %s as author", async (_name, team, members, author) => {
     const log = installFetch((url) =>
-      url.includes("/v2/team/") ? json(members) : json({ title: "Sodium", description: "fast", icon_url: "http://i/x.png", team }),
+      url.includes("/v2/team/")
+        ? json(members)
+        : json({ title: "Sodium", description: "fast", icon_url: "http://i/x.png", team }),
     );
     const source = createModrinthDetailsSource();
     expect(await source.get("AANobbMI", always)).toEqual({
@@ -76,7 +86,9 @@ describe("details", () => {
   it("keeps at most four requests open for a pack of 300 entries and answers them all", async () => {
     const log = installFetch(async (url) => {
       await new Promise((r) => setTimeout(r, 1));
-      return url.includes("/v2/team/") ? json([{ role: "Owner", user: { username: "o" } }]) : json({ title: url, team: "T" });
+      return url.includes("/v2/team/")
+        ? json([{ role: "Owner", user: { username: "o" } }])
+        : json({ title: url, team: "T" });
     });
     const source = createModrinthDetailsSource();
     const ids = Array.from({ length: 300 }, (_, i) => `p${i}`);

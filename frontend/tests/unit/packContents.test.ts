@@ -32,7 +32,12 @@ const mod = (id: string, fields: Partial<ModInfo> = {}): ModInfo => ({
   ...fields,
 });
 
-const LIST = { modpacks: [{ id: "a", name: "A", isDefault: true }, { id: "b", name: "B" }] };
+const LIST = {
+  modpacks: [
+    { id: "a", name: "A", isDefault: true },
+    { id: "b", name: "B" },
+  ],
+};
 
 /** The world of one test: the list, and each pack's description answered now or when the test says. */
 function world(descriptions: Record<string, Promise<Response> | (() => Response)>, list: unknown = LIST) {
@@ -164,7 +169,13 @@ describe("a tab left while its description is asked for", () => {
     scope.dispose();
     storage.setItem(KEYS.disabledOptionalMods, '["m2"]');
     late.resolve(
-      json({ mods: [mod("m1"), mod("m2"), mod("m3", { source: "modrinth", downloadUrl: "https://cdn/data/P/versions/1/x.jar" })] }),
+      json({
+        mods: [
+          mod("m1"),
+          mod("m2"),
+          mod("m3", { source: "modrinth", downloadUrl: "https://cdn/data/P/versions/1/x.jar" }),
+        ],
+      }),
     );
     await settle();
     expect(storedList(KEYS.enabledOptionalMods)).toEqual(["m1", "m3"]);

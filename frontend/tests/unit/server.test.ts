@@ -72,7 +72,13 @@ describe("requests", () => {
       { title: "T", description: "D", javaVersion: "17", isNew: true },
     ],
     ["set default", () => api.adminSetDefaultModpack("p"), "PATCH", "/api/modpack/p", { isDefault: true }],
-    ["switch file", () => api.adminPatchModFile("m", { optional: false }), "PATCH", "/api/modpack/mods/m", { optional: false }],
+    [
+      "switch file",
+      () => api.adminPatchModFile("m", { optional: false }),
+      "PATCH",
+      "/api/modpack/mods/m",
+      { optional: false },
+    ],
     [
       "import",
       () => api.adminImportMrpack("a.mrpack", "QUJD", "p"),
@@ -80,7 +86,13 @@ describe("requests", () => {
       "/api/modpack/import",
       { filename: "a.mrpack", content: "QUJD", modpackId: "p" },
     ],
-    ["apply", () => api.adminApplyImport({ index: 1 }, "p"), "POST", "/api/modpack/apply", { parsedData: { index: 1 }, modpackId: "p" }],
+    [
+      "apply",
+      () => api.adminApplyImport({ index: 1 }, "p"),
+      "POST",
+      "/api/modpack/apply",
+      { parsedData: { index: 1 }, modpackId: "p" },
+    ],
   ])("%s sends its JSON body with the session", async (_n, call, method, path, body) => {
     await call();
     expect(calls[0].url).toBe(API_BASE + path);
@@ -120,7 +132,11 @@ describe("operator sign-in", () => {
   });
 
   it.each([
-    ["a JSON refusal", () => new Response('{"message":"Invalid password"}', { status: 401, statusText: "Unauthorized" }), "Invalid password"],
+    [
+      "a JSON refusal",
+      () => new Response('{"message":"Invalid password"}', { status: 401, statusText: "Unauthorized" }),
+      "Invalid password",
+    ],
     ["a refusal that is not JSON", () => new Response("<html>", { status: 500, statusText: "Server Error" }), undefined],
   ])("turns %s into an error with status", async (_n, answer, message) => {
     reply = answer;
@@ -132,7 +148,10 @@ describe("operator sign-in", () => {
 
   it("answers data on success and throws when no answer comes", async () => {
     expect(await api.signInEmail("a@b.c", "pw")).toEqual({ data: {}, error: null });
-    vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(new TypeError("Failed to fetch"))));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => Promise.reject(new TypeError("Failed to fetch"))),
+    );
     await expect(api.signInEmail("a@b.c", "pw")).rejects.toThrow("Failed to fetch");
   });
 });
@@ -165,8 +184,18 @@ describe("operator request time-outs", () => {
   it.each<[string, boolean, () => Promise<unknown>, number]>([
     ["a list that never answers", false, () => api.adminListModpacks(), api.SESSION_REQUEST_TIMEOUT_MS],
     ["a list whose body stops halfway", true, () => api.adminListModpacks(), api.SESSION_REQUEST_TIMEOUT_MS],
-    ["an upload that never answers", false, () => api.adminUploadModFile(new Blob(["x"]), "p"), api.SESSION_UPLOAD_TIMEOUT_MS],
-    ["an import that never answers", false, () => api.adminImportMrpack("p.mrpack", "eA==", "p"), api.SESSION_UPLOAD_TIMEOUT_MS],
+    [
+      "an upload that never answers",
+      false,
+      () => api.adminUploadModFile(new Blob(["x"]), "p"),
+      api.SESSION_UPLOAD_TIMEOUT_MS,
+    ],
+    [
+      "an import that never answers",
+      false,
+      () => api.adminImportMrpack("p.mrpack", "eA==", "p"),
+      api.SESSION_UPLOAD_TIMEOUT_MS,
+    ],
     ["an apply that never answers", false, () => api.adminApplyImport({ index: {} }, "p"), api.SESSION_UPLOAD_TIMEOUT_MS],
     ["a sign-in that never answers", false, () => api.signInEmail("a@b.c", "pw"), api.SESSION_REQUEST_TIMEOUT_MS],
   ])("%s rejects once its time-out passed", async (_n, bodyHangs, call, limit) => {

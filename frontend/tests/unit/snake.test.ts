@@ -33,17 +33,43 @@ const moving = (body: Cell[], direction: Direction, food: Cell | null = c(0, 19)
 });
 
 describe("ticks", () => {
-  it.each<[string, SnakeState, number, Record<number, Direction[]>, Partial<SnakeState> & { head?: Cell; length?: number }]>([
-    ["eats the first food on the fifth tick", openingState(), 5, {}, { score: 1, length: 2, head: c(15, 10), running: true }],
+  it.each<
+    [string, SnakeState, number, Record<number, Direction[]>, Partial<SnakeState> & { head?: Cell; length?: number }]
+  >([
+    [
+      "eats the first food on the fifth tick",
+      openingState(),
+      5,
+      {},
+      { score: 1, length: 2, head: c(15, 10), running: true },
+    ],
     ["is still alive with its head on the last column", openingState(), 9, {}, { head: c(19, 10), running: true }],
     ["dies at the right edge on the next tick", openingState(), 10, {}, { running: false, over: true, head: c(19, 10) }],
-    ["ignores a turn back against the last move", openingState(), 1, { 0: ["left"] }, { head: c(11, 10), direction: "right" }],
-    ["takes the last key of a tick: up, then left, moves up", openingState(), 1, { 0: ["up", "left"] }, { head: c(10, 9), direction: "up" }],
+    [
+      "ignores a turn back against the last move",
+      openingState(),
+      1,
+      { 0: ["left"] },
+      { head: c(11, 10), direction: "right" },
+    ],
+    [
+      "takes the last key of a tick: up, then left, moves up",
+      openingState(),
+      1,
+      { 0: ["up", "left"] },
+      { head: c(10, 9), direction: "up" },
+    ],
     ["takes up then right: the last one wins", openingState(), 1, { 0: ["up", "right"] }, { head: c(11, 10) }],
     ["dies at the top edge", moving([c(5, 0)], "up"), 1, {}, { running: false, over: true }],
     ["dies at the left edge", moving([c(0, 5)], "left"), 1, {}, { running: false, over: true }],
     // A 2 x 2 square: head 0,0, then 1,0, 1,1, tail 0,1; turning down enters the tail's cell.
-    ["dies entering the tail's cell although the tail would leave it", moving([c(0, 0), c(1, 0), c(1, 1), c(0, 1)], "left", null), 1, { 0: ["down"] }, { running: false, over: true }],
+    [
+      "dies entering the tail's cell although the tail would leave it",
+      moving([c(0, 0), c(1, 0), c(1, 1), c(0, 1)], "left", null),
+      1,
+      { 0: ["down"] },
+      { running: false, over: true },
+    ],
     ["does nothing once over", { ...moving([c(3, 3)], "right"), running: false, over: true }, 3, {}, { head: c(3, 3) }],
   ])("%s", (_name, start, ticks, keys, expected) => {
     const { head, length, ...fields } = expected;
@@ -78,7 +104,15 @@ describe("food", () => {
 
   it("a restart starts at 10,10 going right with a placed food", () => {
     const s = restartState(() => c(3, 4));
-    expect(s).toMatchObject({ body: [c(10, 10)], direction: "right", nextDirection: "right", food: c(3, 4), score: 0, running: true, over: false });
+    expect(s).toMatchObject({
+      body: [c(10, 10)],
+      direction: "right",
+      nextDirection: "right",
+      food: c(3, 4),
+      score: 0,
+      running: true,
+      over: false,
+    });
   });
 });
 

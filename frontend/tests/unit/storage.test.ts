@@ -46,7 +46,13 @@ describe("first-run flag", () => {
 describe("launch settings", () => {
   it("uses the launch defaults on fresh storage", () => {
     expect(readLaunchSettings()).toEqual({
-      mcSettings: { resolutionWidth: 1280, resolutionHeight: 720, fullscreen: false, autoConnect: true, allowUserMods: false },
+      mcSettings: {
+        resolutionWidth: 1280,
+        resolutionHeight: 720,
+        fullscreen: false,
+        autoConnect: true,
+        allowUserMods: false,
+      },
       javaSettings: { ramMin: 512, ramMax: 2048, javaPath: "", jvmArgs: G1_JVM_ARGS },
       launcherSettings: { gameDirectory: "%appdata%/.vantorine" },
     });
@@ -93,7 +99,11 @@ describe("settings page records", () => {
   it("keeps stored and extra keys in the rewrite", () => {
     storage.setItem(KEYS.mcSettings, JSON.stringify({ fullscreen: true, extra: 7 }));
     openSettingsRecord("mc");
-    expect(JSON.parse(storage.getItem(KEYS.mcSettings)!)).toEqual({ ...SETTINGS_PAGE_DEFAULTS.mc, fullscreen: true, extra: 7 });
+    expect(JSON.parse(storage.getItem(KEYS.mcSettings)!)).toEqual({
+      ...SETTINGS_PAGE_DEFAULTS.mc,
+      fullscreen: true,
+      extra: 7,
+    });
   });
 });
 

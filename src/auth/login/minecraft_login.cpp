@@ -21,8 +21,7 @@ Result<std::string> minecraft_login(http::Client& client, const std::string& use
   request.body = mc_login_body(user_hash, xsts_token);
   auto sent = client.send(request);
   if (!sent) return err("Minecraft auth failed: " + sent.error());
-  if (!sent->is_success())
-    return err("Minecraft auth failed: " + (sent->body_error ? std::string() : sent->body));
+  if (!sent->is_success()) return err("Minecraft auth failed: " + (sent->body_error ? std::string() : sent->body));
   if (sent->body_error) return err("Failed to parse MC auth response: " + *sent->body_error);
   auto object = read_object(sent->body, "struct McAuthResponse");
   Result<std::string> token = object ? required_string(*object, "access_token")

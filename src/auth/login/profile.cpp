@@ -55,8 +55,8 @@ Result<McProfile> fetch_profile(http::Client& client, const std::string& mc_acce
 
 std::string dashed_uuid(const std::string& id) {
   if (id.size() != 32 || id.find('-') != std::string::npos) return id;
-  return id.substr(0, 8) + "-" + id.substr(8, 4) + "-" + id.substr(12, 4) + "-" + id.substr(16, 4) +
-         "-" + id.substr(20);
+  return id.substr(0, 8) + "-" + id.substr(8, 4) + "-" + id.substr(12, 4) + "-" + id.substr(16, 4) + "-" +
+         id.substr(20);
 }
 
 MinecraftAccount account_from_profile(const McProfile& profile, std::string mc_access_token,

@@ -50,8 +50,7 @@ Status send_change(App& app, Prepared& p, http::Request request, std::string_vie
   request.headers.push_back({"Authorization", "Bearer " + p.mc_token});
   auto sent = p.client->send(request);
   if (!sent) return sent.take_error();
-  if (!sent->is_success())
-    return err(std::string(refused) + (sent->body_error ? std::string() : sent->body));
+  if (!sent->is_success()) return err(std::string(refused) + (sent->body_error ? std::string() : sent->body));
   (void)refresh_account(app, p.uuid);
   return {};
 }

@@ -15,8 +15,7 @@ struct GrantTexts {
   std::string_view parse;   // "Failed to parse token: "
 };
 
-constexpr GrantTexts kCodeGrant{"Token exchange failed: ", "Token exchange failed (",
-                                "Failed to parse token: "};
+constexpr GrantTexts kCodeGrant{"Token exchange failed: ", "Token exchange failed (", "Failed to parse token: "};
 constexpr GrantTexts kRefreshGrant{"Token refresh failed: ", "Token refresh failed (",
                                    "Failed to parse refresh token: "};
 

@@ -56,8 +56,7 @@ Result<std::string> xbox_live_authenticate(http::Client& client, const std::stri
   auto sent = client.send(
       xbox_json_request(service_url(Service::XblAuth) + "/user/authenticate", xbl_auth_body(ms_access_token)));
   if (!sent) return err("XBL auth failed: " + sent.error());
-  if (!sent->is_success())
-    return err("XBL auth failed: " + (sent->body_error ? std::string() : sent->body));
+  if (!sent->is_success()) return err("XBL auth failed: " + (sent->body_error ? std::string() : sent->body));
   if (sent->body_error) return err("Failed to parse XBL response: " + *sent->body_error);
   auto parsed = parse_xbl_auth_response(sent->body);
   if (!parsed) return err("Failed to parse XBL response: " + std::string(kDecodeError));

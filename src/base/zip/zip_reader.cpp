@@ -53,14 +53,14 @@ class Decoder {
  public:
   virtual ~Decoder() = default;
   // `last_input`: no compressed byte follows what is given.
-  virtual Result<Progress> run(const unsigned char* in, std::size_t in_len, unsigned char* out,
-                               std::size_t out_len, bool last_input) = 0;
+  virtual Result<Progress> run(const unsigned char* in, std::size_t in_len, unsigned char* out, std::size_t out_len,
+                               bool last_input) = 0;
 };
 
 class StoredDecoder : public Decoder {
  public:
-  Result<Progress> run(const unsigned char* in, std::size_t in_len, unsigned char* out,
-                       std::size_t out_len, bool last_input) override {
+  Result<Progress> run(const unsigned char* in, std::size_t in_len, unsigned char* out, std::size_t out_len,
+                       bool last_input) override {
     std::size_t n = std::min(in_len, out_len);
     if (n) std::memcpy(out, in, n);
     return Progress{n, n, last_input && n == in_len};
@@ -73,8 +73,8 @@ class DeflateDecoder : public Decoder {
   ~DeflateDecoder() override {
     if (ok_) inflateEnd(&z_);
   }
-  Result<Progress> run(const unsigned char* in, std::size_t in_len, unsigned char* out,
-                       std::size_t out_len, bool) override {
+  Result<Progress> run(const unsigned char* in, std::size_t in_len, unsigned char* out, std::size_t out_len,
+                       bool) override {
     if (!ok_) return err("deflate decoder could not start");
     z_.next_in = const_cast<Bytef*>(in);
     z_.avail_in = static_cast<uInt>(std::min<std::size_t>(in_len, UINT32_MAX));
@@ -98,8 +98,8 @@ class Bzip2Decoder : public Decoder {
   ~Bzip2Decoder() override {
     if (ok_) BZ2_bzDecompressEnd(&b_);
   }
-  Result<Progress> run(const unsigned char* in, std::size_t in_len, unsigned char* out,
-                       std::size_t out_len, bool) override {
+  Result<Progress> run(const unsigned char* in, std::size_t in_len, unsigned char* out, std::size_t out_len,
+                       bool) override {
     if (!ok_) return err("bzip2 decoder could not start");
     b_.next_in = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
     b_.avail_in = static_cast<unsigned>(std::min<std::size_t>(in_len, UINT32_MAX));
@@ -107,8 +107,7 @@ class Bzip2Decoder : public Decoder {
     b_.avail_out = static_cast<unsigned>(std::min<std::size_t>(out_len, UINT32_MAX));
     int rc = BZ2_bzDecompress(&b_);
     Progress p{static_cast<std::size_t>(reinterpret_cast<unsigned char*>(b_.next_in) - in),
-               static_cast<std::size_t>(reinterpret_cast<unsigned char*>(b_.next_out) - out),
-               rc == BZ_STREAM_END};
+               static_cast<std::size_t>(reinterpret_cast<unsigned char*>(b_.next_out) - out), rc == BZ_STREAM_END};
     if (rc != BZ_OK && rc != BZ_STREAM_END) return err("corrupt bzip2 data");
     return p;
   }
@@ -123,8 +122,8 @@ class XzDecoder : public Decoder {
   // 512 MiB covers every preset's dictionary; a hostile header asks for more.
   XzDecoder() { ok_ = lzma_stream_decoder(&s_, 512ull << 20, 0) == LZMA_OK; }
   ~XzDecoder() override { lzma_end(&s_); }
-  Result<Progress> run(const unsigned char* in, std::size_t in_len, unsigned char* out,
-                       std::size_t out_len, bool last_input) override {
+  Result<Progress> run(const unsigned char* in, std::size_t in_len, unsigned char* out, std::size_t out_len,
+                       bool last_input) override {
     if (!ok_) return err("xz decoder could not start");
     s_.next_in = in;
     s_.avail_in = in_len;
@@ -149,8 +148,8 @@ class ZstdDecoder : public Decoder {
  public:
   ZstdDecoder() : d_(ZSTD_createDCtx()) {}
   ~ZstdDecoder() override { ZSTD_freeDCtx(d_); }
-  Result<Progress> run(const unsigned char* in, std::size_t in_len, unsigned char* out,
-                       std::size_t out_len, bool last_input) override {
+  Result<Progress> run(const unsigned char* in, std::size_t in_len, unsigned char* out, std::size_t out_len,
+                       bool last_input) override {
     if (!d_) return err("zstd decoder could not start");
     ZSTD_inBuffer ib{in, in_len, 0};
     ZSTD_outBuffer ob{out, out_len, 0};
@@ -232,8 +231,7 @@ Result<std::size_t> EntryReader::read(char* out_chars, std::size_t capacity) {
     }
     if (step->produced > 0) return step->produced;
     if (step->consumed == 0 && last_input && s.in_pos == s.in_len) return fail("truncated entry data");
-    if (step->consumed == 0 && s.in_pos < s.in_len && step->produced == 0)
-      return fail("decoder made no progress");
+    if (step->consumed == 0 && s.in_pos < s.in_len && step->produced == 0) return fail("decoder made no progress");
   }
 }
 
@@ -275,8 +273,8 @@ Result<std::unique_ptr<Archive>> Archive::open(const std::filesystem::path& path
     if (u32(loc) == kEnd64LocatorSig) {
       std::uint64_t end64 = u64(loc + 8);
       unsigned char rec[56];
-      bool valid = end64 <= size && size - end64 >= sizeof rec &&
-                   read_at(a->file_, end64, rec, sizeof rec).ok() && u32(rec) == kEnd64Sig;
+      bool valid = end64 <= size && size - end64 >= sizeof rec && read_at(a->file_, end64, rec, sizeof rec).ok() &&
+                   u32(rec) == kEnd64Sig;
       if (valid) {
         count = u64(rec + 32);
         cd_size = u64(rec + 40);
@@ -296,8 +294,7 @@ Result<std::unique_ptr<Archive>> Archive::open(const std::filesystem::path& path
   std::size_t pos = 0;
   a->entries_.reserve(static_cast<std::size_t>(count));
   for (std::uint64_t i = 0; i < count; ++i) {
-    if (cd.size() - pos < kCentralSize || u32(&cd[pos]) != kCentralSig)
-      return err("bad central directory entry");
+    if (cd.size() - pos < kCentralSize || u32(&cd[pos]) != kCentralSig) return err("bad central directory entry");
     const unsigned char* h = &cd[pos];
     const std::size_t name_len = u16(h + 28), extra_len = u16(h + 30), comment_len = u16(h + 32);
     if (cd.size() - pos - kCentralSize < name_len + extra_len + comment_len)
@@ -333,8 +330,7 @@ Result<std::unique_ptr<Archive>> Archive::open(const std::filesystem::path& path
         };
         if (entry.uncompressed_size == 0xFFFFFFFF && !take(entry.uncompressed_size))
           return err("bad ZIP64 extra field");
-        if (entry.compressed_size == 0xFFFFFFFF && !take(entry.compressed_size))
-          return err("bad ZIP64 extra field");
+        if (entry.compressed_size == 0xFFFFFFFF && !take(entry.compressed_size)) return err("bad ZIP64 extra field");
         if (entry.local_header_offset == 0xFFFFFFFF && !take(entry.local_header_offset))
           return err("bad ZIP64 extra field");
       }
@@ -393,8 +389,7 @@ Result<std::unique_ptr<EntryReader>> Archive::open_entry(std::size_t index) {
   const Entry& entry = entries_[index];
   if (entry.is_encrypted()) return err("encrypted entries are not supported: " + entry.name);
   auto decoder = make_decoder(entry.method);
-  if (!decoder)
-    return err("unsupported compression method " + std::to_string(entry.method) + ": " + entry.name);
+  if (!decoder) return err("unsupported compression method " + std::to_string(entry.method) + ": " + entry.name);
   unsigned char local[kLocalSize];
   if (entry.local_header_offset > file_size_ || file_size_ - entry.local_header_offset < kLocalSize)
     return err("bad local header: " + entry.name);
@@ -438,8 +433,7 @@ Result<std::unique_ptr<Archive>> open_archive(const std::filesystem::path& path,
   auto archive = Archive::open(path);
   if (!archive) return err(read_failed + archive.error());
   if (archive.value()->declared_total() > budget)
-    return err(read_failed + "the archive declares more than " + std::to_string(budget) +
-               " bytes of content");
+    return err(read_failed + "the archive declares more than " + std::to_string(budget) + " bytes of content");
   return archive;
 }
 

@@ -26,8 +26,7 @@ bool ends_with_zip(std::string_view name) {
 std::vector<std::string> resource_pack_entries(const std::vector<const ModInfo*>& selected) {
   std::vector<std::string> out;
   for (const ModInfo* mod : selected)
-    if (mod->type == "resourcepack" && ends_with_zip(mod->filename))
-      out.push_back("\"file/" + mod->filename + "\"");
+    if (mod->type == "resourcepack" && ends_with_zip(mod->filename)) out.push_back("\"file/" + mod->filename + "\"");
   return out;
 }
 

@@ -25,8 +25,7 @@ std::string with_resource_packs_line(std::string_view options, std::string_view 
 
 // Rewrites instance/options.txt (created when missing); a file that cannot
 // be read as UTF-8 text is left as it is; failures are silent.
-void set_resource_packs_option(const std::filesystem::path& instance,
-                               const std::vector<const ModInfo*>& selected);
+void set_resource_packs_option(const std::filesystem::path& instance, const std::vector<const ModInfo*>& selected);
 
 // Sets general / "I am very boring" from false to true in
 // instance/config/supplementaries-client.json; any other content, or a file

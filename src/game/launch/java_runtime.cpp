@@ -22,7 +22,7 @@ bool path_exists(const fs::path& p) {
 // Unpacks the archive into `dir`; answers the declared size of the entry
 // that became the executable, or none when no entry did.
 Result<std::optional<std::uint64_t>> extract_runtime(const fs::path& archive_path, const fs::path& dir,
-                                                      const std::string& executable, std::uint64_t budget) {
+                                                     const std::string& executable, std::uint64_t budget) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return err("Create java dir: " + os_error_text(ec));

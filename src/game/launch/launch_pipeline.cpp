@@ -53,8 +53,8 @@ Status fetch_modpack(LaunchContext& ctx) {
   emit_status(ctx.app, "Checking for updates…");
   http::Request req;
   req.url = modpack_info_url(ctx.request.api_base, ctx.request.selected_modpack_id);
-  VT_TRY_ASSIGN(body, document_body(ctx.client->send(req), req.url, "Failed to reach server: ",
-                                    "Failed to parse modpack info: "));
+  VT_TRY_ASSIGN(body, document_body(ctx.client->send(req), req.url,
+                                    "Failed to reach server: ", "Failed to parse modpack info: "));
   auto parsed = parse_modpack_info_response(body);
   if (!parsed) return err("Failed to parse modpack info: " + parsed.error());
   if (!parsed->modpack) return err("No modpack configured on server.");
@@ -79,8 +79,8 @@ Status check_modpack_change(LaunchContext& ctx) {
 Result<std::unique_ptr<http::Client>> build_launch_client() {
   // No request time-out; a transfer that moves nothing for a minute is given
   // up, and the next launch resumes it.
-  auto client = http::Client::create({.user_agent = "Vantorine-Launcher/1.0",
-                                      .stall_timeout = std::chrono::seconds(60)});
+  auto client =
+      http::Client::create({.user_agent = "Vantorine-Launcher/1.0", .stall_timeout = std::chrono::seconds(60)});
   if (!client) return err("HTTP client error: " + client.error());
   return std::move(client.value());
 }

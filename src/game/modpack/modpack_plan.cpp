@@ -42,16 +42,15 @@ std::vector<const ModInfo*> select_modpack_mods(const std::vector<ModInfo>& mods
   std::vector<const ModInfo*> out;
   for (const auto& mod : mods) {
     if (!mod.enabled) continue;
-    if (mod.optional && std::find(enabled_optional_mods.begin(), enabled_optional_mods.end(),
-                                  mod.id) == enabled_optional_mods.end())
+    if (mod.optional &&
+        std::find(enabled_optional_mods.begin(), enabled_optional_mods.end(), mod.id) == enabled_optional_mods.end())
       continue;
     out.push_back(&mod);
   }
   return out;
 }
 
-std::optional<std::filesystem::path> mod_target_path(const ModInfo& mod,
-                                                     const std::filesystem::path& instance) {
+std::optional<std::filesystem::path> mod_target_path(const ModInfo& mod, const std::filesystem::path& instance) {
   std::string_view trimmed = trim_unicode_space(mod.target_path);
   std::string text;
   if (trimmed.empty() || trimmed == "." || trimmed == "/" || trimmed == "\\")
@@ -114,19 +113,16 @@ bool is_kept_file(const std::filesystem::path& target, const std::filesystem::pa
   if (!is_valid_utf8(name)) name.clear();
 
   if (name == "options.txt" || name == "servers.dat") return true;
-  for (std::string_view prefix :
-       {"saves/", "Distant_Horizons_server_data/", "config/voicechat/", "xaero/"})
+  for (std::string_view prefix : {"saves/", "Distant_Horizons_server_data/", "config/voicechat/", "xaero/"})
     if (relative.starts_with(prefix)) return true;
-  for (std::string_view exact :
-       {"config/emotecraft.json", "config/xaerominimap.txt", "config/DistantHorizons.toml",
-        "config/xaerominimap-common.txt", "config/emotecraft_emote_map.json"})
+  for (std::string_view exact : {"config/emotecraft.json", "config/xaerominimap.txt", "config/DistantHorizons.toml",
+                                 "config/xaerominimap-common.txt", "config/emotecraft_emote_map.json"})
     if (relative == exact) return true;
   return false;
 }
 
 std::vector<PlannedFile> plan_modpack_files(const std::vector<const ModInfo*>& selected,
-                                            const std::filesystem::path& instance,
-                                            std::string_view api_base) {
+                                            const std::filesystem::path& instance, std::string_view api_base) {
   std::vector<PlannedFile> out;
   out.reserve(selected.size());
   for (const ModInfo* mod : selected)

@@ -22,8 +22,7 @@ std::vector<const ModInfo*> select_modpack_mods(const std::vector<ModInfo>& mods
 // appended when the last part has no extension. None when the added text
 // fails the shared path rule (absolute, a drive, "..", ...): the entry is
 // skipped.
-std::optional<std::filesystem::path> mod_target_path(const ModInfo& mod,
-                                                     const std::filesystem::path& instance);
+std::optional<std::filesystem::path> mod_target_path(const ModInfo& mod, const std::filesystem::path& instance);
 
 // "modrinth": `downloadUrl` as received (none without it). Otherwise the
 // server's file route: api_base + "/api/modpack/files/" + the encoded
@@ -52,8 +51,7 @@ struct PlannedFile {
 };
 
 std::vector<PlannedFile> plan_modpack_files(const std::vector<const ModInfo*>& selected,
-                                            const std::filesystem::path& instance,
-                                            std::string_view api_base);
+                                            const std::filesystem::path& instance, std::string_view api_base);
 
 // A path as a key of the expected-file set: its parts joined by "/", so
 // equal parts make equal keys (case-sensitive, byte for byte).

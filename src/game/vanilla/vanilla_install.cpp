@@ -37,8 +37,8 @@ const json* string_at(const json& v, std::initializer_list<std::string_view> key
 // A document request, sent once: a failed request is `fetch_failed`, a
 // server error its status, a body that cannot be read `parse_failed` with
 // the client's text.
-Result<std::string> fetch_document(http::Client& client, const std::string& url,
-                                   const std::string& fetch_failed, const std::string& parse_failed) {
+Result<std::string> fetch_document(http::Client& client, const std::string& url, const std::string& fetch_failed,
+                                   const std::string& parse_failed) {
   http::Request request;
   request.url = url;
   return document_body(client.send(request), url, fetch_failed, parse_failed);
@@ -141,8 +141,8 @@ Status install_vanilla(const LaunchContext& ctx, const VanillaSources& sources) 
   }
   if (!entry) return err("MC version '" + mc_version + "' not found in manifest");
 
-  VT_TRY_ASSIGN(version_body, fetch_document(client, entry->url, "Version JSON fetch failed: ",
-                                             "Version JSON parse failed: "));
+  VT_TRY_ASSIGN(version_body,
+                fetch_document(client, entry->url, "Version JSON fetch failed: ", "Version JSON parse failed: "));
   auto version = parse_json(version_body);
   if (!version) return err("Version JSON parse failed: " + std::string(kDecodeError));
 

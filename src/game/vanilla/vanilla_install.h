@@ -34,7 +34,6 @@ Result<bool> vanilla_installed(const GameDirs& dirs, std::string_view mc_version
 // progress and status texts go to its app as "launch-status". The failure
 // texts are the launch's own ("Manifest fetch failed: …", "MC version '…' not
 // found in manifest", download_file's and extract_natives' texts, …).
-Status install_vanilla(const LaunchContext& ctx,
-                       const VanillaSources& sources = VanillaSources::from_settings());
+Status install_vanilla(const LaunchContext& ctx, const VanillaSources& sources = VanillaSources::from_settings());
 
 }  // namespace vt

@@ -44,16 +44,14 @@ bool library_allowed(const json& library, std::string_view os_name) {
   return allowed;
 }
 
-std::vector<LibraryFile> library_files(const json& version, const GameDirs& dirs,
-                                       const TargetPlatform& target) {
+std::vector<LibraryFile> library_files(const json& version, const GameDirs& dirs, const TargetPlatform& target) {
   std::vector<LibraryFile> out;
   const json* libraries = member(version, "libraries");
   if (!libraries || !libraries->is_array()) return out;
   for (const auto& library : *libraries) {
     if (!library_allowed(library, target.os_name)) continue;
     if (auto a = download_of(path_to(library, {"downloads", "artifact"}), dirs, false)) out.push_back(*a);
-    if (auto n = download_of(path_to(library, {"downloads", "classifiers", target.natives_classifier}),
-                             dirs, true))
+    if (auto n = download_of(path_to(library, {"downloads", "classifiers", target.natives_classifier}), dirs, true))
       out.push_back(*n);
   }
   return out;

@@ -30,8 +30,8 @@ bool library_allowed(const json& library, std::string_view os_name);
 
 struct LibraryFile {
   std::string url;
-  std::filesystem::path dest;  // under libraries/
-  bool natives = false;        // unpacked into natives/ once present
+  std::filesystem::path dest;      // under libraries/
+  bool natives = false;            // unpacked into natives/ once present
   std::optional<FileCheck> check;  // the record's sha1 and size, when given
 };
 
@@ -39,8 +39,7 @@ struct LibraryFile {
 // the target's classifier, each with its record's check. Entries whose url
 // or path is not a string, or whose path would leave the libraries folder,
 // are left out.
-std::vector<LibraryFile> library_files(const json& version, const GameDirs& dirs,
-                                       const TargetPlatform& target);
+std::vector<LibraryFile> library_files(const json& version, const GameDirs& dirs, const TargetPlatform& target);
 
 struct AssetObject {
   std::string name;

@@ -51,8 +51,7 @@ void show_box(GtkWindow* parent, const Box& box, std::function<void(int response
         }
         gtk_widget_destroy(GTK_WIDGET(d));
       }),
-      cb, [](gpointer data, GClosure*) { delete static_cast<std::function<void(int)>*>(data); },
-      GConnectFlags(0));
+      cb, [](gpointer data, GClosure*) { delete static_cast<std::function<void(int)>*>(data); }, GConnectFlags(0));
   gtk_widget_show_all(dialog);
 }
 
@@ -99,9 +98,9 @@ GtkWidget* new_chooser(GtkWindow* parent, const json& args, bool save) {
   GtkFileChooserAction action = save        ? GTK_FILE_CHOOSER_ACTION_SAVE
                                 : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                             : GTK_FILE_CHOOSER_ACTION_OPEN;
-  GtkWidget* dialog =
-      gtk_file_chooser_dialog_new(title.empty() ? nullptr : title.c_str(), parent, action, "_Cancel",
-                                  GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.empty() ? nullptr : title.c_str(), parent, action, "_Cancel",
+                                                  GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT,
+                                                  nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, multiple && !save);
   if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -150,8 +149,9 @@ Operation chooser_op(Shell& shell, bool save) {
   return [&shell, save](const PageContext& page, const json& args, Reply reply) {
     GtkWidget* dialog = new_chooser(shell.gtk_window(page.label), args, save);
     auto* cb = new Reply(std::move(reply));
-    g_signal_connect_data(dialog, "response", G_CALLBACK(chooser_response), cb,
-                          [](gpointer data, GClosure*) { delete static_cast<Reply*>(data); }, GConnectFlags(0));
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(chooser_response), cb,
+        [](gpointer data, GClosure*) { delete static_cast<Reply*>(data); }, GConnectFlags(0));
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_widget_show_all(dialog);
   };

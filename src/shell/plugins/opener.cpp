@@ -16,8 +16,7 @@ void register_opener_plugin(Dispatcher& d, const GrantList& grants, PathScope sc
           return json(nullptr);
         }));
   d.add("opener|reveal_item_in_dir", sync([scope](const json& args) -> Result<json> {
-          VT_TRY_ASSIGN(path,
-                        scoped_path(args, "plugin:opener|reveal_item_in_dir", "path", scope, PathUse::read));
+          VT_TRY_ASSIGN(path, scoped_path(args, "plugin:opener|reveal_item_in_dir", "path", scope, PathUse::read));
           std::error_code ec;
           fs::path folder = fs::is_directory(path, ec) ? path : path.parent_path();
           VT_TRY(platform::open_folder(folder));

@@ -8,8 +8,8 @@ namespace vt::shell {
 
 void register_shell_plugin(Dispatcher& d, const ApplicationConfig& config) {
   std::string pattern;
-  if (const json* s = config.plugin_settings("shell"); s && s->is_object() && s->contains("open") &&
-                                                         (*s)["open"].is_string())
+  if (const json* s = config.plugin_settings("shell");
+      s && s->is_object() && s->contains("open") && (*s)["open"].is_string())
     pattern = (*s)["open"].get<std::string>();
   d.add("shell|open", sync([pattern](const json& args) -> Result<json> {
           VT_TRY_ASSIGN(url, string_arg(args, "plugin:shell|open", "path"));

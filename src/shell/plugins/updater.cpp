@@ -70,8 +70,8 @@ update::UpdaterSettings updater_settings(const ApplicationConfig& config) {
       s.endpoint = (*e)[0].get<std::string>();
     if (auto k = p->find("pubkey"); k != p->end() && k->is_string()) s.public_key = k->get<std::string>();
   }
-  s.endpoint = rebase_endpoint(s.endpoint, service_info(Service::ServerApi).public_default,
-                               service_url(Service::ServerApi));
+  s.endpoint =
+      rebase_endpoint(s.endpoint, service_info(Service::ServerApi).public_default, service_url(Service::ServerApi));
   if (const char* root = std::getenv("SYSTEMROOT"); root && *root) s.install.system_root = root;
   s.install.launcher_args = platform::own_arguments();
   return s;
@@ -92,41 +92,41 @@ void register_updater_operations(Dispatcher& d, update::UpdaterSettings settings
     });
   });
 
-  d.add("updater|download_and_install", [updater, offers, shared_hooks](const PageContext& page, const json& args,
-                                                                         Reply reply) {
-    auto rid = take_arg(args, kDownloadOp, "rid", read_u64);
-    if (!rid) return reply(rid.take_error());
-    auto channel = take_arg(args, kDownloadOp, "onEvent", read_channel);
-    if (!channel) return reply(channel.take_error());
-    auto release = offers->find(*rid);
-    if (!release) return reply(err("no update with that handle was offered"));
-    std::string label = page.label;
-    shared_hooks->spawn([updater, shared_hooks, label, ch = *channel, release = std::move(*release),
-                         reply = std::move(reply)] {
-      const UpdaterHooks& h = *shared_hooks;
-      std::int64_t index = 0;
-      bool closed = false;
-      auto send = [&](const json& message) { h.send(label, ch, {{"index", index++}, {"message", message}}); };
-      // The end notice closes the channel once nothing more goes on it.
-      auto close = [&] {
-        if (!closed) h.send(label, ch, {{"index", index}, {"end", true}});
-        closed = true;
-      };
-      auto bytes = updater->download(release, send);
-      if (!bytes) {
-        close();
-        return reply(bytes.take_error());
-      }
-      Status installed = updater->install(release, *bytes, [&](const json& message) {
-        send(message);
-        close();
-      });
-      close();
-      if (!installed) return reply(installed.take_error());
-      // The installer runs now; the launcher ends without answering.
-      h.exit(0);
-    });
-  });
+  d.add("updater|download_and_install",
+        [updater, offers, shared_hooks](const PageContext& page, const json& args, Reply reply) {
+          auto rid = take_arg(args, kDownloadOp, "rid", read_u64);
+          if (!rid) return reply(rid.take_error());
+          auto channel = take_arg(args, kDownloadOp, "onEvent", read_channel);
+          if (!channel) return reply(channel.take_error());
+          auto release = offers->find(*rid);
+          if (!release) return reply(err("no update with that handle was offered"));
+          std::string label = page.label;
+          shared_hooks->spawn([updater, shared_hooks, label, ch = *channel, release = std::move(*release),
+                               reply = std::move(reply)] {
+            const UpdaterHooks& h = *shared_hooks;
+            std::int64_t index = 0;
+            bool closed = false;
+            auto send = [&](const json& message) { h.send(label, ch, {{"index", index++}, {"message", message}}); };
+            // The end notice closes the channel once nothing more goes on it.
+            auto close = [&] {
+              if (!closed) h.send(label, ch, {{"index", index}, {"end", true}});
+              closed = true;
+            };
+            auto bytes = updater->download(release, send);
+            if (!bytes) {
+              close();
+              return reply(bytes.take_error());
+            }
+            Status installed = updater->install(release, *bytes, [&](const json& message) {
+              send(message);
+              close();
+            });
+            close();
+            if (!installed) return reply(installed.take_error());
+            // The installer runs now; the launcher ends without answering.
+            h.exit(0);
+          });
+        });
 }
 
 void register_updater_plugin(Shell& shell, const UpdaterOverrides& overrides) {

@@ -280,9 +280,8 @@ void register_window_plugin(Shell& shell) {
     shell.start_dragging(page.label);
     reply(json(nullptr));
   });
-  d.add("window|get_all_windows", [&shell](const PageContext&, const json&, Reply reply) {
-    reply(json(shell.labels()));
-  });
+  d.add("window|get_all_windows",
+        [&shell](const PageContext&, const json&, Reply reply) { reply(json(shell.labels())); });
 }
 
 }  // namespace vt::shell

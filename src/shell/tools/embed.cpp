@@ -145,8 +145,8 @@ int text(const fs::path& out_path, const std::string& name, const std::vector<fs
     std::string stem = p.stem().string();
     std::replace(stem.begin(), stem.end(), '-', '_');
     // The length is given, so bytes after a zero byte (a picture) stay part of it.
-    out << "extern const std::string_view " << name << "_" << stem << ";\nconst std::string_view " << name
-        << "_" << stem << "{\n";
+    out << "extern const std::string_view " << name << "_" << stem << ";\nconst std::string_view " << name << "_"
+        << stem << "{\n";
     write_literal(out, body);
     out << ", " << body.size() << "};\n\n";
   }

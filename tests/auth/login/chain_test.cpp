@@ -16,9 +16,9 @@ namespace vt {
 namespace {
 
 using login_test::call_command;
+using login_test::LoginWorldTest;
 using login_test::ms_account;
 using login_test::requests_to;
-using login_test::LoginWorldTest;
 
 const char* kUuid = "0f4e2c1a-9b8d-4e7f-a1b2-c3d4e5f60718";
 
@@ -85,10 +85,10 @@ TEST_F(Login, SendsTheRequestsOfTheChainInOrder) {
   const json& grant = log[1];
   std::string code = world().set_state(json::object())["signin_issued"]["code"][0];
   EXPECT_EQ(grant.at("headers").at("content-type"), "application/x-www-form-urlencoded");
-  EXPECT_EQ(grant.at("body"), "client_id=00000000402b5328&code=" + http::form_encode(code) +
-                                  "&grant_type=authorization_code&redirect_uri=" +
-                                  http::form_encode(login::ms_redirect_address()) +
-                                  "&scope=XboxLive.signin+XboxLive.offline_access");
+  EXPECT_EQ(grant.at("body"),
+            "client_id=00000000402b5328&code=" + http::form_encode(code) +
+                "&grant_type=authorization_code&redirect_uri=" + http::form_encode(login::ms_redirect_address()) +
+                "&scope=XboxLive.signin+XboxLive.offline_access");
 
   json issued = world().set_state(json::object())["signin_issued"];
   const json& xbl = log[2];
@@ -104,8 +104,8 @@ TEST_F(Login, SendsTheRequestsOfTheChainInOrder) {
                                  R"("]},"RelyingParty":"rp://api.minecraftservices.com/","TokenType":"JWT"})");
   const json& mc = log[4];
   EXPECT_EQ(mc.at("headers").at("content-type"), "application/json");
-  EXPECT_EQ(mc.at("body"), R"({"identityToken":"XBL3.0 x=4817211922934712;)" +
-                               issued["xsts"][0].get<std::string>() + R"("})");
+  EXPECT_EQ(mc.at("body"),
+            R"({"identityToken":"XBL3.0 x=4817211922934712;)" + issued["xsts"][0].get<std::string>() + R"("})");
   EXPECT_EQ(log[5].at("method"), "GET");
   EXPECT_EQ(log[5].at("headers").at("authorization"), "Bearer " + issued["mcat"][0].get<std::string>());
 }
@@ -135,7 +135,7 @@ TEST_F(Login, AGrantAnswerWithoutRefreshTokenStillSignsIn) {
 struct GrantFailure {
   const char* what;
   json script;
-  std::string text;    // the whole text, or its beginning when prefix
+  std::string text;  // the whole text, or its beginning when prefix
   bool prefix = false;
   std::string absent;  // a piece of the answer that must not show
   // Failures name the case, not its bytes.
@@ -175,22 +175,30 @@ TEST_P(LoginGrantFailure, EndsTheLoginWithItsTextAndStoresNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, LoginGrantFailure,
     ::testing::Values(
-        GrantFailure{"refused", {{"status", 400}, {"body", R"({"error":"invalid_grant"})"}},
+        GrantFailure{"refused",
+                     {{"status", 400}, {"body", R"({"error":"invalid_grant"})"}},
                      R"(Token exchange failed (400 Bad Request): {"error":"invalid_grant"})"},
-        GrantFailure{"unknown_status", {{"status", 599}, {"body", "odd"}},
+        GrantFailure{"unknown_status",
+                     {{"status", 599}, {"body", "odd"}},
                      "Token exchange failed (599 <unknown status code>): odd"},
-        GrantFailure{"not_json", {{"status", 200}, {"body", "VTSECRET-cut {\"access_token"}},
-                     "Failed to parse token: ", true, "access_token"},
-        GrantFailure{"bare_text", {{"status", 200}, {"body", R"("VTSECRET-bare-access-token")"}},
+        GrantFailure{"not_json",
+                     {{"status", 200}, {"body", "VTSECRET-cut {\"access_token"}},
+                     "Failed to parse token: ",
+                     true,
+                     "access_token"},
+        GrantFailure{"bare_text",
+                     {{"status", 200}, {"body", R"("VTSECRET-bare-access-token")"}},
                      "Failed to parse token: invalid type: string, expected struct MsTokenResponse"},
-        GrantFailure{"no_access_token", {{"status", 200}, {"body", R"({"refresh_token":"VTSECRET-rt-abcdefgh"})"}},
+        GrantFailure{"no_access_token",
+                     {{"status", 200}, {"body", R"({"refresh_token":"VTSECRET-rt-abcdefgh"})"}},
                      "Failed to parse token: missing field `access_token`"},
         GrantFailure{"access_token_twice",
                      {{"status", 200}, {"body", R"({"access_token":"VTSECRET-a1","access_token":"VTSECRET-a2"})"}},
                      "Failed to parse token: duplicate field `access_token`"},
         GrantFailure{"body_cut_short",
                      {{"status", 200}, {"body", R"({"access_token":"VTSECRET-abcdefgh"})"}, {"drop_after", 5}},
-                     "Failed to read response: ", true},
+                     "Failed to read response: ",
+                     true},
         GrantFailure{"never_answers", {{"delay_ms", 4000}}, "Token exchange failed: ", true}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -239,23 +247,30 @@ json fault(const std::string& path, int status, const std::string& body) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, ChainFailureTest,
     ::testing::Values(
-        ChainFailure{"refresh_refused", nullptr, {{"signin_refused_refresh", {"VTSECRET-seed-refresh-0001"}}},
+        ChainFailure{"refresh_refused",
+                     nullptr,
+                     {{"signin_refused_refresh", {"VTSECRET-seed-refresh-0001"}}},
                      R"(Token refresh failed (400 Bad Request): {"error": "invalid_grant", )"
                      R"("error_description": "The refresh token has expired."})"},
         ChainFailure{"refresh_not_json", fault("/ms-login/oauth20_token.srf", 200, "<html>"), nullptr,
                      "Failed to parse refresh token: ", true},
         ChainFailure{"refresh_never_answers",
-                     {{"path", "/ms-login/oauth20_token.srf"}, {"delay_ms", 4000}}, nullptr,
-                     "Token refresh failed: ", true},
-        ChainFailure{"xbl_refused", fault("/xbox/user/authenticate", 401, "nope"), nullptr,
-                     "XBL auth failed: nope", false, "/xsts/authorize"},
+                     {{"path", "/ms-login/oauth20_token.srf"}, {"delay_ms", 4000}},
+                     nullptr,
+                     "Token refresh failed: ",
+                     true},
+        ChainFailure{"xbl_refused", fault("/xbox/user/authenticate", 401, "nope"), nullptr, "XBL auth failed: nope",
+                     false, "/xsts/authorize"},
         ChainFailure{"xbl_refused_empty", fault("/xbox/user/authenticate", 400, ""), nullptr, "XBL auth failed: "},
         ChainFailure{"xbl_not_a_record", fault("/xbox/user/authenticate", 200, R"({"Token":"VTSECRET-t-12345678"})"),
                      nullptr, "Failed to parse XBL response: error decoding response body"},
-        ChainFailure{"xbl_no_user_hash", nullptr, {{"signin_xbl_no_xui", true}}, "No user hash", false,
-                     "/xsts/authorize"},
-        ChainFailure{"xbl_never_answers", {{"path", "/xbox/user/authenticate"}, {"delay_ms", 4000}}, nullptr,
-                     "XBL auth failed: ", true},
+        ChainFailure{
+            "xbl_no_user_hash", nullptr, {{"signin_xbl_no_xui", true}}, "No user hash", false, "/xsts/authorize"},
+        ChainFailure{"xbl_never_answers",
+                     {{"path", "/xbox/user/authenticate"}, {"delay_ms", 4000}},
+                     nullptr,
+                     "XBL auth failed: ",
+                     true},
         ChainFailure{"xsts_no_xbox", nullptr, {{"signin_no_xbox", true}}, "Xbox account required."},
         ChainFailure{"xsts_code_in_text", fault("/xbox/xsts/authorize", 403, R"({"XErr":"2148916233"})"), nullptr,
                      "Xbox account required."},
@@ -263,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChainFailure{"xsts_not_a_record", fault("/xbox/xsts/authorize", 200, "[]"), nullptr,
                      "Failed to parse XSTS response: error decoding response body"},
         ChainFailure{"xsts_empty_xui",
-                     fault("/xbox/xsts/authorize", 200, R"({"Token":"VTSECRET-xs-12345678","DisplayClaims":{"xui":[]}})"),
+                     fault("/xbox/xsts/authorize", 200,
+                           R"({"Token":"VTSECRET-xs-12345678","DisplayClaims":{"xui":[]}})"),
                      nullptr, "No user hash"},
         ChainFailure{"mc_login_refused", fault("/mc-services/authentication/login_with_xbox", 429, "slow down"),
                      nullptr, "Minecraft auth failed: slow down"},
@@ -276,11 +292,18 @@ INSTANTIATE_TEST_SUITE_P(
                      fault("/mc-services/minecraft/profile", 200, R"({"id":"x","name":"y","skins":[]})"), nullptr,
                      "Failed to parse profile: error decoding response body"},
         ChainFailure{"profile_cut_short",
-                     {{"path", "/mc-services/minecraft/profile"}, {"status", 200}, {"body", "{\"id\":\"abcdefgh\"}"},
+                     {{"path", "/mc-services/minecraft/profile"},
+                      {"status", 200},
+                      {"body", "{\"id\":\"abcdefgh\"}"},
                       {"drop_after", 3}},
-                     nullptr, "Failed to parse profile: ", true},
-        ChainFailure{"profile_never_answers", {{"path", "/mc-services/minecraft/profile"}, {"delay_ms", 4000}},
-                     nullptr, "Profile fetch failed: ", true}),
+                     nullptr,
+                     "Failed to parse profile: ",
+                     true},
+        ChainFailure{"profile_never_answers",
+                     {{"path", "/mc-services/minecraft/profile"}, {"delay_ms", 4000}},
+                     nullptr,
+                     "Profile fetch failed: ",
+                     true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(LoginWorldTest, AnErrorBodyThatEchoesATokenIsRedacted) {

@@ -31,9 +31,9 @@ TEST(AuthorizeAddress, IsBuiltWithPercentEncodedValues) {
 
 struct NavCase {
   const char* what;
-  std::string suffix;       // appended to the redirect address (or a whole address)
-  bool whole = false;       // suffix is the whole address
-  bool allowed;             // the hook's answer
+  std::string suffix;               // appended to the redirect address (or a whole address)
+  bool whole = false;               // suffix is the whole address
+  bool allowed;                     // the hook's answer
   std::optional<std::string> code;  // what reaches the login task
   bool error_event = false;
   bool closes = false;

@@ -26,7 +26,8 @@ McCape cape(std::string id, std::optional<std::string> state) {
 }
 
 TEST(AccountFromProfile, TakesTheFirstSkinAndTheFirstActiveCape) {
-  McProfile p{"0f4e2c1a9b8d4e7fa1b2c3d4e5f60718", "Name",
+  McProfile p{"0f4e2c1a9b8d4e7fa1b2c3d4e5f60718",
+              "Name",
               {{"http://s/1", "SLIM"}, {"http://s/2", "CLASSIC"}},
               {cape("a", "active"), cape("b", std::nullopt), cape("c", "ACTIVE"), cape("d", "ACTIVE")}};
   MinecraftAccount a = account_from_profile(p, "mc", std::string("rt"));
@@ -79,8 +80,7 @@ TEST(ServiceAnswers, TokenAnswerTextsNameTheFieldNotTheValue) {
   auto ok = parse_ms_token_response(R"({"access_token":"a","refresh_token":null,"x":1})");
   ASSERT_TRUE(ok);
   EXPECT_FALSE(ok->refresh_token);
-  EXPECT_EQ(parse_ms_token_response(R"({"access_token":5})").error(),
-            "invalid type: integer `5`, expected a string");
+  EXPECT_EQ(parse_ms_token_response(R"({"access_token":5})").error(), "invalid type: integer `5`, expected a string");
   EXPECT_EQ(parse_ms_token_response(R"({"access_token":"a","refresh_token":[]})").error(),
             "invalid type: sequence, expected a string");
   EXPECT_EQ(parse_ms_token_response(R"("M.R3_secret")").error(),

@@ -10,9 +10,9 @@
 namespace vt {
 namespace {
 
+using login_test::LoginWorldTest;
 using login_test::ms_account;
 using login_test::requests_to;
-using login_test::LoginWorldTest;
 
 const char* kUuid = "0f4e2c1a-9b8d-4e7f-a1b2-c3d4e5f60718";
 const char* kLiveMc = "VTSECRET-live-mc-0201";
@@ -76,8 +76,8 @@ TEST_F(Look, ARefusedUploadReportsTheBodyAndSkipsTheRenewal) {
                        R"("errorMessage": "Invalid skin variant"})");
   EXPECT_TRUE(requests_to(world().log(), "/oauth20_token.srf").empty());
 
-  world().script({{"path", "/mc-services/minecraft/profile/skins"}, {"status", 500},
-                  {"body", "abcdefgh"}, {"drop_after", 2}});
+  world().script(
+      {{"path", "/mc-services/minecraft/profile/skins"}, {"status", 500}, {"body", "abcdefgh"}, {"drop_after", 2}});
   Status cut = upload_skin(t.app, skin_file("png"), "slim");
   EXPECT_EQ(cut.error(), "Failed to upload skin to Mojang: ");
 }
@@ -130,15 +130,14 @@ TEST_P(CapeChange, PicksTheRequestByTheCapeId) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, CapeChange,
-    ::testing::Values(
-        CapeCase{"empty", "", "DELETE", ""}, CapeCase{"none", "none", "DELETE", ""},
-        CapeCase{"owned", "cape-1", "PUT", R"({"capeId":"cape-1"})"},
-        CapeCase{"none_in_capitals", "None", "PUT", R"({"capeId":"None"})",
-                 R"(Failed to update cape in Mojang: {"path": "/minecraft/profile/capes/active", )"
-                 R"("errorMessage": "profile does not own cape"})"},
-        CapeCase{"none_with_space", "none ", "PUT", R"({"capeId":"none "})",
-                 R"(Failed to update cape in Mojang: {"path": "/minecraft/profile/capes/active", )"
-                 R"("errorMessage": "profile does not own cape"})"}),
+    ::testing::Values(CapeCase{"empty", "", "DELETE", ""}, CapeCase{"none", "none", "DELETE", ""},
+                      CapeCase{"owned", "cape-1", "PUT", R"({"capeId":"cape-1"})"},
+                      CapeCase{"none_in_capitals", "None", "PUT", R"({"capeId":"None"})",
+                               R"(Failed to update cape in Mojang: {"path": "/minecraft/profile/capes/active", )"
+                               R"("errorMessage": "profile does not own cape"})"},
+                      CapeCase{"none_with_space", "none ", "PUT", R"({"capeId":"none "})",
+                               R"(Failed to update cape in Mojang: {"path": "/minecraft/profile/capes/active", )"
+                               R"("errorMessage": "profile does not own cape"})"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Look, AFailedRenewalAfterTheChangeIsNotReported) {
@@ -168,17 +167,23 @@ TEST_F(Look, CommandArgumentsAreTakenByTheirNamesBeforeAnythingRuns) {
     json args;
     std::string error;
   } cases[] = {
-      {cmd_upload_skin, {{"variant", "slim"}},
+      {cmd_upload_skin,
+       {{"variant", "slim"}},
        "invalid args `filePath` for command `upload_skin`: command upload_skin missing required key filePath"},
-      {cmd_upload_skin, {{"file_path", file}, {"variant", "slim"}},
+      {cmd_upload_skin,
+       {{"file_path", file}, {"variant", "slim"}},
        "invalid args `filePath` for command `upload_skin`: command upload_skin missing required key filePath"},
-      {cmd_upload_skin, {{"filePath", file}},
+      {cmd_upload_skin,
+       {{"filePath", file}},
        "invalid args `variant` for command `upload_skin`: command upload_skin missing required key variant"},
-      {cmd_upload_skin, {{"filePath", file}, {"variant", true}},
+      {cmd_upload_skin,
+       {{"filePath", file}, {"variant", true}},
        "invalid args `variant` for command `upload_skin`: invalid type: boolean `true`, expected a string"},
-      {cmd_change_cape, {{"cape_id", "cape-1"}},
+      {cmd_change_cape,
+       {{"cape_id", "cape-1"}},
        "invalid args `capeId` for command `change_cape`: command change_cape missing required key capeId"},
-      {cmd_change_cape, {{"capeId", nullptr}},
+      {cmd_change_cape,
+       {{"capeId", nullptr}},
        "invalid args `capeId` for command `change_cape`: invalid type: null, expected a string"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.body(t.app, c.args).error(), c.error) << c.args;

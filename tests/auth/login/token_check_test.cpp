@@ -7,9 +7,9 @@
 namespace vt {
 namespace {
 
+using login_test::LoginWorldTest;
 using login_test::ms_account;
 using login_test::requests_to;
-using login_test::LoginWorldTest;
 
 const char* kUuid = "0f4e2c1a-9b8d-4e7f-a1b2-c3d4e5f60718";
 const char* kSeedRefresh = "VTSECRET-seed-refresh-0101";
@@ -124,19 +124,23 @@ MinecraftAccount named_type(std::string type) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, SessionFailureTest,
     ::testing::Values(
-        SessionFailure{"no_refresh_token", ms_account(kUuid, std::nullopt, std::string(kStaleMc)), nullptr,
-                       nullptr, std::string(kNoValidSession)},
-        SessionFailure{"offline_in_capitals", named_type("Offline"), nullptr, nullptr,
+        SessionFailure{"no_refresh_token", ms_account(kUuid, std::nullopt, std::string(kStaleMc)), nullptr, nullptr,
                        std::string(kNoValidSession)},
-        SessionFailure{"offline_with_space", named_type("offline "), nullptr, nullptr,
-                       std::string(kNoValidSession)},
-        SessionFailure{"grant_refused", ms_account(kUuid, std::string(kSeedRefresh), std::nullopt),
-                       {{"signin_refused_refresh", {kSeedRefresh}}}, nullptr, std::string(kSessionExpired),
+        SessionFailure{"offline_in_capitals", named_type("Offline"), nullptr, nullptr, std::string(kNoValidSession)},
+        SessionFailure{"offline_with_space", named_type("offline "), nullptr, nullptr, std::string(kNoValidSession)},
+        SessionFailure{"grant_refused",
+                       ms_account(kUuid, std::string(kSeedRefresh), std::nullopt),
+                       {{"signin_refused_refresh", {kSeedRefresh}}},
+                       nullptr,
+                       std::string(kSessionExpired),
                        R"(Background MS refresh failed: Token refresh failed (400 Bad Request): )"
                        R"({"error": "invalid_grant", "error_description": "The refresh token has expired."})"},
-        SessionFailure{"chain_failed", ms_account(kUuid, std::string(kSeedRefresh), std::nullopt), nullptr,
+        SessionFailure{"chain_failed",
+                       ms_account(kUuid, std::string(kSeedRefresh), std::nullopt),
+                       nullptr,
                        {{"path", "/xbox/xsts/authorize"}, {"status", 500}, {"body", "down"}},
-                       std::string(kXboxRenewFailed), "Background Xbox/MC auth failed: XSTS auth failed: down"}),
+                       std::string(kXboxRenewFailed),
+                       "Background Xbox/MC auth failed: XSTS auth failed: down"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SessionCheck, AProfileCheckWithoutAnswerFailsWithoutRenewal) {

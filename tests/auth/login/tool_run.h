@@ -23,8 +23,8 @@ inline const std::filesystem::path kTool = std::filesystem::path(VT_BINARY_DIR) 
 
 // Runs the tool with fixed arguments (no outside text reaches the shell).
 inline ToolRun run_tool(const std::string& args, const std::filesystem::path& err_file, bool display) {
-  std::string cmd = "timeout 60 " + std::string(display ? "xvfb-run -a " : "") + kTool.string() + " " + args +
-                    " 2>" + err_file.string();
+  std::string cmd = "timeout 60 " + std::string(display ? "xvfb-run -a " : "") + kTool.string() + " " + args + " 2>" +
+                    err_file.string();
   ToolRun run;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return run;

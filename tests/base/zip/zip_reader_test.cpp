@@ -56,10 +56,8 @@ TEST_F(ZipReaderTest, EveryMethodRoundTripsInArchiveOrder) {
 }
 
 TEST_F(ZipReaderTest, ReadsFoldersLinksAndUnixModes) {
-  auto a = open(build_zip({{"dir/", ""},
-                           {"bin/tool", "x", 0, 0100755},
-                           {"link", "target", 0, 0120777},
-                           {"plain.txt", "y", 0, 0100644}}));
+  auto a = open(build_zip(
+      {{"dir/", ""}, {"bin/tool", "x", 0, 0100755}, {"link", "target", 0, 0120777}, {"plain.txt", "y", 0, 0100644}}));
   ASSERT_TRUE(a);
   const auto& e = a->entries();
   EXPECT_TRUE(e[0].is_directory());
@@ -68,7 +66,7 @@ TEST_F(ZipReaderTest, ReadsFoldersLinksAndUnixModes) {
   EXPECT_FALSE(e[1].is_symlink());
   EXPECT_TRUE(zip::wants_executable(e[1], "bin/tool"));
   EXPECT_FALSE(zip::wants_executable(e[3], "bin/plain.txt"));  // mode wins over the folder
-  EXPECT_TRUE(zip::wants_executable(e[0], "bin/java"));         // no mode: files under bin/
+  EXPECT_TRUE(zip::wants_executable(e[0], "bin/java"));        // no mode: files under bin/
   EXPECT_FALSE(zip::wants_executable(e[0], "lib/bin/x"));
 }
 
@@ -142,8 +140,8 @@ TEST_F(ZipReaderTest, RefusesEntriesThatShareOrOverlapTheirDataOrDisagreeOnTheir
        "entries share their data: a.dll", nullptr},
       {"data running into the next entry", build_zip({into_next, {"b.dll", data, 8}}),
        "entry data overlaps the next entry: a.dll", nullptr},
-      {"data running into the directory", build_zip({{"a.dll", data, 8}, past_end}),
-       "entry data out of range: b.dll", nullptr},
+      {"data running into the directory", build_zip({{"a.dll", data, 8}, past_end}), "entry data out of range: b.dll",
+       nullptr},
       {"local name differs from the central one", build_zip({renamed}), nullptr,
        "local and central names differ: a.dll"},
       {"a longer local name", build_zip({longer_name, {"b.dll", data, 8}}), nullptr,

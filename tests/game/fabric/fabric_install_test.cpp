@@ -78,7 +78,9 @@ class FabricInstall : public GameWorldTest {
     selected = select_modpack_mods(info.mods, optional_on);
   }
   fs::path pin() const { return dirs.instance() / "fabric_version_dependant.txt"; }
-  fs::path profile(const std::string& loader) const { return dirs.versions() / ("fabric-1.20.1-" + loader + ".json"); }
+  fs::path profile(const std::string& loader) const {
+    return dirs.versions() / ("fabric-1.20.1-" + loader + ".json");
+  }
   bool asked_for_list() {
     auto r = requested();
     return std::find(r.begin(), r.end(), "/fabric/meta/v2/versions/loader/1.20.1") != r.end();
@@ -92,7 +94,7 @@ TEST_F(FabricInstall, PinsTheLoaderByFileByModpackEntryOrFallsBackToTheList) {
   struct Case {
     std::string name;
     std::optional<std::string> pin_file;  // on disk before the step
-    json pin_entry;                        // the modpack's pin entry: served text, or null when missing
+    json pin_entry;                       // the modpack's pin entry: served text, or null when missing
     bool pin_entry_enabled;
     std::string loader;
     bool list_asked;
@@ -111,12 +113,19 @@ TEST_F(FabricInstall, PinsTheLoaderByFileByModpackEntryOrFallsBackToTheList) {
     forget_statuses();
     fs::remove_all(dirs.versions());
     fs::remove(pin());
-    json mods = json::array({{{"id", "pin"}, {"filename", "fabric_version_dependant.txt"}, {"downloadUrl", nullptr},
-                              {"filePath", "extra/pin.txt"}, {"targetPath", "./"}, {"source", "server"},
-                              {"enabled", c.pin_entry_enabled}, {"optional", false}}});
+    json mods = json::array({{{"id", "pin"},
+                              {"filename", "fabric_version_dependant.txt"},
+                              {"downloadUrl", nullptr},
+                              {"filePath", "extra/pin.txt"},
+                              {"targetPath", "./"},
+                              {"source", "server"},
+                              {"enabled", c.pin_entry_enabled},
+                              {"optional", false}}});
     json state = {{"modpack_mods", mods}};
-    if (!c.pin_entry.is_null()) state["modpack_files"] = {{"extra/pin.txt", c.pin_entry}};
-    else world().script({{"path", "/server/api/modpack/files/extra/pin.txt"}, {"status", 404}});
+    if (!c.pin_entry.is_null())
+      state["modpack_files"] = {{"extra/pin.txt", c.pin_entry}};
+    else
+      world().script({{"path", "/server/api/modpack/files/extra/pin.txt"}, {"status", 404}});
     world().set_state(state);
     if (c.pin_file) put_file(pin(), *c.pin_file);
     select();
@@ -133,9 +142,9 @@ TEST_F(FabricInstall, InstallsLibrariesThenTheProfileAndSkipsOnceInstalled) {
   select();
   fs::remove(pin());
   ASSERT_TRUE(install().ok());
-  for (const char* rel : {"net/fabricmc/fabric-loader/0.16.10/fabric-loader-0.16.10.jar",
-                          "net/fabricmc/intermediary/1.20.1/intermediary-1.20.1.jar",
-                          "org/ow2/asm/asm/9.6/asm-9.6.jar"})
+  for (const char* rel :
+       {"net/fabricmc/fabric-loader/0.16.10/fabric-loader-0.16.10.jar",
+        "net/fabricmc/intermediary/1.20.1/intermediary-1.20.1.jar", "org/ow2/asm/asm/9.6/asm-9.6.jar"})
     EXPECT_TRUE(fs::exists(dirs.libraries() / rel)) << rel;
   // The profile as served, byte for byte, not its parsed value written again.
   auto written = file_bytes(profile("0.16.10"));
@@ -177,12 +186,15 @@ TEST_F(FabricInstall, EndsTheLaunchOnUnusableMetadata) {
   const std::string prof = list + "/0.16.10/profile/json";
   const Case cases[] = {
       {"empty list", {{"path", list}, {"status", 200}, {"body", "[]"}}, "No Fabric loader versions available"},
-      {"list not JSON", {{"path", list}, {"status", 200}, {"body", "<html>"}},
+      {"list not JSON",
+       {{"path", list}, {"status", 200}, {"body", "<html>"}},
        "Fabric loaders parse: error decoding response body"},
-      {"profile not JSON", {{"path", prof}, {"status", 200}, {"body", "not found"}},
+      {"profile not JSON",
+       {{"path", prof}, {"status", 200}, {"body", "not found"}},
        "Fabric profile parse: error decoding response body"},
       // A refusal is not retried and is named by its status.
-      {"profile refused", {{"path", prof}, {"status", 404}, {"body", "not found"}},
+      {"profile refused",
+       {{"path", prof}, {"status", 404}, {"body", "not found"}},
        "HTTP 404 Not Found for {base}" + prof},
   };  // no pin anywhere: the list decides
   for (const Case& c : cases) {

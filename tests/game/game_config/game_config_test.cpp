@@ -14,8 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ModInfo pack(std::string filename, std::string type = "resourcepack", bool enabled = true,
-             bool optional = false) {
+ModInfo pack(std::string filename, std::string type = "resourcepack", bool enabled = true, bool optional = false) {
   ModInfo m;
   m.id = filename;
   m.filename = std::move(filename);
@@ -41,10 +40,8 @@ TEST(ResourcePackValue, ListsVanillaFabricThenSelectedZipPacks) {
       pack("b.zip", "ResourcePack"),
   };
   auto selected = select_modpack_mods(mods, {"opt-on.zip"});
-  EXPECT_EQ(resource_pack_entries(selected),
-            (std::vector<std::string>{"\"file/Pack.ZIP\"", "\"file/opt-on.zip\""}));
-  EXPECT_EQ(resource_packs_value(selected),
-            "[\"vanilla\",\"fabric\",\"file/Pack.ZIP\",\"file/opt-on.zip\"]");
+  EXPECT_EQ(resource_pack_entries(selected), (std::vector<std::string>{"\"file/Pack.ZIP\"", "\"file/opt-on.zip\""}));
+  EXPECT_EQ(resource_packs_value(selected), "[\"vanilla\",\"fabric\",\"file/Pack.ZIP\",\"file/opt-on.zip\"]");
   EXPECT_EQ(resource_packs_value({}), "[\"vanilla\",\"fabric\"]");
 }
 
@@ -56,12 +53,15 @@ TEST(ResourcePacksLine, RewritesOnlyTheResourcePackLines) {
       // No line end at the end and no key: the new line is glued on.
       {"lang:es_es", "lang:es_esresourcePacks:[\"vanilla\"]\n"},
       {"a:1\r\nresourcePacks:[]\r\nb:2\r\n", "a:1\nresourcePacks:[\"vanilla\"]\nb:2\n"},
-      {"resourcePacks:[\"x\"]\nresourcePacks:\nc:3", "resourcePacks:[\"vanilla\"]\nresourcePacks:[\"vanilla\"]\nc:3\n"},
+      {"resourcePacks:[\"x\"]\nresourcePacks:\nc:3",
+       "resourcePacks:[\"vanilla\"]\nresourcePacks:[\"vanilla\"]\nc:3\n"},
       // The key inside another line: nothing replaced, nothing appended.
       {"x:resourcePacks:[]\r\nd:4", "x:resourcePacks:[]\nd:4\n"},
       // The game's own line differs in case: it stays, and the line is added.
       {"incompatibleResourcePacks:[]\n", "incompatibleResourcePacks:[]\nresourcePacks:[\"vanilla\"]\n"},
-      {"a:1\n\nb:2\n", "a:1\n\nb:2\n"  "resourcePacks:[\"vanilla\"]\n"},
+      {"a:1\n\nb:2\n",
+       "a:1\n\nb:2\n"
+       "resourcePacks:[\"vanilla\"]\n"},
       {"a:1\n\nresourcePacks:[]\n", "a:1\n\nresourcePacks:[\"vanilla\"]\n"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(with_resource_packs_line(in, v), out) << in;
@@ -103,8 +103,7 @@ TEST(PatchSupplementariesConfig, SwitchesOnlyAFalseMember) {
        R"({"z":1,"general":{"I am very boring":"false"}})"},
       {"member missing", R"({"z":1,"general":{}})", R"({"z":1,"general":{}})"},
       {"general not an object", R"({"z":1,"general":[false]})", R"({"z":1,"general":[false]})"},
-      {"not an object", R"([{"general":{"I am very boring":false}}])",
-       R"([{"general":{"I am very boring":false}}])"},
+      {"not an object", R"([{"general":{"I am very boring":false}}])", R"([{"general":{"I am very boring":false}}])"},
       {"malformed", R"({"general":{"I am very boring":false})", R"({"general":{"I am very boring":false})"},
       {"not UTF-8", "{\"n\":\"\xFF\",\"general\":{\"I am very boring\":false}}",
        "{\"n\":\"\xFF\",\"general\":{\"I am very boring\":false}}"},

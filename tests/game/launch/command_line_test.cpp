@@ -62,12 +62,34 @@ TEST_F(CommandLineTest, VanillaArgumentsInTheirOrder) {
   auto cmd = build_launch_command(in);
   ASSERT_TRUE(cmd.ok()) << cmd.error();
   std::string cp = (dirs.libraries() / "com/a/a.jar").string() + ":" + (dirs.versions() / "1.20.1.jar").string();
-  std::vector<std::string> expected = {
-      "-Djava.library.path=" + dirs.natives().string(), "-Xmx2048M", "-Xms512M", "-cp", cp,
-      "net.minecraft.client.main.Main", "--username", "Steve", "--version", "1.20.1", "--gameDir",
-      dirs.instance().string(), "--assetsDir", dirs.assets().string(), "--assetIndex", "5", "--uuid",
-      account.uuid, "--accessToken", "0", "--userType", "legacy", "--versionType", "release", "--width", "1280",
-      "--height", "720"};
+  std::vector<std::string> expected = {"-Djava.library.path=" + dirs.natives().string(),
+                                       "-Xmx2048M",
+                                       "-Xms512M",
+                                       "-cp",
+                                       cp,
+                                       "net.minecraft.client.main.Main",
+                                       "--username",
+                                       "Steve",
+                                       "--version",
+                                       "1.20.1",
+                                       "--gameDir",
+                                       dirs.instance().string(),
+                                       "--assetsDir",
+                                       dirs.assets().string(),
+                                       "--assetIndex",
+                                       "5",
+                                       "--uuid",
+                                       account.uuid,
+                                       "--accessToken",
+                                       "0",
+                                       "--userType",
+                                       "legacy",
+                                       "--versionType",
+                                       "release",
+                                       "--width",
+                                       "1280",
+                                       "--height",
+                                       "720"};
   EXPECT_EQ(cmd->args, expected);
   EXPECT_EQ(cmd->program, "/rt/bin/javaw.exe");
   EXPECT_EQ(cmd->working_dir, dirs.instance());

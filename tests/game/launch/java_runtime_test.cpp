@@ -121,8 +121,8 @@ TEST_F(JavaInstallTest, AnOldRuntimeFolderWithoutItsExecutableIsReplacedWhole) {
 // A link entry's content is its target's name: it is neither made a link
 // nor written out as a file.
 TEST_F(JavaInstallTest, LinkEntriesAreNeverWritten) {
-  world().set_state({{"corretto_links", {{"jdk21.0.5_11/bin/java.exe", "javaw.exe"},
-                                       {"jdk21.0.5_11/lib/outside", "/etc/passwd"}}}});
+  world().set_state({{"corretto_links",
+                      {{"jdk21.0.5_11/bin/java.exe", "javaw.exe"}, {"jdk21.0.5_11/lib/outside", "/etc/passwd"}}}});
   ASSERT_TRUE(install("21", app).ok());
   for (const char* name : {"java-21/bin/java.exe", "java-21/lib/outside"})
     EXPECT_FALSE(fs::exists(fs::symlink_status(root / name))) << name;
@@ -153,8 +153,8 @@ TEST_F(JavaInstallTest, FailuresNameWhatWentWrong) {
   world().set_state({{"corretto_flat", true}});
   auto flat = install("21", app);
   ASSERT_FALSE(flat.ok());
-  EXPECT_EQ(flat.error(), "Java 21 installation failed — executable not found at " +
-                              (root / "java-21/bin/javaw.exe").string());
+  EXPECT_EQ(flat.error(),
+            "Java 21 installation failed — executable not found at " + (root / "java-21/bin/javaw.exe").string());
 
   world().set_state({{"corretto_missing", {"8"}}});
   auto missing = install("8", app);

@@ -42,15 +42,15 @@ struct LaunchGuardTest : ::testing::Test {
   json args(const fs::path& game_dir) {
     return {{"apiBase", world.url("/server")},
             {"enabledOptionalMods", json::array()},
-            {"mcSettings", {{"resolutionWidth", 1}, {"resolutionHeight", 1}, {"fullscreen", false},
-                            {"autoConnect", false}}},
+            {"mcSettings",
+             {{"resolutionWidth", 1}, {"resolutionHeight", 1}, {"fullscreen", false}, {"autoConnect", false}}},
             {"javaSettings", {{"ramMin", 1}, {"ramMax", 1}, {"jvmArgs", ""}}},
             {"launcherSettings", {{"gameDirectory", game_dir.string()}}}};
   }
   // The server answers after `delay_ms` that there is no modpack.
   void answer_no_modpack(int delay_ms) {
-    world.script({{"path", "/server/api/modpack/info"}, {"delay_ms", delay_ms},
-                  {"body", R"({"modpack":null,"mods":[]})"}});
+    world.script(
+        {{"path", "/server/api/modpack/info"}, {"delay_ms", delay_ms}, {"body", R"({"modpack":null,"mods":[]})"}});
   }
   std::size_t statuses() const { return sink.payloads_of("launch-status").size(); }
 

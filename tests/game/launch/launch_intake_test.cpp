@@ -10,8 +10,12 @@ json valid_args() {
   return {{"apiBase", "https://api.example"},
           {"enabledOptionalMods", json::array({"voice"})},
           {"selectedModpackId", "main"},
-          {"mcSettings", {{"resolutionWidth", 1280}, {"resolutionHeight", 720}, {"fullscreen", false},
-                          {"autoConnect", true}, {"allowUserMods", true}}},
+          {"mcSettings",
+           {{"resolutionWidth", 1280},
+            {"resolutionHeight", 720},
+            {"fullscreen", false},
+            {"autoConnect", true},
+            {"allowUserMods", true}}},
           {"javaSettings", {{"ramMin", 1024}, {"ramMax", 4096}, {"jvmArgs", ""}, {"javaPath", "x"}}},
           {"launcherSettings", {{"gameDirectory", ""}}},
           {"extra", 1}};
@@ -34,9 +38,15 @@ TEST(LaunchIntake, FirstFailingArgumentIsNamed) {
     std::function<void(json&)> change;
     std::string expected;
   } cases[] = {
-      {[](json& a) { a.erase("apiBase"); a.erase("mcSettings"); },
+      {[](json& a) {
+         a.erase("apiBase");
+         a.erase("mcSettings");
+       },
        "invalid args `apiBase` for command `launch_minecraft`: command launch_minecraft missing required key apiBase"},
-      {[](json& a) { a.erase("enabledOptionalMods"); a.erase("javaSettings"); },
+      {[](json& a) {
+         a.erase("enabledOptionalMods");
+         a.erase("javaSettings");
+       },
        "invalid args `enabledOptionalMods` for command `launch_minecraft`: command launch_minecraft missing required "
        "key enabledOptionalMods"},
       {[](json& a) { a["enabledOptionalMods"] = "voice"; },

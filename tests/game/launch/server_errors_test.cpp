@@ -28,8 +28,8 @@ struct LaunchServerErrorTest : ::testing::Test {
   json args(const fs::path& game_dir) {
     return {{"apiBase", world.url("/server")},
             {"enabledOptionalMods", json::array()},
-            {"mcSettings", {{"resolutionWidth", 1}, {"resolutionHeight", 1}, {"fullscreen", false},
-                            {"autoConnect", false}}},
+            {"mcSettings",
+             {{"resolutionWidth", 1}, {"resolutionHeight", 1}, {"fullscreen", false}, {"autoConnect", false}}},
             {"javaSettings", {{"ramMin", 1}, {"ramMax", 1}, {"jvmArgs", ""}}},
             {"launcherSettings", {{"gameDirectory", game_dir.string()}}}};
   }

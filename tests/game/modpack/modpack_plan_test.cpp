@@ -97,8 +97,7 @@ TEST(ModDownloadUrl, ModrinthUsesItsAddressOthersTheServerFileRoute) {
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      {"modrinth", "https://cdn.example/x y.jar", std::nullopt, "x.jar", "http://s",
-       "https://cdn.example/x y.jar"},
+      {"modrinth", "https://cdn.example/x y.jar", std::nullopt, "x.jar", "http://s", "https://cdn.example/x y.jar"},
       {"modrinth", std::nullopt, "mods/x.jar", "x.jar", "http://s", std::nullopt},
       {"server", std::nullopt, "mods\\sub\\x y.jar", "x.jar", "http://s",
        "http://s/api/modpack/files/mods/sub/x%20y.jar"},

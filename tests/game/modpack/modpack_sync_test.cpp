@@ -37,9 +37,8 @@ class ModpackSync : public GameWorldTest {
 
 // The default modpack's selection with the optional minimap switched on.
 const Paths kInstalled = {
-    "mods/core-lib.jar",      "mods/sodium.jar",     "mods/Mini Map+1.jar",
-    "resourcepacks/Faithful.zip", "shaderpacks/BSL.zip", "config/core-lib.json",
-    "options.txt",            "fabric_version_dependant.txt",
+    "mods/core-lib.jar",   "mods/sodium.jar",      "mods/Mini Map+1.jar", "resourcepacks/Faithful.zip",
+    "shaderpacks/BSL.zip", "config/core-lib.json", "options.txt",         "fabric_version_dependant.txt",
 };
 
 TEST_F(ModpackSync, FullSyncFetchesTheWholeSelectionThenWritesTheTimestamp) {
@@ -142,8 +141,14 @@ TEST_F(ModpackSync, RepairSweepsStraysFromModsAndResourcepacksOnly) {
 
 TEST_F(ModpackSync, ServerNamesThatLeaveTheInstanceAreSkipped) {
   auto entry = [](std::string id, std::string filename, std::string target, std::string source = "server") {
-    return json{{"id", id},         {"filename", filename}, {"downloadUrl", nullptr}, {"filePath", nullptr},
-                {"targetPath", target}, {"source", source}, {"enabled", true},        {"optional", false}};
+    return json{{"id", id},
+                {"filename", filename},
+                {"downloadUrl", nullptr},
+                {"filePath", nullptr},
+                {"targetPath", target},
+                {"source", source},
+                {"enabled", true},
+                {"optional", false}};
   };
   world().set_state({{"modpack_mods", json::array({
                                           entry("a", "a.jar", "../outside.jar"),

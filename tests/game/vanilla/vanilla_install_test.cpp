@@ -85,15 +85,13 @@ TEST_F(VanillaInstallTest, InstallsVersionLibrariesNativesAndAssetsAndASecondRun
                                                "windows/x64/lwjgl_xz.dll", "windows/x64/lwjgl_zstd.dll"}));
   for (std::string m : {"stored", "deflate", "bzip2", "xz", "zstd"})
     EXPECT_TRUE(file_bytes(dirs.natives() / ("windows/x64/lwjgl_" + m + ".dll")) == native_content(m)) << m;
-  for (const auto& f : files_under(tmp.path()))
-    EXPECT_EQ(f.find("escape"), std::string::npos) << f;
+  for (const auto& f : files_under(tmp.path())) EXPECT_EQ(f.find("escape"), std::string::npos) << f;
 
   // Assets: the index as served and every object with a usable hash at objects/hh/hash.
   json index = json::parse(file_bytes(dirs.asset_indexes() / "17.json"));
   std::set<std::string> expected;
   for (const auto& [name, o] : index["objects"].items()) {
-    if (!o["hash"].is_string() || o["hash"].get<std::string>().size() < 2 || name.rfind("broken/", 0) == 0)
-      continue;
+    if (!o["hash"].is_string() || o["hash"].get<std::string>().size() < 2 || name.rfind("broken/", 0) == 0) continue;
     std::string h = o["hash"].get<std::string>();
     expected.insert("objects/" + h.substr(0, 2) + "/" + h);
     EXPECT_EQ(fs::file_size(dirs.asset_objects() / h.substr(0, 2) / h), o["size"].get<std::uint64_t>());
@@ -136,10 +134,9 @@ TEST_F(VanillaInstallTest, WithTheVersionFileGoneOnlyManifestFileAndJarAreFetche
   EXPECT_FALSE(vanilla_installed(dirs, "1.20.1").value());
   world().reset();
   ASSERT_TRUE(install().ok());
-  EXPECT_EQ(requested_paths(),
-            (std::vector<std::string>{"/mojang/meta/mc/game/version_manifest_v2.json",
-                                      "/mojang/meta/v1/packages/1.20.1.json",
-                                      "/mojang/meta/v1/objects/1.20.1/client.jar"}));
+  EXPECT_EQ(requested_paths(), (std::vector<std::string>{"/mojang/meta/mc/game/version_manifest_v2.json",
+                                                         "/mojang/meta/v1/packages/1.20.1.json",
+                                                         "/mojang/meta/v1/objects/1.20.1/client.jar"}));
   EXPECT_TRUE(file_bytes(dirs.natives() / "windows/x64/lwjgl_zstd.dll") == native_content("zstd"));
   EXPECT_TRUE(vanilla_installed(dirs, "1.20.1").value());
 }
@@ -191,33 +188,66 @@ TEST_F(VanillaInstallTest, FailureTexts) {
   } cases[] = {
       {"unknown version", "9.9", nullptr, nullptr, "MC version '9.9' not found in manifest"},
       {"unsafe version name", "../1.20.1", nullptr, nullptr, "Unsafe path: ../1.20.1"},
-      {"manifest not JSON", "1.20.1",
-       {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"body", "<html>"}}, nullptr,
+      {"manifest not JSON",
+       "1.20.1",
+       {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"body", "<html>"}},
+       nullptr,
        "Manifest parse failed: error decoding response body"},
-      {"manifest without versions", "1.20.1",
-       {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"body", R"({"latest":{}})"}}, nullptr,
+      {"manifest without versions",
+       "1.20.1",
+       {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"body", R"({"latest":{}})"}},
+       nullptr,
        "Manifest parse failed: error decoding response body"},
-      {"manifest request fails", "1.20.1", {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"close", true}},
-       nullptr, "Manifest fetch failed: ", true},
-      {"version file not JSON", "1.20.1", {{"path", "/mojang/meta/v1/packages/1.20.1.json"}, {"body", "{oops"}},
-       nullptr, "Version JSON parse failed: error decoding response body"},
-      {"version file nested too deep", "1.20.1",
+      {"manifest request fails",
+       "1.20.1",
+       {{"path", "/mojang/meta/mc/game/version_manifest_v2.json"}, {"close", true}},
+       nullptr,
+       "Manifest fetch failed: ",
+       true},
+      {"version file not JSON",
+       "1.20.1",
+       {{"path", "/mojang/meta/v1/packages/1.20.1.json"}, {"body", "{oops"}},
+       nullptr,
+       "Version JSON parse failed: error decoding response body"},
+      {"version file nested too deep",
+       "1.20.1",
        {{"path", "/mojang/meta/v1/packages/1.20.1.json"},
         {"body", R"({"id":"1.20.1","x":)" + std::string(600, '[') + std::string(600, ']') + "}"}},
-       nullptr, "Version JSON parse failed: error decoding response body"},
-      {"version file request fails", "1.20.1", {{"path", "/mojang/meta/v1/packages/1.20.1.json"}, {"close", true}},
-       nullptr, "Version JSON fetch failed: ", true},
-      {"no client url", "1.20.1", nullptr, {{"downloads", {{"client", {{"sha1", "x"}}}}}},
+       nullptr,
+       "Version JSON parse failed: error decoding response body"},
+      {"version file request fails",
+       "1.20.1",
+       {{"path", "/mojang/meta/v1/packages/1.20.1.json"}, {"close", true}},
+       nullptr,
+       "Version JSON fetch failed: ",
+       true},
+      {"no client url",
+       "1.20.1",
+       nullptr,
+       {{"downloads", {{"client", {{"sha1", "x"}}}}}},
        "No client download URL in version JSON"},
-      {"client jar missing", "1.20.1", nullptr,
+      {"client jar missing",
+       "1.20.1",
+       nullptr,
        {{"downloads", {{"client", {{"url", "{base}/mojang/meta/v1/objects/0.0/client.jar"}}}}}},
        "HTTP 404 Not Found for {base}/mojang/meta/v1/objects/0.0/client.jar"},
       {"no asset index url", "1.20.1", nullptr, {{"assetIndex", {{"id", "17"}}}}, "No assetIndex URL"},
-      {"no asset index id", "1.20.1", nullptr, {{"assetIndex", {{"url", index_url}, {"id", 17}}}}, "No assetIndex id"},
-      {"asset index id leaving its folder", "1.20.1", nullptr,
-       {{"assetIndex", {{"url", index_url}, {"id", "../../17"}}}}, "Unsafe assetIndex id: ../../17"},
-      {"asset index not JSON", "1.20.1", nullptr,
-       {{"assetIndex", {{"url", "{base}/mojang/libraries/escape.jar"}, {"id", "x"}}}}, "Parse asset index: ", true},
+      {"no asset index id",
+       "1.20.1",
+       nullptr,
+       {{"assetIndex", {{"url", index_url}, {"id", 17}}}},
+       "No assetIndex id"},
+      {"asset index id leaving its folder",
+       "1.20.1",
+       nullptr,
+       {{"assetIndex", {{"url", index_url}, {"id", "../../17"}}}},
+       "Unsafe assetIndex id: ../../17"},
+      {"asset index not JSON",
+       "1.20.1",
+       nullptr,
+       {{"assetIndex", {{"url", "{base}/mojang/libraries/escape.jar"}, {"id", "x"}}}},
+       "Parse asset index: ",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,22 +348,20 @@ TEST_F(VanillaInstallTest, FilesInPlaceThatDoNotMatchTheirHashAreFetchedAgain) {
   ASSERT_TRUE(install().ok());
   auto asked = requested_paths();
   std::sort(asked.begin(), asked.end());
-  EXPECT_EQ(asked, (std::vector<std::string>{"/mojang/assets/" + object,
-                                             "/mojang/libraries/" + logging,
-                                             "/mojang/libraries/" + natives,
-                                             "/mojang/meta/mc/game/version_manifest_v2.json",
-                                             "/mojang/meta/v1/objects/1.20.1/client.jar",
-                                             "/mojang/meta/v1/packages/1.20.1.json",
-                                             "/mojang/meta/v1/packages/indexes/17.json"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{
+                       "/mojang/assets/" + object, "/mojang/libraries/" + logging, "/mojang/libraries/" + natives,
+                       "/mojang/meta/mc/game/version_manifest_v2.json", "/mojang/meta/v1/objects/1.20.1/client.jar",
+                       "/mojang/meta/v1/packages/1.20.1.json", "/mojang/meta/v1/packages/indexes/17.json"}));
   for (std::size_t i = 0; i < changed.size(); ++i) EXPECT_TRUE(file_bytes(changed[i]) == good[i]) << changed[i];
   EXPECT_TRUE(file_bytes(dirs.natives() / "windows/x64/lwjgl_zstd.dll") == native_content("zstd"));
   EXPECT_TRUE(vanilla_installed(dirs, "1.20.1").value());
 }
 
 TEST_F(VanillaInstallTest, AnIndexWithoutObjectsEndsTheStepWithoutAssetEvents) {
-  world().set_state({{"mojang_version_overrides",
-                      {{"1.20.1", {{"assetIndex", {{"url", "{base}/mojang/meta/v1/packages/1.20.1.json"},
-                                                   {"id", "no-objects"}}}}}}}});
+  world().set_state(
+      {{"mojang_version_overrides",
+        {{"1.20.1",
+          {{"assetIndex", {{"url", "{base}/mojang/meta/v1/packages/1.20.1.json"}, {"id", "no-objects"}}}}}}}});
   ASSERT_TRUE(install().ok());
   auto s = statuses();
   EXPECT_EQ(s.back(), "Downloading assets…");

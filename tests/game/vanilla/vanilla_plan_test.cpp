@@ -21,8 +21,8 @@ TEST(LibraryRules, DecideForWindows) {
       {"allow only for osx", R"({"rules":[{"action":"allow","os":{"name":"osx"}}]})", false},
       {"allow then disallow windows",
        R"({"rules":[{"action":"allow"},{"action":"disallow","os":{"name":"windows"}}]})", false},
-      {"allow then disallow osx",
-       R"({"rules":[{"action":"allow"},{"action":"disallow","os":{"name":"osx"}}]})", true},
+      {"allow then disallow osx", R"({"rules":[{"action":"allow"},{"action":"disallow","os":{"name":"osx"}}]})",
+       true},
       {"arch-only rule applies", R"({"rules":[{"action":"allow","os":{"arch":"x86"}}]})", true},
       {"arch-only disallow applies", R"({"rules":[{"action":"allow"},{"action":"disallow","os":{"arch":"x86"}}]})",
        false},
@@ -89,9 +89,8 @@ TEST(AssetObjects, SortedByNameWithUnsafeOrShortHashesSkipped) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"a/first.png", "m/none", "m/number", "m/one-char", "t/dot-start",
                                              "t/dotdot", "t/drive", "t/up", "z/last.ogg"}));
-  EXPECT_EQ(dests, (std::vector<std::string>{"/r/assets/objects/ab/ab12 http://assets/ab/ab12", "-", "-", "-",
-                                             "-", "-", "-", "-",
-                                             "/r/assets/objects/ff/ffee http://assets/ff/ffee"}));
+  EXPECT_EQ(dests, (std::vector<std::string>{"/r/assets/objects/ab/ab12 http://assets/ab/ab12", "-", "-", "-", "-",
+                                             "-", "-", "-", "/r/assets/objects/ff/ffee http://assets/ff/ffee"}));
   EXPECT_FALSE(asset_objects(J(R"({"map":{}})"), dirs, "x"));
   EXPECT_FALSE(asset_objects(J(R"({"objects":[]})"), dirs, "x"));
 }
@@ -111,7 +110,12 @@ TEST(Progress, AssetPercentagesOfAHundredAndFiftyObjects) {
 TEST(Progress, WholePercent) {
   struct Case {
     std::uint64_t done, total, pct;
-  } cases[] = {{0, 10, 0}, {1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {5, 0, 0}, {7, 1, 700},
+  } cases[] = {{0, 10, 0},
+               {1, 3, 33},
+               {2, 3, 66},
+               {3, 3, 100},
+               {5, 0, 0},
+               {7, 1, 700},
                // Divided first, then times 100.0: 0.29 * 100.0 is just below 29.
                {29, 100, 28}};
   for (const auto& c : cases) EXPECT_EQ(whole_percent(c.done, c.total), c.pct) << c.done << "/" << c.total;

@@ -172,7 +172,8 @@ TEST(UpdaterSettings, TheFeedFollowsTheServerApiSetting) {
   }
   vt::test::ScopedEnv env("VANTORINE_SERVER_API_URL", "http://127.0.0.1:9/server/");
   auto s = updater_settings(context().config);
-  EXPECT_EQ(s.endpoint, "http://127.0.0.1:9/server/api/update?version={{current_version}}&target={{target}}&arch={{arch}}");
+  EXPECT_EQ(s.endpoint,
+            "http://127.0.0.1:9/server/api/update?version={{current_version}}&target={{target}}&arch={{arch}}");
   EXPECT_EQ(s.current_version, "0.1.8");
 }
 

@@ -102,10 +102,14 @@ json launch_args(const std::string& api_base, bool auto_connect, bool fullscreen
           {"enabledOptionalMods", {"m-minimap"}},
           {"selectedModpackId", kPack},
           {"mcSettings",
-           {{"resolutionWidth", 1280}, {"resolutionHeight", 720}, {"fullscreen", fullscreen},
-            {"autoConnect", auto_connect}, {"allowUserMods", false}}},
+           {{"resolutionWidth", 1280},
+            {"resolutionHeight", 720},
+            {"fullscreen", fullscreen},
+            {"autoConnect", auto_connect},
+            {"allowUserMods", false}}},
           // The page also sends javaPath; extra keys change nothing.
-          {"javaSettings", {{"ramMin", 256}, {"ramMax", 512}, {"jvmArgs", " -Dtiny.a=1 \t -Dtiny.b=2 "}, {"javaPath", ""}}},
+          {"javaSettings",
+           {{"ramMin", 256}, {"ramMax", 512}, {"jvmArgs", " -Dtiny.a=1 \t -Dtiny.b=2 "}, {"javaPath", ""}}},
           {"launcherSettings", {{"gameDirectory", ""}}}};
 }
 
@@ -218,31 +222,30 @@ TEST_F(LaunchEndToEnd, InstallsStartsAndFollowsTheGameThenRelaunchesFromDisk) {
     auto statuses = fold_progress(first.payloads("launch-status"), &problem);
     EXPECT_EQ(problem, "");
     std::vector<std::string> expected = {
-        "Checking for updates…",
-        "Downloading Minecraft 1.20.1…",
-        "Downloading Minecraft 1.20.1… (100%)",
-        "Downloading libraries…",
-        "Downloading assets…",
-        "Downloading assets (100%)",
+        "Checking for updates…",      "Downloading Minecraft 1.20.1…", "Downloading Minecraft 1.20.1… (100%)",
+        "Downloading libraries…",     "Downloading assets…",           "Downloading assets (100%)",
         "Downloading modpack files…",
     };
     // Required, the kept optional one, the packs, the config, the player's
     // file and the pin; neither the optional mod left out nor the disabled one.
-    std::vector<std::string> files = {"core-lib.jar", "sodium.jar",    "Mini Map+1.jar", "Faithful.zip",
-                                      "BSL.zip",      "core-lib.json", "options.txt",    "fabric_version_dependant.txt"};
+    std::vector<std::string> files = {"core-lib.jar",   "sodium.jar",
+                                      "Mini Map+1.jar", "Faithful.zip",
+                                      "BSL.zip",        "core-lib.json",
+                                      "options.txt",    "fabric_version_dependant.txt"};
     for (std::size_t i = 0; i < files.size(); ++i) {
       std::string of = std::to_string(i + 1) + "/" + std::to_string(files.size());
       expected.push_back("Downloading file " + of + "…");
       expected.push_back("Downloading " + files[i] + " (" + of + ") (100%)");
     }
-    expected.insert(expected.end(), {"Downloading Fabric loader v0.16.10…", "Checking Java 21…",
-                                     "Downloading Java 21 (0%)…", "Downloading Java 21… (100%)",
-                                     "Extracting Java 21…", "Launching Minecraft…"});
+    expected.insert(expected.end(),
+                    {"Downloading Fabric loader v0.16.10…", "Checking Java 21…", "Downloading Java 21 (0%)…",
+                     "Downloading Java 21… (100%)", "Extracting Java 21…", "Launching Minecraft…"});
     EXPECT_EQ(statuses, expected);
     // Every status comes before the answer, which comes before the game's lines.
     long last_status = -1;
     for (std::size_t i = 0; i < first.lines.size(); ++i)
-      if (first.lines[i].is_object() && first.lines[i].value("event", "") == "launch-status") last_status = static_cast<long>(i);
+      if (first.lines[i].is_object() && first.lines[i].value("event", "") == "launch-status")
+        last_status = static_cast<long>(i);
     EXPECT_LT(last_status, answer_at);
     EXPECT_LT(answer_at, first.first_event("game-log"));
   }
@@ -294,12 +297,30 @@ TEST_F(LaunchEndToEnd, InstallsStartsAndFollowsTheGameThenRelaunchesFromDisk) {
         (root() / "versions/1.20.1.jar").string(),
     };
     EXPECT_EQ(game.class_path, expected_cp);
-    std::vector<std::string> expected_args = {
-        "--username", "Steve",   "--version",   "1.20.1", "--gameDir",     instance.string(),
-        "--assetsDir", (root() / "assets").string(), "--assetIndex", "17", "--uuid", uuid,
-        "--accessToken", "0", "--userType", "legacy", "--versionType", "release",
-        "--width", "1280", "--height", "720",
-        "--quickPlayMultiplayer", std::string(build::kGameServerHost) + ":25565"};
+    std::vector<std::string> expected_args = {"--username",
+                                              "Steve",
+                                              "--version",
+                                              "1.20.1",
+                                              "--gameDir",
+                                              instance.string(),
+                                              "--assetsDir",
+                                              (root() / "assets").string(),
+                                              "--assetIndex",
+                                              "17",
+                                              "--uuid",
+                                              uuid,
+                                              "--accessToken",
+                                              "0",
+                                              "--userType",
+                                              "legacy",
+                                              "--versionType",
+                                              "release",
+                                              "--width",
+                                              "1280",
+                                              "--height",
+                                              "720",
+                                              "--quickPlayMultiplayer",
+                                              std::string(build::kGameServerHost) + ":25565"};
     EXPECT_EQ(game.args, expected_args);
   }
 
@@ -359,8 +380,8 @@ TEST_F(LaunchEndToEnd, InstallsStartsAndFollowsTheGameThenRelaunchesFromDisk) {
 
 TEST_F(LaunchEndToEnd, UnusableModpackDescriptionsEndTheLaunchBeforeAnyInstall) {
   ASSERT_GE(run_invoke("add_offline_account", {{"name", "Steve"}}).index_of("ok"), 0);
-  const json complete = {{"id", kPack},         {"name", "Main"},     {"updatedAt", kUpdatedAt},
-                         {"mcVersion", "1.20.1"}, {"loader", "fabric"}};
+  const json complete = {
+      {"id", kPack}, {"name", "Main"}, {"updatedAt", kUpdatedAt}, {"mcVersion", "1.20.1"}, {"loader", "fabric"}};
   const std::string undecodable = "Failed to parse modpack info: error decoding response body";
   const std::string refused = "HTTP 404 Not Found for " + world_->url("/server/api/modpack/info?id=" + kPack);
   struct Case {
@@ -408,7 +429,7 @@ TEST_F(LaunchEndToEnd, AFolderWhereTheLaunchReadsAFileEndsItWithTheReadFailure) 
   world_->reset();
   ASSERT_GE(run_invoke("add_offline_account", {{"name", "Steve"}}).index_of("ok"), 0);
   struct Case {
-    const char* folder;           // made where the launch reads this file
+    const char* folder;              // made where the launch reads this file
     std::vector<const char*> files;  // made beside it, so the launch gets that far
     const char* error_prefix;
   } cases[] = {

@@ -69,12 +69,7 @@ export default function AdsTab(props: { ad: AdSettings }) {
           </p>
         </div>
         <div style={{ display: "flex", gap: "1rem", "align-items": "center" }}>
-          <button
-            class="ad-save"
-            style={primaryButton}
-            disabled={props.ad.saving()}
-            onClick={() => void props.ad.save()}
-          >
+          <button class="ad-save" style={primaryButton} disabled={props.ad.saving()} onClick={() => void props.ad.save()}>
             {props.ad.saving() ? "Guardando..." : "Guardar Anuncio"}
           </button>
           <a

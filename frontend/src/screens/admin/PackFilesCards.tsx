@@ -90,7 +90,9 @@ function FilesCard(props: { pf: PackFiles }) {
           when={!pf.loading()}
           fallback={<div style={{ color: "#71717a", "text-align": "center" }}>Loading mods…</div>}
         >
-          <table style={{ width: "100%", "table-layout": "fixed", "font-size": "0.85rem", "border-collapse": "collapse" }}>
+          <table
+            style={{ width: "100%", "table-layout": "fixed", "font-size": "0.85rem", "border-collapse": "collapse" }}
+          >
             <thead>
               <tr style={{ "border-bottom": "1px solid #27272a" }}>
                 <th style={th("40%", "left")}>Target Path</th>

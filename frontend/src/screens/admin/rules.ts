@@ -51,7 +51,11 @@ export function diffMark(type: string): DiffMark {
 /** Case-blind match on the file name only, blanks included. */
 export function filterFiles(files: readonly ModInfo[], filter: string): ModInfo[] {
   const wanted = filter.toLowerCase();
-  return files.filter((f) => String(f.filename ?? "").toLowerCase().includes(wanted));
+  return files.filter((f) =>
+    String(f.filename ?? "")
+      .toLowerCase()
+      .includes(wanted),
+  );
 }
 
 /** What the first column shows: the target path, or the file name when it is empty. */

@@ -48,10 +48,7 @@ export const ShopIcon = () => (
 
 export const DocumentIcon = () => (
   <Icon>
-    <path
-      fill-rule="evenodd"
-      d="M5 2h9.5L19 6.5V22H5zm2 2v16h10V8h-4V4zm2 7h6v2H9zm0 4h6v2H9zm0-8h2v2H9z"
-    />
+    <path fill-rule="evenodd" d="M5 2h9.5L19 6.5V22H5zm2 2v16h10V8h-4V4zm2 7h6v2H9zm0 4h6v2H9zm0-8h2v2H9z" />
   </Icon>
 );
 

@@ -30,7 +30,8 @@ export function readPlayerCount(answer: unknown): PlayerCount {
   if (a.online !== true) return { online: 0, maxPlayers: 0 };
   const online = a.players!.online;
   const max = a.players!.max;
-  if (typeof online !== "number" || typeof max !== "number") throw new TypeError("players.online and players.max must be numbers");
+  if (typeof online !== "number" || typeof max !== "number")
+    throw new TypeError("players.online and players.max must be numbers");
   return { online, maxPlayers: max };
 }
 

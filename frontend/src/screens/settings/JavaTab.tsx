@@ -49,8 +49,8 @@ export default function JavaTab() {
     <div class="settings-tab" data-tab="java">
       <h2 class="tab-title">Configuración de Java</h2>
       <p class="tab-description">
-        Ajustes de memoria y entorno de ejecución para Minecraft. Java se descarga automáticamente según la versión
-        del modpack.
+        Ajustes de memoria y entorno de ejecución para Minecraft. Java se descarga automáticamente según la versión del
+        modpack.
       </p>
 
       <section class="settings-group">
@@ -60,7 +60,10 @@ export default function JavaTab() {
           "ramMax",
           () => bounds().systemMemory,
           () => java.record().ramMax,
-          slide((v) => java.replace(withRamMax(java.record(), v)), () => java.record().ramMax),
+          slide(
+            (v) => java.replace(withRamMax(java.record(), v)),
+            () => java.record().ramMax,
+          ),
         )}
       </section>
 
@@ -71,7 +74,10 @@ export default function JavaTab() {
           "ramMin",
           () => bounds().minUpper,
           () => java.record().ramMin,
-          slide((v) => java.replace(withRamMin(java.record(), v)), () => java.record().ramMin),
+          slide(
+            (v) => java.replace(withRamMin(java.record(), v)),
+            () => java.record().ramMin,
+          ),
         )}
       </section>
 

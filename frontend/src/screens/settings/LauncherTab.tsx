@@ -27,8 +27,7 @@ export default function LauncherTab() {
       <section class="settings-group">
         <div class="group-label">Directorio del Juego</div>
         <p class="group-text">
-          Ruta donde se descargarán y guardarán los archivos de Minecraft. (Requiere reiniciar el launcher si se
-          cambia)
+          Ruta donde se descargarán y guardarán los archivos de Minecraft. (Requiere reiniciar el launcher si se cambia)
         </p>
         <div class="directory-row">
           <input

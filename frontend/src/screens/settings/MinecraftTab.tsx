@@ -31,7 +31,11 @@ export default function MinecraftTab() {
     );
   };
 
-  const toggleRow = (field: keyof McSettings & ("fullscreen" | "autoConnect" | "allowUserMods"), label: string, text?: string) => (
+  const toggleRow = (
+    field: keyof McSettings & ("fullscreen" | "autoConnect" | "allowUserMods"),
+    label: string,
+    text?: string,
+  ) => (
     <section class="settings-group group-row">
       <div>
         <div class="group-label">{label}</div>

@@ -16,7 +16,11 @@ export function capeListOf(account: Pick<AccountInfo, "capes">): Cape[] {
  * or, only when the account names none, the one whose file name is the
  * cape the profile mirror reports. The last match wins; none gives "".
  */
-export function chosenCapeUrl(list: readonly Cape[], activeCapeId: string | null | undefined, mirrorCapeName: string): string {
+export function chosenCapeUrl(
+  list: readonly Cape[],
+  activeCapeId: string | null | undefined,
+  mirrorCapeName: string,
+): string {
   let chosen = "";
   for (const cape of list.slice(1)) {
     const matches = activeCapeId

@@ -54,9 +54,9 @@ const realViewer: SkinViewerFactory = async (o) => {
   viewer.controls.enableRotate = true;
   viewer.controls.update();
   // Textures that cannot be loaded leave the model as it is.
-  viewer.loadSkin(o.skin, { model: o.slim ? "slim" : "default" }).catch((e: unknown) =>
-    console.error("Failed to load the skin texture:", e),
-  );
+  viewer
+    .loadSkin(o.skin, { model: o.slim ? "slim" : "default" })
+    .catch((e: unknown) => console.error("Failed to load the skin texture:", e));
   if (o.cape) viewer.loadCape(o.cape).catch((e: unknown) => console.error("Failed to load the cape texture:", e));
   return {
     setAnimation: (a) => {

@@ -6,7 +6,13 @@ import { createLaunchStore, type LaunchDeps } from "../../../src/screens/main/la
 import { installStorage, type MemoryStorage } from "../fakes";
 
 const API = "http://api.test";
-const MC_DEFAULTS = { resolutionWidth: 1280, resolutionHeight: 720, fullscreen: false, autoConnect: true, allowUserMods: false };
+const MC_DEFAULTS = {
+  resolutionWidth: 1280,
+  resolutionHeight: 720,
+  fullscreen: false,
+  autoConnect: true,
+  allowUserMods: false,
+};
 const JAVA_DEFAULTS = { ramMin: 512, ramMax: 2048, javaPath: "", jvmArgs: G1_JVM_ARGS };
 
 function deferred<T>() {
@@ -55,7 +61,12 @@ describe("optional entries", () => {
   it.each<[string, unknown[], string[], string[]]>([
     [
       "enabled, optional, not switched off, in the server's order, any type",
-      [mod("b", true, true), mod("req", true, false), mod("a", true, true, "resourcepack"), mod("s", true, true, "shaderpack")],
+      [
+        mod("b", true, true),
+        mod("req", true, false),
+        mod("a", true, true, "resourcepack"),
+        mod("s", true, true, "shaderpack"),
+      ],
       [],
       ["b", "a", "s"],
     ],
@@ -126,7 +137,13 @@ describe("launch arguments", () => {
   const STORED = JSON.stringify(["from-before"]);
   it.each<[string, Answer, Record<string, string>, string[], string | null]>([
     ["a good description decides and is stored", json({ mods: [mod("a", true, true)] }), {}, ["a"], '["a"]'],
-    ["every optional entry switched off stores an empty list", json({ mods: [mod("a", true, true)] }), { disabledOptionalMods: '["a"]' }, [], "[]"],
+    [
+      "every optional entry switched off stores an empty list",
+      json({ mods: [mod("a", true, true)] }),
+      { disabledOptionalMods: '["a"]' },
+      [],
+      "[]",
+    ],
     ["an empty mods list counts", json({ mods: [] }), {}, [], "[]"],
     ["a failure status sends none and stores nothing", json({ mods: [mod("a", true, true)] }, 503), {}, [], STORED],
     ["no mods sends none and stores nothing", json({ modpack: null }), {}, [], STORED],
@@ -134,7 +151,13 @@ describe("launch arguments", () => {
     ["a failed request falls back to the stored list", new TypeError("Failed to fetch"), {}, ["from-before"], STORED],
     ["a body that is not JSON falls back", json("<html>"), {}, ["from-before"], STORED],
     ["mods that are not a list fall back", json({ mods: { a: 1 } }), {}, ["from-before"], STORED],
-    ["an unreadable disabled list falls back", json({ mods: [mod("a", true, true)] }), { disabledOptionalMods: "{oops" }, ["from-before"], STORED],
+    [
+      "an unreadable disabled list falls back",
+      json({ mods: [mod("a", true, true)] }),
+      { disabledOptionalMods: "{oops" },
+      ["from-before"],
+      STORED,
+    ],
   ])("%s", async (_name, answer, extra, sent, storedAfter) => {
     storage.setItem("selectedModpackId", "p");
     storage.setItem("enabledOptionalMods", STORED);
@@ -153,12 +176,7 @@ describe("launch failures", () => {
     ["no active account", {}, false, "Error: No account selected"],
     ["broken game settings", { vt_mc_settings: "{broken" }, true, /^SyntaxError: /],
     ["broken Java settings", { vt_java_settings: "nope" }, true, /^SyntaxError: /],
-    [
-      "an unreadable fallback list",
-      { selectedModpackId: "p", enabledOptionalMods: "[oops" },
-      true,
-      /^SyntaxError: /,
-    ],
+    ["an unreadable fallback list", { selectedModpackId: "p", enabledOptionalMods: "[oops" }, true, /^SyntaxError: /],
   ])("%s: error box, no command call, stored values kept", async (_name, stored, active, text) => {
     for (const [k, v] of Object.entries(stored)) storage.setItem(k, v);
     const store = createLaunchStore();
