@@ -130,8 +130,7 @@ static gboolean uniform(GdkPixbuf* shot, int width, int height) {
 
 static int shot(const char* png, int width, int height) {
   GdkWindow* root = gdk_get_default_root_window();
-  GdkPixbuf* pixels =
-      gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+  GdkPixbuf* pixels = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
   if (!pixels) return 1;
   GError* error = NULL;
   gboolean saved = gdk_pixbuf_save(pixels, png, "png", &error, NULL);
