@@ -182,6 +182,9 @@ gboolean Shell::Handlers::decide_policy(WebKitWebView*, WebKitPolicyDecision* de
 void prepare_environment() {
   // GTK's accessibility bridge wants a session bus; without one it stalls.
   set_default_env("NO_AT_BRIDGE", "1");
+  // Each GPU painting thread keeps a GL context and caches of its own (about
+  // 60 MiB at rest for the main page); one painter draws the same pixels.
+  set_default_env("WEBKIT_SKIA_GPU_PAINTING_THREADS", "0");
 }
 
 void ShellEventSink::emit(const std::string& event, const json& payload) {
