@@ -62,7 +62,7 @@ export default function UpdateBanner(props: UpdateBannerProps) {
   return (
     <Show when={availableUpdate()}>
       {(update) => (
-        <div class="update-banner">
+        <div class="update-banner glass">
           <div class="update-banner-text">
             <span class="update-banner-title">¡Actualización del Launcher Disponible!</span>
             <span class="update-banner-version">Versión {update().version}</span>

@@ -251,7 +251,7 @@ export default function MainPage() {
         {(account) => {
           const box = () => accountBox(account(), IMAGE_PROXY_URL);
           return (
-            <div class="user-profile">
+            <div class="user-profile glass">
               <div
                 class="avatar-container"
                 classList={{ clickable: box().clickable }}
@@ -281,7 +281,7 @@ export default function MainPage() {
         }}
       </Show>
 
-      <div class="server-stats">
+      <div class="server-stats glass">
         <div class="stats-title">Jugadores</div>
         <div class="stats-count">{playerCount() ? `${playerCount()!.online}/${playerCount()!.maxPlayers}` : "/"}</div>
       </div>
