@@ -1,5 +1,6 @@
 // The shell's updater: check the feed, download and install with progress.
-import { Channel, errorText, invoke } from "../core/bridge";
+import { Channel, invoke } from "../core/bridge";
+import { errorText } from "../core/errorText";
 
 /** What the check answers when an update is due. */
 export interface UpdateDescription {

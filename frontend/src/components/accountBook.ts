@@ -3,7 +3,7 @@
 
 import { createSignal, type Accessor } from "solid-js";
 import { addOfflineAccount, getAccounts, removeAccount, setActiveAccount, type AccountInfo } from "../api/accounts";
-import { errorText } from "../core/bridge";
+import { errorText } from "../core/errorText";
 import type { Scope } from "../core/scope";
 
 /** The name an offline account is added with: trimmed, or null when nothing is left. */

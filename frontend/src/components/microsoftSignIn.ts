@@ -5,7 +5,7 @@
 
 import { createSignal, type Accessor } from "solid-js";
 import { LOGIN_ERROR, LOGIN_SUCCESS, startMsLogin } from "../api/accounts";
-import { errorText } from "../core/bridge";
+import { errorText } from "../core/errorText";
 import type { Scope } from "../core/scope";
 
 export interface SignInHandlers {

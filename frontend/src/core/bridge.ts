@@ -1,6 +1,8 @@
 // The page's only door to the native core: the object the shell injects as
 // `window.__VANTORINE__` before any page script runs. Everything else of the
-// page goes through the functions here (or the typed wrappers in src/api/).
+// page reaches it through the typed wrappers in src/api/, the only importers.
+
+import { errorText } from "./errorText";
 
 /** What the shell injects. */
 export interface InjectedCore {
@@ -21,17 +23,6 @@ export const NO_CORE = "The launcher core is not available";
 
 function core(): InjectedCore | undefined {
   return typeof window === "undefined" ? undefined : window.__VANTORINE__;
-}
-
-/** The core rejects with plain text; anything else is turned into text too. */
-export function errorText(reason: unknown): string {
-  if (typeof reason === "string") return reason;
-  if (reason instanceof Error) return reason.message;
-  try {
-    return JSON.stringify(reason) ?? String(reason);
-  } catch {
-    return String(reason);
-  }
 }
 
 /** A message channel for commands that report progress (the update download). */
@@ -112,60 +103,4 @@ export async function listen<T = unknown>(event: string, handler: (e: CoreEvent<
       console.error("Failed to stop listening to", event, errorText(e)),
     );
   };
-}
-
-// ---- window operations on the page's own window ----
-
-export const minimizeWindow = () => invoke<void>("plugin:window|minimize");
-export const toggleMaximizeWindow = () => invoke<void>("plugin:window|toggle_maximize");
-export const closeWindow = () => invoke<void>("plugin:window|close");
-export const isWindowMaximized = () => invoke<boolean>("plugin:window|is_maximized");
-export const centerWindow = () => invoke<void>("plugin:window|center");
-export const setWindowSize = (width: number, height: number) => invoke<void>("plugin:window|set_size", { width, height });
-export const setWindowFullscreen = (fullscreen: boolean) => invoke<void>("plugin:window|set_fullscreen", { fullscreen });
-export const setWindowResizable = (resizable: boolean) => invoke<void>("plugin:window|set_resizable", { resizable });
-
-// ---- dialogs ----
-
-/** Native message box; the page goes on at once without waiting for it. */
-export function alert(message: string): void {
-  invoke("plugin:dialog|message", { message }).catch((e) => console.error("Failed to show message box:", e));
-}
-
-/** Native OK/cancel box; resolves true for OK. */
-export function confirm(message: string): Promise<boolean> {
-  return invoke<unknown>("plugin:dialog|confirm", { message }).then((answer) => answer === true);
-}
-
-export interface OpenDialogOptions {
-  directory?: boolean;
-  multiple?: boolean;
-  title?: string;
-  filters?: { name: string; extensions: string[] }[];
-}
-
-/** Native file or folder chooser: the chosen path(s), or null when cancelled. */
-export function openDialog(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
-  return invoke<string | string[] | null>("plugin:dialog|open", { ...options }).then((v) => v ?? null);
-}
-
-// ---- opening addresses ----
-
-/** True for addresses the page may hand to the system browser. */
-export function isWebAddress(url: string): boolean {
-  try {
-    const { protocol } = new URL(url);
-    return protocol === "http:" || protocol === "https:";
-  } catch {
-    return false;
-  }
-}
-
-/**
- * Opens a web address with the system's default program (the shell's open).
- * Only http and https addresses are handed on: links may come from outside.
- */
-export function openUrl(url: string): Promise<void> {
-  if (!isWebAddress(url)) return Promise.reject("Refused to open a non-web address");
-  return invoke<void>("plugin:shell|open", { path: url });
 }

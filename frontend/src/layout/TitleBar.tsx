@@ -1,4 +1,4 @@
-import { closeWindow, minimizeWindow, toggleMaximizeWindow } from "../core/bridge";
+import { closeWindow, minimizeWindow, toggleMaximizeWindow } from "../api/window";
 import "./TitleBar.css";
 
 // The window has no system frame: this bar moves it (drag region) and holds

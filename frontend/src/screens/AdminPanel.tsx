@@ -10,7 +10,7 @@ import {
   modpackThumbnailUrl,
   type AdminModpackEntry,
 } from "../api/server";
-import { confirm } from "../core/bridge";
+import { confirm } from "../api/dialog";
 import AdsTab, { createAdSettings } from "./admin/AdsTab";
 import { createPackFiles } from "./admin/packFiles";
 import PackFilesCards from "./admin/PackFilesCards";

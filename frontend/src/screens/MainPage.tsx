@@ -22,7 +22,7 @@ import {
   WEBSITE_URL,
   X_URL,
 } from "../config";
-import { openUrl } from "../core/bridge";
+import { openUrl } from "../api/opener";
 import { useScope } from "../core/scope";
 import { accountBox } from "./main/avatar";
 import { KeySequences } from "./main/keySequences";

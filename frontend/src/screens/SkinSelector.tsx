@@ -4,8 +4,10 @@
 import { createEffect, createSignal, For, on, onCleanup, Show } from "solid-js";
 import { useNavigate } from "@solidjs/router";
 import { changeCape, getAccounts, refreshAccount, uploadSkin, type AccountInfo, type Cape } from "../api/accounts";
-import { AVATAR_SERVICE_URL, PROFILE_MIRROR_URL } from "../config";
-import { alert, errorText, openDialog } from "../core/bridge";
+import { AVATAR_SERVICE_URL } from "../config";
+import { alert, openDialog } from "../api/dialog";
+import { getMirrorProfile } from "../api/profileMirror";
+import { errorText } from "../core/errorText";
 import { useScope } from "../core/scope";
 import { textureImageUrl } from "../core/textures";
 import { capeListOf, chosenCapeUrl, NO_CAPE, readMirrorAnswer } from "./skin/capes";
@@ -91,7 +93,7 @@ export default function SkinSelector() {
       if (active && scope.alive) {
         setAccount(active);
         setSkin(active.skinUrl ? textureImageUrl(active.skinUrl) : `${AVATAR_SERVICE_URL}/skin/${enc(active.name)}`);
-        const res = await fetch(`${PROFILE_MIRROR_URL}/mojang/v2/user/${enc(active.uuid)}`, { credentials: "omit" });
+        const res = await getMirrorProfile(active.uuid);
         let mirrorCape = "";
         if (res.ok) {
           const told = readMirrorAnswer(await res.json());

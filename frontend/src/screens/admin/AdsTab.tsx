@@ -1,7 +1,7 @@
 // The advertisement tab: the banner's link and image on the server.
 import { createSignal, onMount } from "solid-js";
 import { adImageUrl, adminGetAd, adminSaveAd } from "../../api/server";
-import { alert } from "../../core/bridge";
+import { alert } from "../../api/dialog";
 import { attempt, objectField, withBusy } from "./run";
 import { card, field, primaryButton } from "./styles";
 

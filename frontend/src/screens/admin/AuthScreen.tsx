@@ -4,7 +4,7 @@
 import { createSignal, For, onMount, Show } from "solid-js";
 import { useNavigate } from "@solidjs/router";
 import { getCanRegister, type AuthResult } from "../../api/server";
-import { errorText } from "../../core/bridge";
+import { errorText } from "../../core/errorText";
 import { useScope } from "../../core/scope";
 
 export interface AuthField {

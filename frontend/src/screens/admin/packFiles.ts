@@ -10,7 +10,7 @@ import {
   type ImportAnswer,
   type ModInfo,
 } from "../../api/server";
-import { alert } from "../../core/bridge";
+import { alert } from "../../api/dialog";
 import { fabricLoaderVersion, fileBase64, pinFile } from "./rules";
 import { attempt, objectField, reportSessionEnd, withBusy } from "./run";
 

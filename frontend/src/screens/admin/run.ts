@@ -3,7 +3,7 @@
 // with a short label. A refusal for want of a session is also told to the
 // panel, which says so and leads to the sign-in.
 import { SessionEnded } from "../../api/server";
-import { errorText } from "../../core/bridge";
+import { errorText } from "../../core/errorText";
 
 export const SESSION_ENDED_TEXT = "La sesión ha caducado. Inicia sesión de nuevo.";
 

@@ -3,7 +3,7 @@ import { createAccountBook } from "../../components/accountBook";
 import MicrosoftSignInButton from "../../components/MicrosoftSignIn";
 import { createMicrosoftSignIn } from "../../components/microsoftSignIn";
 import OfflineAccountForm from "../../components/OfflineAccountForm";
-import { alert } from "../../core/bridge";
+import { alert } from "../../api/dialog";
 import { useScope } from "../../core/scope";
 
 export default function AccountTab() {

@@ -1,6 +1,6 @@
 import { createSignal } from "solid-js";
 import { getSysInfo } from "../../api/system";
-import { errorText } from "../../core/bridge";
+import { errorText } from "../../core/errorText";
 import { useScope } from "../../core/scope";
 import { G1_JVM_ARGS } from "../../core/storage";
 import { boundsFor, cappedToMemory, DEFAULT_BOUNDS, RAM_STEP, withRamMax, withRamMin } from "./settingsRules";

@@ -1,4 +1,5 @@
-import { openDialog, errorText } from "../../core/bridge";
+import { openDialog } from "../../api/dialog";
+import { errorText } from "../../core/errorText";
 import { useScope } from "../../core/scope";
 import { DEFAULT_GAME_DIRECTORY } from "../../core/storage";
 import UpdateCheck from "../../components/UpdateCheck";

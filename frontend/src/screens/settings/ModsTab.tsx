@@ -1,6 +1,6 @@
 import { Show } from "solid-js";
 import { openModsFolder } from "../../api/game";
-import { errorText } from "../../core/bridge";
+import { errorText } from "../../core/errorText";
 import PackContentsTab, { type PackTabTexts } from "./PackContentsTab";
 import { createSettingsStore } from "./settingsStore";
 

@@ -10,7 +10,7 @@ import { createSignal } from "solid-js";
 import { createStore, reconcile } from "solid-js/store";
 import { modrinthDetails, modrinthProjectId, type ModrinthDetails, type ModrinthDetailsSource } from "../../api/modrinth";
 import { getModpackInfo, getModpackList, type ModInfo, type ModpackListEntry } from "../../api/server";
-import { errorText } from "../../core/bridge";
+import { errorText } from "../../core/errorText";
 import {
   enabledOptionalIds,
   modpackListFrom,

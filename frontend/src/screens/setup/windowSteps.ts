@@ -3,7 +3,8 @@
 // leaves the player in a full-screen window without the page's title bar:
 // the window is put back and the wizard goes on.
 
-import { centerWindow, errorText, setWindowFullscreen, setWindowResizable, setWindowSize } from "../../core/bridge";
+import { centerWindow, setWindowFullscreen, setWindowResizable, setWindowSize } from "../../api/window";
+import { errorText } from "../../core/errorText";
 
 /** The main window's configured inner size, in logical pixels. */
 export const NORMAL_WINDOW = { width: 1375, height: 775 } as const;
