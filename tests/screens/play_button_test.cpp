@@ -11,6 +11,10 @@ using namespace std::chrono_literals;
 
 // The two purples of the hover picture ("button_jugar_on.png").
 bool hover_purple(Rgb p) { return near(p, {139, 92, 246}, 24) || near(p, {124, 58, 237}, 24); }
+// The light grey letters of the greyed busy picture.
+bool busy_grey(Rgb p) {
+  return std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) < 25 && std::min({p.r, p.g, p.b}) > 120;
+}
 
 TEST(PlayButtonWindow, PressedWithThePointerOnItTheBusyButtonShowsNoHoverPicture) {
   auto w = LauncherWindow::start({.setup_done = true});
@@ -47,10 +51,19 @@ TEST(PlayButtonWindow, PressedWithThePointerOnItTheBusyButtonShowsNoHoverPicture
   move_pointer(*w, 300, 300);
   ASSERT_TRUE(w->wait_for("return !document.querySelector('.play-button:hover');", 10s));
 
-  // Once the busy frame has landed the area holds no more purple than at rest;
-  // the check is given time for the web view to draw.
-  int busy = 0;
-  pump_until([&] { return (busy = purple_in("play-button-busy")) <= at_rest + 50; }, 10s);
+  // Once the busy frame has landed (its greyed picture is seen in the button's
+  // box, so an older frame cannot pass) the area holds no more purple than at
+  // rest; the check is given time for the web view to draw.
+  int busy = 0, grey = 0;
+  pump_until(
+      [&] {
+        auto shot = w->screenshot("play-button-busy");
+        busy = count_pixels(shot, area, hover_purple);
+        grey = count_pixels(shot, *button, busy_grey);
+        return grey > 500 && busy <= at_rest + 50;
+      },
+      20s);
+  EXPECT_GT(grey, 500) << "the busy picture was never seen in the button's box";
   EXPECT_LE(busy, at_rest + 50) << "the hover picture's purple is still drawn beside the busy button (" << busy
                                 << " pixels, " << at_rest << " at rest)";
   EXPECT_EQ(w->eval("return document.querySelector('.play-button').disabled;").value, true)
