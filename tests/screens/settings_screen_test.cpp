@@ -53,7 +53,12 @@ TEST(SettingsScreen, AnOfflineAccountAddedInTheAccountTabBecomesTheActiveAccount
   auto shown = w->eval("return document.querySelector('.account-row .account-type').innerText;");
   ASSERT_TRUE(shown.ok) << shown.error;
   EXPECT_EQ(shown.value, "Offline");
-  EXPECT_FALSE(w->screenshot("settings-account-rows").empty());
+  // Pictured once the settings page stands alone and its entrance has ended,
+  // by the web view itself: the screen capture can still hold the main page.
+  EXPECT_TRUE(
+      w->wait_for("return document.querySelectorAll('.app-container > *').length === 1 &&"
+                  " document.getAnimations().length === 0;"));
+  EXPECT_FALSE(w->snapshot("settings-account-rows").empty());
 
   auto accounts = w->eval("return await window.__VANTORINE__.invoke('get_accounts');");
   ASSERT_TRUE(accounts.ok) << accounts.error;
