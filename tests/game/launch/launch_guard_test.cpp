@@ -8,15 +8,12 @@
 #include <chrono>
 #include <thread>
 
-#include "app/account_commands.h"
-#include "app/launch_command.h"
+#include "game/launch/launch_command_fixture.h"
 #include "platform/file_lock.h"
 #include "platform/process.h"
 #include "session/data_root.h"
 #include "session/play_state.h"
 #include "support/files.h"
-#include "support/temp_dir.h"
-#include "support/world.h"
 
 namespace vt {
 namespace {
@@ -29,24 +26,7 @@ const char* kNoModpack = "No modpack configured on server.";
 
 std::string error_of(const Result<json>& r) { return r.ok() ? "ok: " + r.value().dump() : r.error(); }
 
-struct LaunchGuardTest : ::testing::Test {
-  test::TempDir home;
-  test::ScopedEnv xdg{"XDG_DATA_HOME", (home / "data").string()};
-  test::World world;
-  RecordingEventSink sink;
-  Runtime runtime{2};
-  App app{sink, runtime};
-
-  void SetUp() override { ASSERT_TRUE(add_offline_account(app, "Steve").ok()); }
-
-  json args(const fs::path& game_dir) {
-    return {{"apiBase", world.url("/server")},
-            {"enabledOptionalMods", json::array()},
-            {"mcSettings",
-             {{"resolutionWidth", 1}, {"resolutionHeight", 1}, {"fullscreen", false}, {"autoConnect", false}}},
-            {"javaSettings", {{"ramMin", 1}, {"ramMax", 1}, {"jvmArgs", ""}}},
-            {"launcherSettings", {{"gameDirectory", game_dir.string()}}}};
-  }
+struct LaunchGuardTest : test::LaunchCommandTest {
   // The server answers after `delay_ms` that there is no modpack.
   void answer_no_modpack(int delay_ms) {
     world.script(

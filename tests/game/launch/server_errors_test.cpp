@@ -2,36 +2,17 @@
 // read as a body that does not parse.
 #include <gtest/gtest.h>
 
-#include "app/account_commands.h"
-#include "app/launch_command.h"
-#include "support/temp_dir.h"
-#include "support/world.h"
+#include "game/launch/launch_command_fixture.h"
 
 namespace vt {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct LaunchServerErrorTest : ::testing::Test {
-  test::TempDir home;
-  test::ScopedEnv xdg{"XDG_DATA_HOME", (home / "data").string()};
-  test::World world;
-  RecordingEventSink sink;
-  Runtime runtime{2};
-  App app{sink, runtime};
-
+struct LaunchServerErrorTest : test::LaunchCommandTest {
   void SetUp() override {
     world.point_core_services();
-    ASSERT_TRUE(add_offline_account(app, "Steve").ok());
-  }
-
-  json args(const fs::path& game_dir) {
-    return {{"apiBase", world.url("/server")},
-            {"enabledOptionalMods", json::array()},
-            {"mcSettings",
-             {{"resolutionWidth", 1}, {"resolutionHeight", 1}, {"fullscreen", false}, {"autoConnect", false}}},
-            {"javaSettings", {{"ramMin", 1}, {"ramMax", 1}, {"jvmArgs", ""}}},
-            {"launcherSettings", {{"gameDirectory", game_dir.string()}}}};
+    LaunchCommandTest::SetUp();
   }
 };
 
