@@ -113,18 +113,52 @@ Result<json> request_close(GtkWindow* w, Args, Op) {
   return json(nullptr);
 }
 
+// A window manager refuses full screen to a window that cannot be resized, so
+// a full-screen request still on its way when the page fixes the window's size
+// was lost now and then: the fixed size waits until full screen has landed.
+constexpr const char* kFullscreenAsked = "vt-fullscreen-asked";
+constexpr const char* kFixedPending = "vt-fixed-pending";
+
+bool flag_of(GtkWindow* w, const char* key) { return g_object_get_data(G_OBJECT(w), key) != nullptr; }
+void set_flag(GtkWindow* w, const char* key, bool on) {
+  g_object_set_data(G_OBJECT(w), key, on ? GINT_TO_POINTER(1) : nullptr);
+}
+
+gboolean fix_size_once_fullscreen(GtkWidget* widget, GdkEventWindowState* e, gpointer) {
+  auto* w = GTK_WINDOW(widget);
+  if (!(e->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) || !flag_of(w, kFullscreenAsked)) return FALSE;
+  set_flag(w, kFullscreenAsked, false);
+  if (flag_of(w, kFixedPending)) {
+    set_flag(w, kFixedPending, false);
+    gtk_window_set_resizable(w, FALSE);
+  }
+  return FALSE;
+}
+
 Result<json> set_fullscreen(GtkWindow* w, Args a, Op op) {
   VT_TRY_ASSIGN(on, bool_arg(a, op, "fullscreen"));
-  if (on)
+  if (on) {
+    if (!flag_of(w, "vt-fullscreen-watch")) {
+      set_flag(w, "vt-fullscreen-watch", true);
+      g_signal_connect(w, "window-state-event", G_CALLBACK(fix_size_once_fullscreen), nullptr);
+    }
+    set_flag(w, kFullscreenAsked, !in_state(w, GDK_WINDOW_STATE_FULLSCREEN));
     gtk_window_fullscreen(w);
-  else
+  } else {
+    set_flag(w, kFullscreenAsked, false);
+    if (flag_of(w, kFixedPending)) {
+      set_flag(w, kFixedPending, false);
+      gtk_window_set_resizable(w, FALSE);
+    }
     gtk_window_unfullscreen(w);
+  }
   return json(nullptr);
 }
 
 Result<json> set_resizable(GtkWindow* w, Args a, Op op) {
   VT_TRY_ASSIGN(on, bool_arg(a, op, "resizable"));
-  gtk_window_set_resizable(w, on);
+  set_flag(w, kFixedPending, !on && flag_of(w, kFullscreenAsked));
+  if (on || !flag_of(w, kFixedPending)) gtk_window_set_resizable(w, on);
   return json(nullptr);
 }
 
