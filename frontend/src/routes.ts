@@ -1,12 +1,12 @@
 import type { RouteDefinition } from "@solidjs/router";
-import AdminLogin from "./screens/AdminLogin";
-import AdminPanel from "./screens/AdminPanel";
-import AdminRegister from "./screens/AdminRegister";
-import MainPage from "./screens/MainPage";
-import SettingsPage from "./screens/SettingsPage";
-import SetupWizard from "./screens/SetupWizard";
-import SkinSelector from "./screens/SkinSelector";
-import SnakeGame from "./screens/SnakeGame";
+import AdminLogin from "./screens/admin/AdminLogin";
+import AdminPanel from "./screens/admin/AdminPanel";
+import AdminRegister from "./screens/admin/AdminRegister";
+import MainPage from "./screens/main/MainPage";
+import SettingsPage from "./screens/settings/SettingsPage";
+import SetupWizard from "./screens/setup/SetupWizard";
+import SkinSelector from "./screens/skin/SkinSelector";
+import SnakeGame from "./screens/snake/SnakeGame";
 
 // Whole-path matches only: no parameters, no nesting, no catch-all.
 export const routes: RouteDefinition[] = [

@@ -1,5 +1,5 @@
-import { signUpEmail } from "../api/server";
-import AuthScreen from "./admin/AuthScreen";
+import { signUpEmail } from "../../api/server";
+import AuthScreen from "./AuthScreen";
 
 export default function AdminRegister() {
   return (

@@ -3,9 +3,9 @@
 // advertisement, play time and the hidden key sequences.
 import { createMemo, createSignal, For, onMount, Show, type JSX } from "solid-js";
 import { useNavigate } from "@solidjs/router";
-import { getAccounts, type AccountInfo } from "../api/accounts";
-import { GAME_EXITED, GAME_LOG, LAUNCH_STATUS, launchMinecraft, refreshPlayState } from "../api/game";
-import { adImageUrl, apiUrl, getModpackInfo } from "../api/server";
+import { getAccounts, type AccountInfo } from "../../api/accounts";
+import { GAME_EXITED, GAME_LOG, LAUNCH_STATUS, launchMinecraft, refreshPlayState } from "../../api/game";
+import { adImageUrl, apiUrl, getModpackInfo } from "../../api/server";
 import {
   API_BASE,
   AVATAR_SERVICE_URL,
@@ -21,25 +21,16 @@ import {
   STATUS_SERVICE_URL,
   WEBSITE_URL,
   X_URL,
-} from "../config";
-import { openUrl } from "../api/opener";
-import { useScope } from "../core/scope";
-import { accountBox } from "./main/avatar";
-import { KeySequences } from "./main/keySequences";
-import { launchStore } from "./main/launchStore";
-import { BUTTON_ON, formatPlayTime, playButton, statusLineText } from "./main/launchText";
-import {
-  DiscordIcon,
-  DocumentIcon,
-  GearIcon,
-  GlobeIcon,
-  PencilIcon,
-  ShopIcon,
-  VideoIcon,
-  XMarkIcon,
-} from "./main/NavIcons";
-import { fetchAdLink, fetchPlayerCount, playerCountUrl, type PlayerCount } from "./main/outside";
-import UpdateBanner from "../components/UpdateBanner";
+} from "../../config";
+import { openUrl } from "../../api/opener";
+import { useScope } from "../../core/scope";
+import { accountBox } from "./avatar";
+import { KeySequences } from "./keySequences";
+import { launchStore } from "./launchStore";
+import { BUTTON_ON, formatPlayTime, playButton, statusLineText } from "./launchText";
+import { DiscordIcon, DocumentIcon, GearIcon, GlobeIcon, PencilIcon, ShopIcon, VideoIcon, XMarkIcon } from "./NavIcons";
+import { fetchAdLink, fetchPlayerCount, playerCountUrl, type PlayerCount } from "./outside";
+import UpdateBanner from "../../components/UpdateBanner";
 import "./MainPage.css";
 
 export const PLAY_STATE_POLL_MS = 2000;

@@ -4,20 +4,20 @@
 
 import { createSignal, Match, Switch } from "solid-js";
 import { useNavigate } from "@solidjs/router";
-import { addOfflineAccount, LOGIN_ERROR, LOGIN_SUCCESS, startMsLogin } from "../api/accounts";
-import { getModpackList, type ModpackListEntry } from "../api/server";
-import { offlineNameToAdd } from "../components/accountBook";
-import MicrosoftSignInButton from "../components/MicrosoftSignIn";
-import ModpackChooser from "../components/ModpackChooser";
-import OfflineAccountForm from "../components/OfflineAccountForm";
-import { alert } from "../api/dialog";
-import { errorText } from "../core/errorText";
-import { KEY_SEQUENCE_RESET_MS, KeyBuffer } from "../core/keyBuffer";
-import { modpackListFrom, preselectModpack } from "../core/modpacks";
-import { useScope } from "../core/scope";
-import { writeSelectedModpackId, writeSetupDone } from "../core/storage";
-import { enterWizardWindow, leaveWizardWindow } from "./setup/windowSteps";
-import "./setup/SetupWizard.css";
+import { addOfflineAccount, LOGIN_ERROR, LOGIN_SUCCESS, startMsLogin } from "../../api/accounts";
+import { getModpackList, type ModpackListEntry } from "../../api/server";
+import { offlineNameToAdd } from "../../components/accountBook";
+import MicrosoftSignInButton from "../../components/MicrosoftSignIn";
+import ModpackChooser from "../../components/ModpackChooser";
+import OfflineAccountForm from "../../components/OfflineAccountForm";
+import { alert } from "../../api/dialog";
+import { errorText } from "../../core/errorText";
+import { KEY_SEQUENCE_RESET_MS, KeyBuffer } from "../../core/keyBuffer";
+import { modpackListFrom, preselectModpack } from "../../core/modpacks";
+import { useScope } from "../../core/scope";
+import { writeSelectedModpackId, writeSetupDone } from "../../core/storage";
+import { enterWizardWindow, leaveWizardWindow } from "./windowSteps";
+import "./SetupWizard.css";
 
 const SKIP_SEQUENCE = "SKIP";
 /** From entering the finishing step to the main page. */

@@ -3,16 +3,16 @@
 
 import { createEffect, createSignal, For, on, onCleanup, Show } from "solid-js";
 import { useNavigate } from "@solidjs/router";
-import { changeCape, getAccounts, refreshAccount, uploadSkin, type AccountInfo, type Cape } from "../api/accounts";
-import { AVATAR_SERVICE_URL } from "../config";
-import { alert, openDialog } from "../api/dialog";
-import { getMirrorProfile } from "../api/profileMirror";
-import { errorText } from "../core/errorText";
-import { useScope } from "../core/scope";
-import { textureImageUrl } from "../core/textures";
-import { capeListOf, chosenCapeUrl, NO_CAPE, readMirrorAnswer } from "./skin/capes";
-import { createSkinViewer, type SkinAnimation, type SkinViewer } from "./skin/skinViewer";
-import "./skin/SkinSelector.css";
+import { changeCape, getAccounts, refreshAccount, uploadSkin, type AccountInfo, type Cape } from "../../api/accounts";
+import { AVATAR_SERVICE_URL } from "../../config";
+import { alert, openDialog } from "../../api/dialog";
+import { getMirrorProfile } from "../../api/profileMirror";
+import { errorText } from "../../core/errorText";
+import { useScope } from "../../core/scope";
+import { textureImageUrl } from "../../core/textures";
+import { capeListOf, chosenCapeUrl, NO_CAPE, readMirrorAnswer } from "./capes";
+import { createSkinViewer, type SkinAnimation, type SkinViewer } from "./skinViewer";
+import "./SkinSelector.css";
 
 const enc = encodeURIComponent;
 export const VIEWER_SIZE = { width: 320, height: 450 } as const;

@@ -1,7 +1,7 @@
 import { createSignal, onMount } from "solid-js";
 import { useNavigate } from "@solidjs/router";
-import { useScope } from "../core/scope";
-import { readSnakeHighscore, writeSnakeHighscore } from "../core/storage";
+import { useScope } from "../../core/scope";
+import { readSnakeHighscore, writeSnakeHighscore } from "../../core/storage";
 import {
   BOARD_PX,
   CELL_PX,
@@ -13,7 +13,7 @@ import {
   tick,
   TICK_MS,
   type SnakeState,
-} from "./snake/rules";
+} from "./rules";
 
 const STYLE = `
 .snake-screen{display:flex;flex-direction:column;align-items:center;justify-content:center;overflow:hidden;

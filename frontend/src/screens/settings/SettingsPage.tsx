@@ -1,14 +1,14 @@
 import { createSignal, For, type Component } from "solid-js";
 import { Dynamic } from "solid-js/web";
 import { useNavigate } from "@solidjs/router";
-import { useScope } from "../core/scope";
-import AccountTab from "./settings/AccountTab";
-import JavaTab from "./settings/JavaTab";
-import LauncherTab from "./settings/LauncherTab";
-import MinecraftTab from "./settings/MinecraftTab";
-import ModsTab from "./settings/ModsTab";
-import ResourcePacksTab from "./settings/ResourcePacksTab";
-import "./settings/SettingsPage.css";
+import { useScope } from "../../core/scope";
+import AccountTab from "./AccountTab";
+import JavaTab from "./JavaTab";
+import LauncherTab from "./LauncherTab";
+import MinecraftTab from "./MinecraftTab";
+import ModsTab from "./ModsTab";
+import ResourcePacksTab from "./ResourcePacksTab";
+import "./SettingsPage.css";
 
 type TabId = "account" | "minecraft" | "mods" | "resourcepacks" | "java" | "launcher";
 

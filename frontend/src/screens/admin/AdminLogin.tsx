@@ -1,5 +1,5 @@
-import { signInEmail } from "../api/server";
-import AuthScreen from "./admin/AuthScreen";
+import { signInEmail } from "../../api/server";
+import AuthScreen from "./AuthScreen";
 
 export default function AdminLogin() {
   return (

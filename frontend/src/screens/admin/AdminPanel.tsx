@@ -9,14 +9,14 @@ import {
   adminUploadThumbnail,
   modpackThumbnailUrl,
   type AdminModpackEntry,
-} from "../api/server";
-import { confirm } from "../api/dialog";
-import AdsTab, { createAdSettings } from "./admin/AdsTab";
-import { createPackFiles } from "./admin/packFiles";
-import PackFilesCards from "./admin/PackFilesCards";
-import { autoSelect, DEFAULT_JAVA, detailsOf, JAVA_VERSIONS, packTitle } from "./admin/rules";
-import { attempt, objectField, SESSION_ENDED_TEXT, whenSessionEnds, withBusy } from "./admin/run";
-import { card, dangerButton, field, primaryButton, secondaryButton } from "./admin/styles";
+} from "../../api/server";
+import { confirm } from "../../api/dialog";
+import AdsTab, { createAdSettings } from "./AdsTab";
+import { createPackFiles } from "./packFiles";
+import PackFilesCards from "./PackFilesCards";
+import { autoSelect, DEFAULT_JAVA, detailsOf, JAVA_VERSIONS, packTitle } from "./rules";
+import { attempt, objectField, SESSION_ENDED_TEXT, whenSessionEnds, withBusy } from "./run";
+import { card, dangerButton, field, primaryButton, secondaryButton } from "./styles";
 
 type Tab = "modpacks" | "ads";
 
