@@ -8,6 +8,7 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { settledScreen, type FakeResponses } from "./harness";
 import { useWorldHarness } from "./worldHarness";
+import { accountInfo } from "../accounts";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const ARTIFACTS = join(here, "..", "..", "..", "build", "test-artifacts");
@@ -18,18 +19,16 @@ const DONE = { vt_setup_done: "true" };
 const G1 =
   "-XX:+UnlockExperimentalVMOptions -XX:+UseG1GC -XX:G1NewSizePercent=20 -XX:G1ReservePercent=20 -XX:MaxGCPauseMillis=50 -XX:G1HeapRegionSize=32M";
 
+// Steve plays offline, Alex with Microsoft.
 function account(type: "microsoft" | "offline", skinUrl: string | null = null, isActive = true) {
-  return {
+  return accountInfo({
     uuid: type === "offline" ? "0123456789abcdef0123456789abcdef" : "01234567-89ab-cdef-0123-456789abcdef",
     name: type === "offline" ? "Steve" : "Alex",
     type,
     skinUrl,
     skinModel: skinUrl ? "CLASSIC" : null,
-    capeUrl: null,
-    capes: [],
-    activeCapeId: null,
     isActive,
-  };
+  });
 }
 
 // Window listeners and pending timers of the page's own scripts (the test

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { settledScreen, type FakeResponses } from "./harness";
 import { callsOf, openSettings as open, screenshot, showTab, stored, useSettingsPage } from "./settingsSetup";
+import { accountInfo } from "../accounts";
 
 // The world only serves pictures here (avatars); these tabs ask the core alone.
 const ctx = useSettingsPage();
@@ -195,20 +196,8 @@ describe("Launcher tab", () => {
   });
 });
 
-const account = (uuid: string, name: string, type: "microsoft" | "offline", isActive: boolean) => ({
-  uuid,
-  name,
-  type,
-  skinUrl: null,
-  skinModel: null,
-  capeUrl: null,
-  capes: [],
-  activeCapeId: null,
-  isActive,
-});
-
-const ALEX = account("0f3c1d2e-1111-2222-3333-444455556666", "Alex", "microsoft", true);
-const STEVE = account("5b8d0e7f9a1b4c2d8e3f4a5b6c7d8e9f", "Steve", "offline", false);
+const ALEX = accountInfo({ uuid: "0f3c1d2e-1111-2222-3333-444455556666", name: "Alex" });
+const STEVE = accountInfo({ uuid: "5b8d0e7f9a1b4c2d8e3f4a5b6c7d8e9f", name: "Steve", type: "offline", isActive: false });
 
 async function accountTab(responses: FakeResponses = {}) {
   const page = await openSettings({
@@ -290,7 +279,7 @@ describe("account tab", () => {
           (window as any).__fake.respond("get_accounts", { ok: [a] });
           (window as any).__fake.release("add_offline_account", { ok: a });
         },
-        account("1".repeat(32), sent, "offline", true),
+        accountInfo({ uuid: "1".repeat(32), name: sent, type: "offline" }),
       );
       await page.waitForFunction((n) => document.querySelector(".account-name")?.textContent === n, sent);
     }

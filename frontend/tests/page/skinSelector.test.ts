@@ -5,6 +5,7 @@ import type { Page } from "playwright-core";
 import { settledScreen, type FakeResponses } from "./harness";
 import { WORLD_ORIGIN } from "./world";
 import { useWorldHarness } from "./worldHarness";
+import { accountInfo } from "../accounts";
 
 const ctx = useWorldHarness();
 
@@ -27,20 +28,15 @@ const FAKE_VIEWER = `
 const TEX = "textures.minecraft.net/texture";
 const proxied = (path: string) => `${WORLD_ORIGIN}/imgproxy/?url=${TEX}/${path}`;
 
-const ANA = {
-  uuid: "u-ana",
-  name: "Ana",
-  type: "microsoft",
+const ANA = accountInfo({
   skinUrl: `http://${TEX}/skin-ana`,
   skinModel: "classic",
-  capeUrl: null,
   capes: [
     { id: "c1", alias: "Migrator", url: `http://${TEX}/cape-one` },
     { id: "c2", alias: "Vanilla", url: `https://${TEX}/cape-two` },
   ],
   activeCapeId: "c2",
-  isActive: true,
-};
+});
 const OTHER = { ...ANA, uuid: "u-other", name: "Otro", isActive: false, capes: [] };
 
 type Account = typeof ANA | Record<string, unknown>;

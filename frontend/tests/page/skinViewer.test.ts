@@ -6,6 +6,7 @@ import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { startHarness, type Harness } from "./harness";
 import { startWorld, type World } from "./world";
+import { accountInfo } from "../accounts";
 
 const ARTIFACTS = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..", "build", "test-artifacts");
 
@@ -23,17 +24,7 @@ afterAll(async () => {
   await world?.stop();
 });
 
-const ACCOUNT = {
-  uuid: "u-ana",
-  name: "Ana",
-  type: "microsoft",
-  skinUrl: null,
-  skinModel: null,
-  capeUrl: null,
-  capes: [],
-  activeCapeId: null,
-  isActive: true,
-};
+const ACCOUNT = accountInfo();
 
 it("draws the player model with the account's skin", async () => {
   const page = await h.open({

@@ -1,21 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { AccountInfo } from "../../../src/api/accounts";
 import { accountBox, textureImageUrl } from "../../../src/screens/main/avatar";
+import { accountInfo } from "../../accounts";
 
 const PROXY = "http://proxy.test";
 
 function account(type: "microsoft" | "offline", skinUrl: string | null): AccountInfo {
-  return {
-    uuid: "u",
-    name: "Alex",
-    type,
-    skinUrl,
-    skinModel: null,
-    capeUrl: null,
-    capes: [],
-    activeCapeId: null,
-    isActive: true,
-  };
+  return accountInfo({ uuid: "u", name: "Alex", type, skinUrl });
 }
 
 describe("texture address", () => {
