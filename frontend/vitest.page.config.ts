@@ -6,8 +6,10 @@ export default defineConfig({
   test: {
     include: ["tests/page/**/*.test.ts"],
     environment: "node",
-    testTimeout: 30_000,
-    hookTimeout: 60_000,
+    // Only a guard against a hung test: a long round takes 5 s here and over
+    // 30 s on two busy cores, and the waits inside have limits of their own.
+    testTimeout: 180_000,
+    hookTimeout: 180_000,
     fileParallelism: false,
     globalSetup: ["tests/page/browserServer.ts"],
   },

@@ -179,7 +179,7 @@ describe("a scripted launch", () => {
     const newest = "[Render thread/INFO]: line 11 <b>not markup</b>";
     expect(await logStrip(page)).toEqual({ text: `LOG › ${newest}`, title: newest });
     expect(await page.locator(".minimal-log-line b").count()).toBe(0);
-    await expect.poll(() => page.locator(".technical-info").textContent(), { timeout: 5000 }).toBe("Playtime: 1h 2m");
+    await expect.poll(() => page.locator(".technical-info").textContent(), { timeout: 15_000 }).toBe("Playtime: 1h 2m");
 
     await page.mouse.move(10, 10);
     mkdirSync(ARTIFACTS, { recursive: true });
@@ -494,7 +494,7 @@ describe("parallax and idle mode", () => {
     await page.mouse.move(320, 300);
     await page.waitForTimeout(3500);
     expect(await idle()).toBe(false);
-    await expect.poll(idle, { timeout: 4000 }).toBe(true);
+    await expect.poll(idle, { timeout: 15_000 }).toBe(true);
     const faded = await page.locator(".side-nav").evaluate((el) => getComputedStyle(el).pointerEvents);
     expect(faded).toBe("none");
     await page.mouse.move(10, 10);

@@ -164,7 +164,7 @@ describe("update banner", () => {
     await page.waitForFunction(
       () => document.querySelector(".update-banner-button")?.textContent === "Actualizar Ahora",
       null,
-      { timeout: 2000 },
+      { timeout: 10_000 },
     );
     expect(await button.isDisabled()).toBe(false);
     await button.click();
