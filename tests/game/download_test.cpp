@@ -11,6 +11,7 @@
 #include "base/runtime.h"
 #include "support/raw_peer.h"
 #include "support/temp_dir.h"
+#include "support/game_world.h"
 #include "support/world.h"
 #include "support/files.h"
 
@@ -31,23 +32,16 @@ std::string random_bytes(std::size_t n) {
   return s;
 }
 
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public test::GameWorldTest {
  protected:
   void SetUp() override {
-    world().reset();
+    GameWorldTest::SetUp();
     world().set_fixtures(served_.path());
-    client_ = http::Client::create().value();
   }
-  static vt::test::World& world() { return vt::test::shared_world(); }
   // A file the world serves at /static/<name>; answers its address.
   std::string serve(const std::string& name, const std::string& data) {
     put_file(served_ / name, data);
     return world().url("/static/" + name);
-  }
-  std::vector<std::string> statuses() const {
-    std::vector<std::string> out;
-    for (const auto& p : events_.payloads_of("launch-status")) out.push_back(p.get<std::string>());
-    return out;
   }
   std::vector<json> ranges() {
     std::vector<json> out;
@@ -56,7 +50,7 @@ class DownloadTest : public ::testing::Test {
   }
   Status fetch(const std::string& url, const fs::path& dest, std::optional<std::string> label = {},
                const DownloadHooks& hooks = {}, const std::optional<FileCheck>& check = {}) {
-    return download_file(*client_, url, dest, &app_, std::move(label), check, hooks);
+    return download_file(*client, url, dest, &app, std::move(label), check, hooks);
   }
   // A download cut off after `at` bytes, as a killed launcher leaves it: the
   // temporary file and its record. The world's log starts afresh.
@@ -78,11 +72,8 @@ class DownloadTest : public ::testing::Test {
   }
 
   vt::test::TempDir served_;
-  vt::test::TempDir data_;
-  RecordingEventSink events_;
-  Runtime runtime_{1};
-  App app_{events_, runtime_};
-  std::unique_ptr<http::Client> client_;
+  // Where the downloads land, away from the game folders the rig makes.
+  fs::path data_ = tmp / "data";
 };
 
 TEST_F(DownloadTest, FirstDownloadFetchesWholeFileWithoutRangeAndReplacesTheOldOne) {
@@ -341,13 +332,13 @@ TEST_F(DownloadTest, AValidatorThatIsNotUtf8IsNotRecorded) {
 // A host that sends a few bytes at a time holds the launch no longer than a
 // silent one; what arrived is kept for the next attempt.
 TEST_F(DownloadTest, TrickleBelowAKibibytePerWindowIsAStall) {
-  const auto client = http::Client::create({.stall_timeout = std::chrono::seconds(1)}).value();
+  const auto slow_client = http::Client::create({.stall_timeout = std::chrono::seconds(1)}).value();
   const std::string data = random_bytes(8000);
   const auto url = serve("slow.jar", data);
 
   world().script({{"path", "/static/slow.jar"}, {"trickle", {{"bytes", 32}, {"every_ms", 100}}}, {"times", 1}});
   const auto start = std::chrono::steady_clock::now();
-  auto slow = download_file(*client, url, data_ / "slow.jar");
+  auto slow = download_file(*slow_client, url, data_ / "slow.jar");
   const auto waited = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(slow.ok());
   EXPECT_EQ(slow.error().rfind("Chunk error: " + quoted_path(data_ / "slow.jar.tmp") +
@@ -454,7 +445,7 @@ TEST_F(DownloadTest, NoProgressWithoutLabelHandleOrKnownLength) {
     world().reset();
     if (c.chunked) world().script({{"path", "/static/p.bin"}, {"chunked", true}});
     const auto dest = data_ / c.what;
-    auto r = download_file(*client_, c.url, dest, c.with_app ? &app_ : nullptr, c.label);
+    auto r = download_file(*client, c.url, dest, c.with_app ? &app : nullptr, c.label);
     ASSERT_TRUE(r.ok()) << c.what << ": " << r.error();
     EXPECT_EQ(fs::file_size(dest), c.url == url ? data.size() : 0u) << c.what;
     EXPECT_TRUE(statuses().empty()) << c.what;

@@ -6,27 +6,20 @@
 
 #include "base/runtime.h"
 
-#include "support/world.h"
+#include "support/game_world.h"
 
 namespace vt {
 namespace {
 
 using std::chrono::milliseconds;
 
-class FetchWithRetryTest : public ::testing::Test {
+class FetchWithRetryTest : public test::GameWorldTest {
  protected:
-  void SetUp() override {
-    world().reset();
-    client_ = http::Client::create().value();
-  }
-  static vt::test::World& world() { return vt::test::shared_world(); }
   Result<http::Response> fetch(const std::string& url, std::uint32_t retries) {
-    return fetch_with_retry(*client_, url, retries,
+    return fetch_with_retry(*client, url, retries,
                             {.sleep = [this](milliseconds d) { pauses_.push_back(d); },
                              .log_line = [this](const std::string& l) { lines_.push_back(l); }});
   }
-
-  std::unique_ptr<http::Client> client_;
   std::vector<milliseconds> pauses_;
   std::vector<std::string> lines_;
 };
@@ -107,7 +100,7 @@ TEST_F(FetchWithRetryTest, SecondAttemptAnswersAfterHalfASecondOnStandardError) 
   const std::string url = world().url("/x");
   ::testing::internal::CaptureStderr();
   const auto start = std::chrono::steady_clock::now();
-  auto r = fetch_with_retry(*client_, url, 3);  // the real pause and standard error
+  auto r = fetch_with_retry(*client, url, 3);  // the real pause and standard error
   const auto waited = std::chrono::steady_clock::now() - start;
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(r.ok()) << r.error();
@@ -126,7 +119,7 @@ TEST_F(FetchWithRetryTest, PauseInsideARuntimeTaskEndsOnASingleWorkerRuntime) {
   std::promise<std::chrono::steady_clock::duration> done;
   runtime.spawn([&] {
     const auto start = std::chrono::steady_clock::now();
-    auto r = fetch_with_retry(*client_, "http://127.0.0.1:1/x", 1, {.log_line = [](const std::string&) {}});
+    auto r = fetch_with_retry(*client, "http://127.0.0.1:1/x", 1, {.log_line = [](const std::string&) {}});
     EXPECT_FALSE(r.ok());
     done.set_value(std::chrono::steady_clock::now() - start);
   });
