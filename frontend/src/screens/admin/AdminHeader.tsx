@@ -1,0 +1,42 @@
+// The panel's header: its title, the two tabs and the way back to the launcher.
+import type { AdminPanelStore } from "./adminPanel";
+import { primaryButton, secondaryButton } from "./styles";
+
+export default function AdminHeader(props: { panel: AdminPanelStore }) {
+  const panel = props.panel;
+  return (
+    <div
+      style={{
+        padding: "1rem 2rem",
+        background: "#121214",
+        "border-bottom": "1px solid #27272a",
+        display: "flex",
+        "align-items": "center",
+        gap: "1rem",
+      }}
+    >
+      <h2 style={{ color: "#fff", "font-size": "1.2rem", "margin-right": "2rem" }}>Panel de Control</h2>
+      <button
+        class="tab-modpacks"
+        style={panel.tab() === "modpacks" ? primaryButton : secondaryButton}
+        onClick={() => panel.enterTab("modpacks")}
+      >
+        Modpacks
+      </button>
+      <button
+        class="tab-ads"
+        style={panel.tab() === "ads" ? primaryButton : secondaryButton}
+        onClick={() => panel.enterTab("ads")}
+      >
+        Anuncios
+      </button>
+      <button
+        class="admin-back"
+        style={{ ...secondaryButton, "margin-left": "auto" }}
+        onClick={() => panel.backToLauncher()}
+      >
+        Volver al Launcher
+      </button>
+    </div>
+  );
+}
