@@ -1,5 +1,5 @@
 // The panel's header: its title, the two tabs and the way back to the launcher.
-import type { AdminPanelStore } from "./adminPanel";
+import type { AdminPanelStore } from "./panelStore";
 import { primaryButton, secondaryButton } from "./styles";
 
 export default function AdminHeader(props: { panel: AdminPanelStore }) {

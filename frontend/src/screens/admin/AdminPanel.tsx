@@ -1,6 +1,6 @@
 // The operator panel: the header, the session's notice and the shown tab's boxes.
 import { Show } from "solid-js";
-import { createAdminPanel } from "./adminPanel";
+import { createAdminPanel } from "./panelStore";
 import AdminHeader from "./AdminHeader";
 import AdsTab from "./AdsTab";
 import PackDetails from "./PackDetails";

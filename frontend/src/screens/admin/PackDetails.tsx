@@ -1,7 +1,7 @@
 // The selected pack: its thumbnail and details to edit, its actions and its files.
 import { Show } from "solid-js";
 import { modpackThumbnailUrl } from "../../api/server";
-import type { AdminPanelStore } from "./adminPanel";
+import type { AdminPanelStore } from "./panelStore";
 import JavaSelect from "./JavaSelect";
 import PackFilesCards from "./PackFilesCards";
 import { card, dangerButton, field, primaryButton, secondaryButton } from "./styles";

@@ -1,5 +1,5 @@
 // The new-pack form under the pack list: a title and a Java version.
-import type { AdminPanelStore } from "./adminPanel";
+import type { AdminPanelStore } from "./panelStore";
 import JavaSelect from "./JavaSelect";
 import { card, field, primaryButton, secondaryButton } from "./styles";
 

@@ -1,7 +1,7 @@
 // The sidebar: the server's packs, one row each, and the new-pack form.
 import { For, Show } from "solid-js";
 import { modpackThumbnailUrl } from "../../api/server";
-import type { AdminPanelStore } from "./adminPanel";
+import type { AdminPanelStore } from "./panelStore";
 import PackForm from "./PackForm";
 import { packTitle } from "./rules";
 import { primaryButton } from "./styles";
