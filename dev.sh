@@ -163,20 +163,31 @@ build_tree() {
   return "$status"
 }
 
-# The native tests under AddressSanitizer and UBSan, stopping at the first
-# report. The tests that open real windows (shell and screens) are left out:
-# they run in the main run only.
-run_sanitized_tests() {
+# The native tests under AddressSanitizer and UBSan. The tests that open real
+# windows (shell and screens) are left out: they run in build/ only.
+build_sanitized() {
   log "sanitizer build in $BUILD_ASAN"
-  configure_tree "$BUILD_ASAN" -DCMAKE_C_FLAGS="$SANITIZE_FLAGS" -DCMAKE_CXX_FLAGS="$SANITIZE_FLAGS" \
+  configure_tree "$BUILD_ASAN" -DVT_WERROR=ON -DCMAKE_C_FLAGS="$SANITIZE_FLAGS" -DCMAKE_CXX_FLAGS="$SANITIZE_FLAGS" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" || return 1
-  build_tree "$BUILD_ASAN" || return 1
+  # Only what this run starts: the window tests' programs and the launcher are
+  # not built here (the tool is: some tests run it).
+  local targets=(vantorine-invoke) dir area
+  for dir in "$ROOT"/tests/*/; do
+    area="$(basename "$dir")"
+    case "$area" in shell | screens) continue ;; esac
+    if find "$dir" -name '*_test.cpp' | grep -q .; then targets+=("tests_$area"); fi
+  done
+  build_tree "$BUILD_ASAN" "${targets[@]}"
+}
+
+# Every other native test, stopping at the first report.
+run_sanitized_tests() {
   local out="$BUILD_ASAN/sanitized-tests.log" status=0
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     LSAN_OPTIONS="suppressions=$ROOT/config/lsan.supp:print_suppressions=0" \
     ctest --test-dir "$BUILD_ASAN" --output-on-failure -j"$(nproc)" --timeout 900 \
-    -LE '^(shell|screens)$' >"$out" 2>&1 || status=$?
+    -LE '^(shell|screens)$' -E '^tests_(shell|screens)_NOT_BUILT$' >"$out" 2>&1 || status=$?
   # Only the failures and the count; the whole run is in the log.
   grep -E '\*\*\*(Failed|Exception|Timeout|Not Run)' "$out" || true
   log "sanitizer tests: $(grep -E '^[0-9]+% tests passed' "$out" | tail -1 || echo 'no summary') (log: $out)"
@@ -184,6 +195,7 @@ run_sanitized_tests() {
 }
 
 build_fuzzers() {
+  log "fuzz build in $BUILD_FUZZ"
   configure_tree "$BUILD_FUZZ" -DVT_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS="$FUZZ_FLAGS" -DCMAKE_CXX_FLAGS="$FUZZ_FLAGS" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" || return 1
@@ -194,7 +206,6 @@ build_fuzzers() {
 # inputs go to build-fuzz/corpus/, a crashing input to build-fuzz/crashes/.
 run_fuzzers() {
   local seconds="$1" status=0
-  log "fuzz build in $BUILD_FUZZ"
   build_fuzzers || return 1
   local names=() src
   for src in "$ROOT"/tests/fuzz/*_fuzz.cpp; do
@@ -357,19 +368,26 @@ cmd_test() {
     use_world_port "$(free_port "$TEST_WORLD_PORT")"
     log "stand-in world port for the tests: $WORLD_PORT"
   fi
-  local status=0 page_line=""
+  local status=0 page_line="" page_log="$BUILD/page-tests.log" page_pid=""
   if [ -f "$ROOT/frontend/package.json" ]; then
     ensure_frontend
-    cd "$ROOT/frontend"
-    local page_log="$BUILD/page-tests.log"
-    mkdir -p "$BUILD"
-    if ! npm run --silent test:ci 2>&1 | tee "$page_log"; then status=1; fi
+    # The browser tests spend most of their time waiting on the page's
+    # timers, so the native trees build meanwhile, below them in priority.
+    log "page tests (log: $page_log)"
+    (cd "$ROOT/frontend" && VANTORINE_PAGE_BUILT=1 npm run --silent test:ci >"$page_log" 2>&1) &
+    page_pid=$!
+  fi
+  # The tests that need no window run once, in the sanitizer tree; build/
+  # builds only the launcher and the window tests. Warnings fail both.
+  local built=0
+  (renice -n 10 "$BASHPID" >/dev/null && build_test_trees) || built=1
+  if [ -n "$page_pid" ]; then
+    wait "$page_pid" || status=1
+    cat "$page_log"
     page_line="$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$page_log" | tail -1 || true)"
     [ -n "$page_line" ] || { status=1; page_line="0 passed, 1 failed"; }
-    cd "$ROOT"
   fi
-  # Warnings fail the test build.
-  build_native -DVT_WERROR=ON
+  [ "$built" -eq 0 ] || return 1
   # Sanitizer and fuzz runs first, so the main ctest's summary still closes the run.
   if ! run_sanitized_tests; then status=1; fi
   if ! run_fuzzers "$FUZZ_CI_SECONDS"; then status=1; fi
@@ -379,8 +397,17 @@ cmd_test() {
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     runner=(xvfb-run -a -s "-screen 0 1920x1080x24")
   fi
-  if ! "${runner[@]}" ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600; then status=1; fi
+  if ! "${runner[@]}" ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600 \
+    -L '^(shell|screens)$'; then status=1; fi
   return "$status"
+}
+
+# The three native trees of the test run: build/ (launcher and window tests),
+# the sanitizer tree and the fuzz targets.
+build_test_trees() {
+  build_native -DVT_WERROR=ON -- vantorine tests_shell tests_screens || return 1
+  build_sanitized || return 1
+  build_fuzzers
 }
 
 cmd_fuzz() {

@@ -48,7 +48,10 @@ function vitest(name, config) {
 
 let passed = 0;
 let failed = 0;
-if (run("npx", ["vite", "build"]) !== 0) {
+// dev.sh builds the page itself before its native builds read it, and says so:
+// a second build here would rewrite the files while they are being embedded.
+const prebuilt = process.env.VANTORINE_PAGE_BUILT === "1";
+if (!prebuilt && run("npx", ["vite", "build"]) !== 0) {
   failed += 1;
 } else {
   const unit = vitest("unit");
