@@ -15,7 +15,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="$ROOT/build"
 BUILD_ASAN="$ROOT/build-asan"
 BUILD_FUZZ="$ROOT/build-fuzz"
-SANITIZE_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer"
+# GCC's may-be-uninitialized guesses misfire on std::regex once sanitized,
+# and this tree builds with warnings as errors; build/ still reports them.
+SANITIZE_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -Wno-maybe-uninitialized"
 # libFuzzer needs clang; the fuzz tree is the only one built with it.
 FUZZ_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 # Seconds each fuzz target runs within ./dev.sh test.
