@@ -1,45 +1,27 @@
 // The launcher's home screen: the play section with its launch, and around
 // it the background, logos, account box, player count, side navigation,
 // advertisement, play time and the hidden key sequences.
-import { createMemo, createSignal, For, onMount, Show, type JSX } from "solid-js";
+import { createMemo, createSignal, onMount, Show, type JSX } from "solid-js";
 import { useNavigate } from "@solidjs/router";
 import { getAccounts, type AccountInfo } from "../../api/accounts";
-import { GAME_EXITED, GAME_LOG, LAUNCH_STATUS, launchMinecraft, refreshPlayState } from "../../api/game";
-import { adImageUrl, apiUrl, getModpackInfo } from "../../api/server";
-import {
-  API_BASE,
-  AVATAR_SERVICE_URL,
-  CREATOR_ONE_NAME,
-  CREATOR_ONE_URL,
-  CREATOR_TWO_NAME,
-  CREATOR_TWO_URL,
-  DISCORD_URL,
-  GAME_SERVER_ADDRESS,
-  IMAGE_PROXY_URL,
-  LOGO_VIDEO_URL,
-  SHOP_URL,
-  STATUS_SERVICE_URL,
-  WEBSITE_URL,
-  X_URL,
-} from "../../config";
+import { GAME_EXITED, GAME_LOG, LAUNCH_STATUS, refreshPlayState } from "../../api/game";
+import { adImageUrl, apiUrl } from "../../api/server";
+import { GAME_SERVER_ADDRESS, LOGO_VIDEO_URL, STATUS_SERVICE_URL } from "../../config";
 import { openUrl } from "../../api/opener";
 import { useScope } from "../../core/scope";
-import { accountBox } from "./avatar";
+import AccountBox from "./AccountBox";
 import { KeySequences } from "./keySequences";
 import { launchStore } from "./launchStore";
-import { BUTTON_ON, formatPlayTime, playButton, statusLineText } from "./launchText";
-import { DiscordIcon, DocumentIcon, GearIcon, GlobeIcon, PencilIcon, ShopIcon, VideoIcon, XMarkIcon } from "./NavIcons";
+import { formatPlayTime } from "./launchText";
 import { fetchAdLink, fetchPlayerCount, playerCountUrl, type PlayerCount } from "./outside";
+import Parallax, { type ParallaxControls } from "./Parallax";
+import PlaySection from "./PlaySection";
+import SideNav from "./SideNav";
 import UpdateBanner from "../../components/UpdateBanner";
 import "./MainPage.css";
 
 export const PLAY_STATE_POLL_MS = 2000;
 export const IDLE_AFTER_MS = 5000;
-
-// A value put inside url("...") of a style rule.
-function cssUrl(url: string): string {
-  return `url("${url.replace(/["\\\n\r\f]/g, (c) => `\\${c.charCodeAt(0).toString(16)} `)}")`;
-}
 
 /** The alternate logo's looping video in golden mode. */
 function LogoVideo(props: { class: string }) {
@@ -73,29 +55,11 @@ export default function MainPage() {
 
   const activeAccount = createMemo(() => accounts().find((a) => a.isActive));
   const hasActive = () => activeAccount() !== undefined;
-  const statusText = () => statusLineText(store.launch(), hasActive());
-  const button = () => playButton(store.launch().status, store.running(), hasActive(), store.launching());
-  const newestLogLine = () => store.logTail()[store.logTail().length - 1] ?? "";
   // Built once per showing, so each showing fetches the banner anew.
   const adImage = adImageUrl(Date.now());
   // Left behind when the page is left: requests still on their way stop.
   const requests = new AbortController();
   scope.onDispose(() => requests.abort());
-
-  let background!: HTMLDivElement;
-
-  const press = () => {
-    void store.press({
-      apiBase: API_BASE,
-      hasActiveAccount: hasActive,
-      fetchModpackInfo: getModpackInfo,
-      launch: launchMinecraft,
-    });
-  };
-
-  const open = (url: string) => {
-    openUrl(url).catch((e) => console.error("Failed to open link:", e));
-  };
 
   const openAdLink = async () => {
     try {
@@ -107,28 +71,11 @@ export default function MainPage() {
     }
   };
 
-  // Parallax: the latest pointer position is painted at the next animation
-  // frame, as a transform only, so a burst of moves costs one style change.
-  let frame: number | undefined;
-  let pointerX = 0;
-  let pointerY = 0;
-  let width = window.innerWidth;
-  let height = window.innerHeight;
-  const paintBackground = () => {
-    frame = undefined;
-    const x = (pointerX / width - 0.5) * 2;
-    const y = (pointerY / height - 0.5) * 2;
-    background.style.transform = `translate(${x * -15}px, ${y * -15}px) scale(1.05)`;
-  };
-  scope.onDispose(() => {
-    if (frame !== undefined) cancelAnimationFrame(frame);
-  });
+  let parallax!: ParallaxControls;
 
   let idleTimer: number | undefined;
   const onMouseMove = (e: MouseEvent) => {
-    pointerX = e.clientX;
-    pointerY = e.clientY;
-    if (frame === undefined) frame = requestAnimationFrame(paintBackground);
+    parallax.follow(e.clientX, e.clientY);
     setIdle(false);
     scope.clearTimer(idleTimer);
     idleTimer = scope.setTimeout(() => setIdle(true), IDLE_AFTER_MS);
@@ -174,10 +121,7 @@ export default function MainPage() {
     setUpdateCheckDue(true);
     scope.onWindow("keydown", onKeyDown);
     scope.onWindow("mousemove", onMouseMove);
-    scope.onWindow("resize", () => {
-      width = window.innerWidth;
-      height = window.innerHeight;
-    });
+    scope.onWindow("resize", () => parallax.resize());
   });
 
   const logo = (alt: string, cls: string): JSX.Element => (
@@ -196,35 +140,15 @@ export default function MainPage() {
     </Show>
   );
 
-  const navEntries: { label: string; icon: () => JSX.Element; go: () => void }[] = [
-    { label: "Ajustes", icon: GearIcon, go: () => navigate("/settings") },
-    { label: "Discord", icon: DiscordIcon, go: () => open(DISCORD_URL) },
-    { label: "Web", icon: GlobeIcon, go: () => open(WEBSITE_URL) },
-    { label: "Tienda", icon: ShopIcon, go: () => open(SHOP_URL) },
-    { label: "Normativa", icon: DocumentIcon, go: () => open(`${WEBSITE_URL}/normativa`) },
-    { label: "Twitter", icon: XMarkIcon, go: () => open(X_URL) },
-    { label: CREATOR_ONE_NAME, icon: VideoIcon, go: () => open(CREATOR_ONE_URL) },
-    { label: CREATOR_TWO_NAME, icon: VideoIcon, go: () => open(CREATOR_TWO_URL) },
-  ];
-
   return (
     <div class="launcher-layout" classList={{ "idle-mode": idle(), "golden-mode": golden() }} data-screen="MainPage">
-      <div class="parallax-bg" ref={background} style={{ transform: "translate(0px, 0px) scale(1.05)" }} />
+      <Parallax scope={scope} controls={(c) => (parallax = c)} />
 
       <UpdateBanner ready={updateCheckDue()} />
 
       <div class="idle-logo-container">{logo("Vantorine Big Logo", "idle-logo")}</div>
 
-      <nav class="side-nav">
-        <For each={navEntries}>
-          {(entry) => (
-            <div class="nav-item" onClick={entry.go}>
-              {entry.icon()}
-              <span class="nav-label">{entry.label}</span>
-            </div>
-          )}
-        </For>
-      </nav>
+      <SideNav navigate={navigate} />
 
       <div class="debug-actions">
         <span class="technical-info">Playtime: {formatPlayTime(store.playSeconds())}</span>
@@ -238,91 +162,14 @@ export default function MainPage() {
         </div>
       </Show>
 
-      <Show when={activeAccount()}>
-        {(account) => {
-          const box = () => accountBox(account(), IMAGE_PROXY_URL);
-          return (
-            <div class="user-profile glass">
-              <div
-                class="avatar-container"
-                classList={{ clickable: box().clickable }}
-                title={box().clickable ? "Cambiar Skin" : ""}
-                onClick={() => {
-                  if (box().clickable) navigate("/skin-selector");
-                }}
-              >
-                <Show
-                  when={box().skinImage}
-                  fallback={<img class="user-avatar" src={`${AVATAR_SERVICE_URL}/avatar/steve`} alt="User Avatar" />}
-                >
-                  {(skin) => <div class="user-avatar custom-head-crop" style={{ "background-image": cssUrl(skin()) }} />}
-                </Show>
-                <Show when={box().clickable}>
-                  <div class="avatar-edit-overlay">
-                    <PencilIcon />
-                  </div>
-                </Show>
-              </div>
-              <div class="user-details">
-                <span class="username">{box().name}</span>
-                <span class="account-type">{box().kind}</span>
-              </div>
-            </div>
-          );
-        }}
-      </Show>
+      <AccountBox account={activeAccount()} onChangeSkin={() => navigate("/skin-selector")} />
 
       <div class="server-stats glass">
         <div class="stats-title">Jugadores</div>
         <div class="stats-count">{playerCount() ? `${playerCount()!.online}/${playerCount()!.maxPlayers}` : "/"}</div>
       </div>
 
-      <div class="play-section">
-        <div class="status-indicator">
-          <Show
-            when={store.launch().status === "error"}
-            fallback={
-              <Show when={statusText() !== ""}>
-                <div class="status-wrapper">
-                  <span class="status-msg">{statusText()}</span>
-                </div>
-              </Show>
-            }
-          >
-            <div class="error-box">
-              <span class="error-text">{statusText()}</span>
-              <button class="dismiss-btn" onClick={() => store.dismissError()}>
-                ✕
-              </button>
-            </div>
-          </Show>
-        </div>
-        <button class="play-button" disabled={!button().enabled} onClick={press}>
-          <img src={button().image} alt="JUGAR" class={button().ready ? "play-button-img" : undefined} />
-          {/* The hover picture is an element of its own, there only while ready:
-              a picture swapped in by the style sheet stayed drawn in WebKitGTK
-              after the button turned busy. */}
-          <Show when={button().ready}>
-            <img class="play-button-hover" src={BUTTON_ON} alt="" aria-hidden="true" />
-          </Show>
-        </button>
-      </div>
-
-      <Show when={store.launch().status === "working"}>
-        <div class="bottom-progress-container">
-          <div
-            class="bottom-progress-bar"
-            classList={{ indeterminate: store.percent() === null }}
-            style={{ width: store.percent() === null ? undefined : `${store.percent()}%` }}
-          />
-        </div>
-      </Show>
-
-      <Show when={store.running() && store.logTail().length > 0}>
-        <div class="minimal-log-line" title={newestLogLine()}>
-          <span class="log-prefix">LOG ›</span> {newestLogLine()}
-        </div>
-      </Show>
+      <PlaySection store={store} hasActiveAccount={hasActive} />
     </div>
   );
 }

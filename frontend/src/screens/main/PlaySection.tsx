@@ -1,0 +1,75 @@
+// The launch as the main page shows it: the status line or error box and the
+// play button, then the progress bar along the bottom and the newest log line.
+import { Show } from "solid-js";
+import { launchMinecraft } from "../../api/game";
+import { getModpackInfo } from "../../api/server";
+import { API_BASE } from "../../config";
+import type { LaunchStore } from "./launchStore";
+import { BUTTON_ON, playButton, statusLineText } from "./launchText";
+
+export default function PlaySection(props: { store: LaunchStore; hasActiveAccount: () => boolean }) {
+  const store = props.store;
+  const statusText = () => statusLineText(store.launch(), props.hasActiveAccount());
+  const button = () => playButton(store.launch().status, store.running(), props.hasActiveAccount(), store.launching());
+  const newestLogLine = () => store.logTail()[store.logTail().length - 1] ?? "";
+
+  const press = () => {
+    void store.press({
+      apiBase: API_BASE,
+      hasActiveAccount: props.hasActiveAccount,
+      fetchModpackInfo: getModpackInfo,
+      launch: launchMinecraft,
+    });
+  };
+
+  return (
+    <>
+      <div class="play-section">
+        <div class="status-indicator">
+          <Show
+            when={store.launch().status === "error"}
+            fallback={
+              <Show when={statusText() !== ""}>
+                <div class="status-wrapper">
+                  <span class="status-msg">{statusText()}</span>
+                </div>
+              </Show>
+            }
+          >
+            <div class="error-box">
+              <span class="error-text">{statusText()}</span>
+              <button class="dismiss-btn" onClick={() => store.dismissError()}>
+                ✕
+              </button>
+            </div>
+          </Show>
+        </div>
+        <button class="play-button" disabled={!button().enabled} onClick={press}>
+          <img src={button().image} alt="JUGAR" class={button().ready ? "play-button-img" : undefined} />
+          {/* The hover picture is an element of its own, there only while ready:
+              a picture swapped in by the style sheet stayed drawn in WebKitGTK
+              after the button turned busy. */}
+          <Show when={button().ready}>
+            <img class="play-button-hover" src={BUTTON_ON} alt="" aria-hidden="true" />
+          </Show>
+        </button>
+      </div>
+
+      <Show when={store.launch().status === "working"}>
+        <div class="bottom-progress-container">
+          <div
+            class="bottom-progress-bar"
+            classList={{ indeterminate: store.percent() === null }}
+            style={{ width: store.percent() === null ? undefined : `${store.percent()}%` }}
+          />
+        </div>
+      </Show>
+
+      <Show when={store.running() && store.logTail().length > 0}>
+        <div class="minimal-log-line" title={newestLogLine()}>
+          <span class="log-prefix">LOG ›</span> {newestLogLine()}
+        </div>
+      </Show>
+    </>
+  );
+}
