@@ -103,6 +103,19 @@ const callsOf = (page: Page, cmd: string) =>
   page.evaluate((c) => (window as any).__fake.calls.filter((x: { cmd: string }) => x.cmd === c), cmd);
 
 const statusText = (page: Page) => page.evaluate(() => document.querySelector(".status-indicator")?.textContent ?? "");
+// Every text the status line shows from here on. "Launched!" lasts only until
+// the next play-state poll, which may come a moment after a quick answer, so
+// a check that polls for the text can miss it.
+async function watchStatus(page: Page) {
+  await page.evaluate(() => {
+    const seen: string[] = [];
+    (window as any).__statusSeen = seen;
+    const section = document.querySelector(".play-section")!;
+    const record = () => seen.push(section.querySelector(".status-indicator")?.textContent ?? "");
+    new MutationObserver(record).observe(section, { childList: true, characterData: true, subtree: true });
+  });
+  return () => page.evaluate(() => (window as any).__statusSeen as string[]);
+}
 const buttonState = (page: Page) =>
   page.evaluate(() => {
     const b = document.querySelector<HTMLButtonElement>(".play-button")!;
@@ -259,8 +272,9 @@ describe("a scripted launch", () => {
       vt_launcher_settings: JSON.stringify({ gameDirectory: "%appdata%/otra" }),
     };
     const page = await openMain({ launch_minecraft: { ok: "Minecraft launched!" } }, stored);
+    const shown = await watchStatus(page);
     await page.locator(".play-button").click();
-    await expect.poll(() => statusText(page)).toBe("Launched!");
+    await expect.poll(shown).toContain("Launched!");
     const [call] = await callsOf(page, "launch_minecraft");
     expect(call.args.mcSettings).toEqual({
       resolutionWidth: 1600,
@@ -608,8 +622,9 @@ describe("outside services", () => {
       { launch_minecraft: { ok: "Minecraft launched!" } },
       { selectedModpackId: "vantorine-main", disabledOptionalMods: JSON.stringify(["m-shaders", "elsewhere"]) },
     );
+    const shown = await watchStatus(page);
     await page.locator(".play-button").click();
-    await expect.poll(() => statusText(page)).toBe("Launched!");
+    await expect.poll(shown).toContain("Launched!");
     const [call] = await callsOf(page, "launch_minecraft");
     expect(call.args).toMatchObject({
       apiBase: `${ctx.world.url}/server`,
