@@ -141,10 +141,22 @@ export async function screensSeen(page: Page): Promise<string[]> {
 
 /** The screen shown once no transition runs any more. */
 export async function settledScreen(page: Page): Promise<{ path: string; screen: string | null }> {
-  await page.waitForFunction(() => {
-    const kids = document.querySelectorAll(".app-container > *");
-    return kids.length === 1 && !/page-fade/.test(kids[0].className);
-  });
+  try {
+    await page.waitForFunction(() => {
+      const kids = document.querySelectorAll(".app-container > *");
+      return kids.length === 1 && !/page-fade/.test(kids[0].className);
+    });
+  } catch (e) {
+    // What stayed on screen says which transition never ended.
+    const shown = await page
+      .evaluate(() =>
+        [...document.querySelectorAll(".app-container > *")].map(
+          (k) => `${k.getAttribute("data-screen")} [${k.className}] opacity ${getComputedStyle(k).opacity}`,
+        ),
+      )
+      .catch(() => []);
+    throw new Error(`${(e as Error).message}; on screen: ${shown.join(" | ") || "nothing"}`);
+  }
   return page.evaluate(() => ({
     path: location.pathname,
     screen: document.querySelector(".app-container > *")?.getAttribute("data-screen") ?? null,
