@@ -204,11 +204,10 @@ build_fuzzers() {
   build_tree "$BUILD_FUZZ" fuzzers
 }
 
-# Every fuzz target for SECONDS, as many at once as there are cores. New
-# inputs go to build-fuzz/corpus/, a crashing input to build-fuzz/crashes/.
+# Every fuzz target, already built, for SECONDS, as many at once as there are
+# cores. New inputs go to build-fuzz/corpus/, a crashing input to build-fuzz/crashes/.
 run_fuzzers() {
   local seconds="$1" status=0
-  build_fuzzers || return 1
   local names=() src
   for src in "$ROOT"/tests/fuzz/*_fuzz.cpp; do
     src="$(basename "$src")"
@@ -415,6 +414,7 @@ build_test_trees() {
 cmd_fuzz() {
   case "$1" in '' | *[!0-9]*) echo "usage: $0 fuzz [SECONDS]" >&2; exit 2 ;; esac
   ensure_packages
+  build_fuzzers || exit 1
   run_fuzzers "$1"
 }
 
