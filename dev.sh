@@ -172,8 +172,8 @@ build_sanitized() {
   configure_tree "$BUILD_ASAN" -DVT_WERROR=ON -DCMAKE_C_FLAGS="$SANITIZE_FLAGS" -DCMAKE_CXX_FLAGS="$SANITIZE_FLAGS" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" || return 1
   # Only what this run starts: the window tests' programs and the launcher are
-  # not built here (the tool is: some tests run it).
-  local targets=(vantorine-invoke) dir area
+  # not built here (a test program brings the programs it runs).
+  local targets=() dir area
   for dir in "$ROOT"/tests/*/; do
     area="$(basename "$dir")"
     case "$area" in shell | screens) continue ;; esac
