@@ -10,6 +10,9 @@ export default defineConfig({
     // 30 s on two busy cores, and the waits inside have limits of their own.
     testTimeout: 180_000,
     hookTimeout: 180_000,
+    // Polls wait as long as Playwright's own waits (30 s): the default of
+    // one second fails on a busy machine.
+    expect: { poll: { timeout: 30_000 } },
     fileParallelism: false,
     globalSetup: ["tests/page/browserServer.ts"],
   },

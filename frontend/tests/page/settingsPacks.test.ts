@@ -275,7 +275,7 @@ describe("entries", () => {
     await script({ path: "/server/api/modpack/info", times: 1, delay_ms: 1000 });
     const page = await openTab("mods", { selectedModpackId: "alba" });
     await page.click('.settings-tab-button[data-tab-id="java"]');
-    await page.waitForFunction(() => localStorage.getItem("enabledOptionalMods") !== null, null, { timeout: 5000 });
+    await page.waitForFunction(() => localStorage.getItem("enabledOptionalMods") !== null);
     expect(await stored(page, "enabledOptionalMods")).toEqual(["minimap", "iris", "shapeless", "faithful", "bsl"]);
     await page.waitForTimeout(300);
     expect(await requested("/modrinth/v2/")).toEqual([]);
