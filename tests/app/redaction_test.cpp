@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kToken = "tok-edge-4f1c9a77";
 constexpr const char* kPlain = "plain-visitor-77";
 
-struct Harness {
+struct RedactionHarness {
   RecordingEventSink sink;
   Runtime runtime{2};
   App app{sink, runtime};
@@ -73,7 +73,7 @@ TEST(RedactionAtTheEdge, AnswersOfTheTableCarryNoRememberedSecret) {
   for (const std::string text : {kToken, kPlain}) {
     test::TempDir roaming;
     test::ScopedEnv xdg("XDG_DATA_HOME", roaming.path().string());
-    Harness h;
+    RedactionHarness h;
     for (const auto& c : kAnswers) {
       SCOPED_TRACE(std::string(c.what) + " with " + text);
       auto answer = h.call(c.command, c.args(text));
@@ -97,7 +97,7 @@ TEST(RedactionAtTheEdge, EventsCarryNoRememberedSecret) {
   };
   for (const std::string text : {kToken, kPlain}) {
     SCOPED_TRACE(text);
-    Harness h;
+    RedactionHarness h;
     h.app.emit("progress", payload(text));
     h.app.events().emit("login-error", "failed: " + text);
     auto events = h.sink.events();

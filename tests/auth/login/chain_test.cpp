@@ -16,11 +16,11 @@ namespace vt {
 namespace {
 
 using login_test::call_command;
+using login_test::kUuid;
 using login_test::LoginWorldTest;
 using login_test::ms_account;
 using login_test::requests_to;
 
-const char* kUuid = "0f4e2c1a-9b8d-4e7f-a1b2-c3d4e5f60718";
 
 // The redirect address the stand-in authorize page sends the window on to.
 std::string follow_authorize_page(const std::string& authorize_url) {

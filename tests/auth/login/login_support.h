@@ -29,6 +29,8 @@
 namespace vt::login_test {
 
 inline constexpr const char* kMarker = "VTSECRET";
+// The profile id the stand-in services sign every test account in as.
+inline constexpr const char* kUuid = "0f4e2c1a-9b8d-4e7f-a1b2-c3d4e5f60718";
 
 class FakeWindowHost : public WindowHost {
  public:

@@ -10,19 +10,19 @@
 namespace vt {
 namespace {
 
+using login_test::kUuid;
 using login_test::LoginWorldTest;
 using login_test::ms_account;
 using login_test::requests_to;
 
-const char* kUuid = "0f4e2c1a-9b8d-4e7f-a1b2-c3d4e5f60718";
-const char* kLiveMc = "VTSECRET-live-mc-0201";
+const char* kLookLiveMc = "VTSECRET-live-mc-0201";
 const char* kRefresh = "VTSECRET-seed-refresh-0201";
 
 class Look : public LoginWorldTest {
  protected:
   void seed_active(std::optional<std::string> refresh = std::string(kRefresh)) {
-    world().set_state({{"signin_mc_tokens", {kLiveMc}}});
-    t.seed({ms_account(kUuid, std::move(refresh), std::string(kLiveMc))}, kUuid);
+    world().set_state({{"signin_mc_tokens", {kLookLiveMc}}});
+    t.seed({ms_account(kUuid, std::move(refresh), std::string(kLookLiveMc))}, kUuid);
   }
   std::string skin_file(const std::string& bytes) {
     auto path = t.home / "skin.png";
@@ -61,7 +61,7 @@ TEST_F(Look, UploadsTheSkinAsVariantThenFileAndRenewsTheAccount) {
   EXPECT_EQ(seen[0]["size"], bytes.size());
   auto upload = requests_to(world().log(), "/minecraft/profile/skins");
   ASSERT_EQ(upload.size(), 1u);
-  EXPECT_EQ(upload[0]["headers"]["authorization"], std::string("Bearer ") + kLiveMc);
+  EXPECT_EQ(upload[0]["headers"]["authorization"], std::string("Bearer ") + kLookLiveMc);
   // Renewed afterwards: the stored account shows the new skin.
   auto stored = t.stored();
   ASSERT_EQ(stored.size(), 1u);
@@ -114,7 +114,7 @@ TEST_P(CapeChange, PicksTheRequestByTheCapeId) {
   if (c.method == "PUT") {
     EXPECT_EQ(sent[0]["headers"]["content-type"], "application/json");
   }
-  EXPECT_EQ(sent[0]["headers"]["authorization"], std::string("Bearer ") + kLiveMc);
+  EXPECT_EQ(sent[0]["headers"]["authorization"], std::string("Bearer ") + kLookLiveMc);
   if (c.error.empty()) {
     EXPECT_TRUE(s) << s.error();
     auto stored = t.stored();

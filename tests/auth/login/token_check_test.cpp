@@ -7,11 +7,11 @@
 namespace vt {
 namespace {
 
+using login_test::kUuid;
 using login_test::LoginWorldTest;
 using login_test::ms_account;
 using login_test::requests_to;
 
-const char* kUuid = "0f4e2c1a-9b8d-4e7f-a1b2-c3d4e5f60718";
 const char* kSeedRefresh = "VTSECRET-seed-refresh-0101";
 const char* kStaleMc = "VTSECRET-stale-mc-0101";
 const char* kLiveMc = "VTSECRET-live-mc-0101";

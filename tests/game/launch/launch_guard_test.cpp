@@ -82,7 +82,7 @@ TEST_F(LaunchGuardTest, ALaunchIsRefusedWhileAnotherProcessHoldsTheLockAndRunsOn
     // Another launcher process in the middle of its launch.
     auto lock = platform::FileLock::try_lock(*lock_file);
     char held = lock.ok() && lock.value() ? 1 : 0;
-    (void)!write(ready[1], &held, 1);
+    (void)!::write(ready[1], &held, 1);
     for (;;) pause();
   }
   close(ready[1]);

@@ -6,7 +6,7 @@ namespace vt {
 namespace {
 
 namespace fs = std::filesystem;
-json J(std::string_view text) { return json::parse(text); }
+json parsed(std::string_view text) { return json::parse(text); }
 
 TEST(LibraryRules, DecideForWindows) {
   struct Case {
@@ -34,12 +34,12 @@ TEST(LibraryRules, DecideForWindows) {
        R"({"rules":[{"action":"disallow"},{"action":"allow","os":{"name":"windows"}},{"action":"disallow","os":{"name":"linux"}}]})",
        true},
   };
-  for (const auto& c : cases) EXPECT_EQ(library_allowed(J(c.library), "windows"), c.allowed) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(library_allowed(parsed(c.library), "windows"), c.allowed) << c.name;
 }
 
 TEST(LibraryFiles, ListsArtifactsThenNativesOfAllowedLibrariesAndSkipsUnusableEntries) {
   GameDirs dirs("/r");
-  auto version = J(R"({"libraries":[
+  auto version = parsed(R"({"libraries":[
     {"downloads":{"artifact":{"url":"u1","path":"a/one.jar"},
                   "classifiers":{"natives-windows":{"url":"n1","path":"a/one-natives-windows.jar"},
                                  "natives-osx":{"url":"x","path":"a/one-natives-osx.jar"}}}},
@@ -64,12 +64,12 @@ TEST(LibraryFiles, ListsArtifactsThenNativesOfAllowedLibrariesAndSkipsUnusableEn
       {"n4", "/r/libraries/d/four.jar", true},
   };
   EXPECT_EQ(got, want);
-  EXPECT_TRUE(library_files(J(R"({"libraries":{}})"), dirs, kWindowsTarget).empty());
+  EXPECT_TRUE(library_files(parsed(R"({"libraries":{}})"), dirs, kWindowsTarget).empty());
 }
 
 TEST(AssetObjects, SortedByNameWithUnsafeOrShortHashesSkipped) {
   GameDirs dirs("/r");
-  auto index = J(R"({"objects":{
+  auto index = parsed(R"({"objects":{
     "z/last.ogg":{"hash":"ffee"},
     "a/first.png":{"hash":"ab12"},
     "m/one-char":{"hash":"a"},
@@ -91,8 +91,8 @@ TEST(AssetObjects, SortedByNameWithUnsafeOrShortHashesSkipped) {
                                              "t/dotdot", "t/drive", "t/up", "z/last.ogg"}));
   EXPECT_EQ(dests, (std::vector<std::string>{"/r/assets/objects/ab/ab12 http://assets/ab/ab12", "-", "-", "-", "-",
                                              "-", "-", "-", "/r/assets/objects/ff/ffee http://assets/ff/ffee"}));
-  EXPECT_FALSE(asset_objects(J(R"({"map":{}})"), dirs, "x"));
-  EXPECT_FALSE(asset_objects(J(R"({"objects":[]})"), dirs, "x"));
+  EXPECT_FALSE(asset_objects(parsed(R"({"map":{}})"), dirs, "x"));
+  EXPECT_FALSE(asset_objects(parsed(R"({"objects":[]})"), dirs, "x"));
 }
 
 TEST(Progress, AssetPercentagesOfAHundredAndFiftyObjects) {
