@@ -166,10 +166,13 @@ build_tree() {
 }
 
 # The native tests under AddressSanitizer and UBSan. The tests that open real
-# windows (shell and screens) are left out: they run in build/ only.
+# windows (shell and screens) are left out: they run in build/ only. The test
+# programs are compiled a few files at a time, so the heavy headers are read
+# once per batch.
 build_sanitized() {
   log "sanitizer build in $BUILD_ASAN"
-  configure_tree "$BUILD_ASAN" -DVT_WERROR=ON -DCMAKE_C_FLAGS="$SANITIZE_FLAGS" -DCMAKE_CXX_FLAGS="$SANITIZE_FLAGS" \
+  configure_tree "$BUILD_ASAN" -DVT_WERROR=ON -DVT_UNITY_TESTS=ON \
+    -DCMAKE_C_FLAGS="$SANITIZE_FLAGS" -DCMAKE_CXX_FLAGS="$SANITIZE_FLAGS" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" || return 1
   # Only what this run starts: the window tests' programs and the launcher are
   # not built here (a test program brings the programs it runs).
