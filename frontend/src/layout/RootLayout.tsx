@@ -3,6 +3,7 @@ import { useLocation, useNavigate } from "@solidjs/router";
 import { Transition } from "solid-transition-group";
 import { KEY_SEQUENCE_RESET_MS, KeyBuffer } from "../core/keyBuffer";
 import { readSetupDone } from "../core/storage";
+import { endFade } from "./pageFade";
 import TitleBar from "./TitleBar";
 
 const ADMIN_SEQUENCE = "ADMIN";
@@ -49,7 +50,9 @@ export default function RootLayout(props: ParentProps) {
         <TitleBar />
       </Show>
       <div class="app-container">
-        <Transition name="page-fade">{props.children}</Transition>
+        <Transition name="page-fade" onEnter={endFade} onExit={endFade}>
+          {props.children}
+        </Transition>
       </div>
     </Show>
   );

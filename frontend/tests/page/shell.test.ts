@@ -255,6 +255,25 @@ describe("page-fade transition", () => {
     expect(last, JSON.stringify(frames)).toEqual({ screens: ["SettingsPage"], classes: [[]] });
   });
 
+  it("ends a fade that sends no end event, and the new screen takes the clicks", async () => {
+    const page = await h.open({ storage: DONE });
+    await settledScreen(page);
+    // No transition runs, so no transitionend comes, as when the class change
+    // falls into one style pass on a busy machine.
+    await page.addStyleTag({
+      content: ".page-fade-enter-active, .page-fade-exit-active { transition: none !important; }",
+    });
+    await navigateByLink(page, "/settings");
+    expect(await settledScreen(page)).toEqual({ path: "/settings", screen: "SettingsPage" });
+    const hit = await page.evaluate(() =>
+      document
+        .elementFromPoint(innerWidth / 2, innerHeight / 2)
+        ?.closest("[data-screen]")
+        ?.getAttribute("data-screen"),
+    );
+    expect(hit).toBe("SettingsPage");
+  });
+
   it("animates opacity and scale over 0.2 s", async () => {
     const page = await h.open({ storage: DONE });
     await settledScreen(page);
