@@ -169,11 +169,11 @@ build_tree() {
 }
 
 # The native tests under AddressSanitizer and UBSan: every one, the window
-# tests and the launcher they start too. The test programs are compiled a
-# few files at a time, so the heavy headers are read once per batch.
+# tests and the launcher they start too. Libraries and test programs are
+# compiled a few files at a time, so the heavy headers are read once per batch.
 build_sanitized() {
   log "sanitizer build in $BUILD_ASAN"
-  configure_tree "$BUILD_ASAN" -DVT_WERROR=ON -DVT_UNITY_TESTS=ON \
+  configure_tree "$BUILD_ASAN" -DVT_WERROR=ON -DVT_UNITY=ON \
     -DCMAKE_C_FLAGS="$SANITIZE_FLAGS" -DCMAKE_CXX_FLAGS="$SANITIZE_FLAGS" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$SANITIZE_OPT" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SANITIZE_OPT" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" || return 1
