@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Vantorine development commands.
 #   ./dev.sh start   build and start the launcher against the local stand-in world
-#   ./dev.sh test    the check, then build and run every test (native and page),
-#                    the native ones under AddressSanitizer and UBSan (build-asan/),
-#                    and each fuzz target for a short time (build-fuzz/)
+#   ./dev.sh test    the check, then build and run every test (native and page):
+#                    the window tests in build-window/, the others under
+#                    AddressSanitizer and UBSan (build-asan/), and each fuzz
+#                    target for a short time (build-fuzz/)
 #   ./dev.sh test quick   the page's unit tests and the native tests in build/ only
 #   ./dev.sh check   formatting (clang-format, Prettier), page types, shellcheck
 #   ./dev.sh format  rewrites the files the check reads in the committed format
@@ -14,6 +15,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="$ROOT/build"
 BUILD_ASAN="$ROOT/build-asan"
+BUILD_WINDOW="$ROOT/build-window"
 BUILD_FUZZ="$ROOT/build-fuzz"
 # GCC's may-be-uninitialized guesses misfire on std::regex once sanitized,
 # and this tree builds with warnings as errors; build/ still reports them.
@@ -168,34 +170,49 @@ build_tree() {
   return "$status"
 }
 
-# The native tests under AddressSanitizer and UBSan: every one, the window
-# tests and the launcher they start too. Libraries and test programs are
-# compiled a few files at a time, so the heavy headers are read once per batch.
+# The native tests under AddressSanitizer and UBSan. The tests that open real
+# windows (shell and screens) are left out: they run in build-window/ only.
+# Libraries and test programs are compiled a few files at a time, so the heavy
+# headers are read once per batch.
 build_sanitized() {
   log "sanitizer build in $BUILD_ASAN"
   configure_tree "$BUILD_ASAN" -DVT_WERROR=ON -DVT_UNITY=ON \
     -DCMAKE_C_FLAGS="$SANITIZE_FLAGS" -DCMAKE_CXX_FLAGS="$SANITIZE_FLAGS" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$SANITIZE_OPT" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SANITIZE_OPT" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" || return 1
-  # Only what this run starts (a test program brings the programs it runs).
-  local targets=() dir
+  # Only what this run starts: the window tests' programs and the launcher are
+  # not built here (a test program brings the programs it runs).
+  local targets=() dir area
   for dir in "$ROOT"/tests/*/; do
-    if find "$dir" -name '*_test.cpp' | grep -q .; then targets+=("tests_$(basename "$dir")"); fi
+    area="$(basename "$dir")"
+    case "$area" in shell | screens) continue ;; esac
+    if find "$dir" -name '*_test.cpp' | grep -q .; then targets+=("tests_$area"); fi
   done
   build_tree "$BUILD_ASAN" "${targets[@]}"
 }
 
-# Every native test in the sanitizer tree, each stopping at its first report;
-# the window tests on a private X server when there is no display.
+# Every other native test, stopping at the first report.
 run_sanitized_tests() {
-  local runner=()
-  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    runner=(xvfb-run -a -s "-screen 0 1920x1080x24")
-  fi
+  local out="$BUILD_ASAN/sanitized-tests.log" status=0
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     LSAN_OPTIONS="suppressions=$ROOT/config/lsan.supp:print_suppressions=0" \
-    "${runner[@]}" ctest --test-dir "$BUILD_ASAN" --output-on-failure -j"$(nproc)" --timeout 900
+    ctest --test-dir "$BUILD_ASAN" --output-on-failure -j"$(nproc)" --timeout 900 \
+    -LE '^(shell|screens)$' -E '^tests_(shell|screens)_NOT_BUILT$' >"$out" 2>&1 || status=$?
+  # Only the failures and the count; the whole run is in the log.
+  grep -E '\*\*\*(Failed|Exception|Timeout|Not Run)' "$out" || true
+  log "sanitizer tests: $(grep -E '^[0-9]+% tests passed' "$out" | tail -1 || echo 'no summary') (log: $out)"
+  return "$status"
+}
+
+# The launcher and the tests that open real windows, unsanitized: slowed by
+# the sanitizers, the launcher draws late enough for the main page's idle
+# timer to change what these tests look at. Batched like the sanitizer tree;
+# build/ stays the one built file by file.
+build_windowed() {
+  log "window tests' build in $BUILD_WINDOW"
+  configure_tree "$BUILD_WINDOW" -DVT_WERROR=ON -DVT_UNITY=ON || return 1
+  build_tree "$BUILD_WINDOW" vantorine tests_shell tests_screens
 }
 
 build_fuzzers() {
@@ -375,16 +392,17 @@ cmd_test() {
   local status=0 page_line="" page_log="$BUILD/page-tests.log" page_pid=""
   if [ -f "$ROOT/frontend/package.json" ]; then
     ensure_frontend
-    # The window tests of the sanitizer tree read the port the page was made for.
-    mkdir -p "$BUILD_ASAN"
-    cp "$BUILD/page-world-port" "$BUILD_ASAN/page-world-port"
+    # The window tests read the port the page was made for from their tree.
+    mkdir -p "$BUILD_WINDOW"
+    cp "$BUILD/page-world-port" "$BUILD_WINDOW/page-world-port"
     # The browser tests spend most of their time waiting on the page's
     # timers, so the native trees build meanwhile, below them in priority.
     log "page tests (log: $page_log)"
     (cd "$ROOT/frontend" && VANTORINE_PAGE_BUILT=1 npm run --silent test:ci >"$page_log" 2>&1) &
     page_pid=$!
   fi
-  # Every native test runs once, in the sanitizer tree; warnings fail the build.
+  # The tests that need no window run once, in the sanitizer tree;
+  # build-window/ builds only the launcher and the window tests. Warnings fail both.
   local built=0
   (renice -n 10 "$BASHPID" >/dev/null && build_test_trees) || built=1
   if [ -n "$page_pid" ]; then
@@ -394,16 +412,24 @@ cmd_test() {
     [ -n "$page_line" ] || { status=1; page_line="0 passed, 1 failed"; }
   fi
   [ "$built" -eq 0 ] || return 1
-  # The fuzz run first, so ctest's summary closes the run.
+  # Sanitizer and fuzz runs first, so the main ctest's summary still closes the run.
+  if ! run_sanitized_tests; then status=1; fi
   if ! run_fuzzers "$FUZZ_CI_SECONDS"; then status=1; fi
   # The page's line again, so both summaries close the run; ctest's is last.
   [ -z "$page_line" ] || echo "page: $page_line"
-  if ! run_sanitized_tests; then status=1; fi
+  local runner=()
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    runner=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  fi
+  if ! "${runner[@]}" ctest --test-dir "$BUILD_WINDOW" --output-on-failure -j"$(nproc)" --timeout 600 \
+    -L '^(shell|screens)$'; then status=1; fi
   return "$status"
 }
 
-# The native trees of the test run: the sanitizer tree and the fuzz targets.
+# The three native trees of the test run: the launcher and window tests, the
+# sanitizer tree and the fuzz targets.
 build_test_trees() {
+  build_windowed || return 1
   build_sanitized || return 1
   build_fuzzers
 }
