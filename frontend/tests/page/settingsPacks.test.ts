@@ -272,9 +272,28 @@ describe("entries", () => {
 
   it("stores the launch's list from an answer that arrives after the tab was left, and shows nothing of it", async () => {
     await setState({ modpack_list: PACKS, modpack_catalog: CATALOG });
-    await script({ path: "/server/api/modpack/info", times: 1, delay_ms: 1000 });
-    const page = await openTab("mods", { selectedModpackId: "alba" });
+    const page = await openSettings(ctx.h, {
+      storage: { selectedModpackId: "alba" },
+      responses: { open_mods_folder: { ok: null } },
+    });
+    // The tab asks for the description only once the list is in, so it is
+    // left after that; the answer is held until it was left.
+    let asked = false;
+    let answer!: () => void;
+    const answerNow = new Promise<void>((resolve) => (answer = resolve));
+    await page.route(
+      (url) => url.pathname === "/server/api/modpack/info",
+      async (route) => {
+        asked = true;
+        await answerNow;
+        await route.continue();
+      },
+    );
+    await showTab(page, "mods");
+    await expect.poll(() => asked).toBe(true);
     await page.click('.settings-tab-button[data-tab-id="java"]');
+    await page.waitForSelector('.settings-tab[data-tab="java"]');
+    answer();
     await page.waitForFunction(() => localStorage.getItem("enabledOptionalMods") !== null);
     expect(await stored(page, "enabledOptionalMods")).toEqual(["minimap", "iris", "shapeless", "faithful", "bsl"]);
     await page.waitForTimeout(300);
