@@ -90,8 +90,20 @@ describe("sign-in and registration", () => {
 
   it("registration closed: /register leads to /login; a wrong password shows the server's text, the right one the panel", async () => {
     await ctx.world.setState({ operator_can_register: false });
-    const page = await open("/register");
+    let checks = 0;
+    const page = await ctx.h.open({
+      path: "/register",
+      storage: DONE,
+      beforeLoad: async (p) => {
+        p.on("requestfinished", (r) => {
+          if (new URL(r.url()).pathname.endsWith("/api/auth/can-register")) checks++;
+        });
+      },
+    });
     await screenAt(page, "/login", "AdminLogin");
+    // The sign-in screen asks again on its own; answered while registration is
+    // opened below for the session, it would send the page back to /register.
+    await expect.poll(() => checks).toBe(2);
     await ctx.world.setState({ operator_can_register: true });
     await operatorSession(page, api);
     await ctx.world.setState({ operator_can_register: false });
