@@ -20,9 +20,10 @@ BUILD_FUZZ="$ROOT/build-fuzz"
 # GCC's may-be-uninitialized guesses misfire on std::regex once sanitized,
 # and this tree builds with warnings as errors; build/ still reports them.
 SANITIZE_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -Wno-maybe-uninitialized"
-# -O1, as the sanitizers' own guides advise, at half the compile time of
-# -O2; -g1 keeps the file and line of every frame in a report.
-SANITIZE_OPT="-O1 -g1 -DNDEBUG"
+# The test run's trees: -O1, as the sanitizers' own guides advise, at half
+# the compile time of -O2; -g1 keeps the file and line of every frame in a
+# report. build/ keeps RelWithDebInfo's -O2 -g.
+TEST_OPT="-O1 -g1 -DNDEBUG"
 # libFuzzer needs clang; the fuzz tree is the only one built with it.
 FUZZ_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 # Seconds each fuzz target runs within ./dev.sh test.
@@ -178,7 +179,7 @@ build_sanitized() {
   log "sanitizer build in $BUILD_ASAN"
   configure_tree "$BUILD_ASAN" -DVT_WERROR=ON -DVT_UNITY=ON \
     -DCMAKE_C_FLAGS="$SANITIZE_FLAGS" -DCMAKE_CXX_FLAGS="$SANITIZE_FLAGS" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$SANITIZE_OPT" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SANITIZE_OPT" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$TEST_OPT" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$TEST_OPT" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" || return 1
   # Only what this run starts: the window tests' programs and the launcher are
   # not built here (a test program brings the programs it runs).
@@ -211,7 +212,8 @@ run_sanitized_tests() {
 # build/ stays the one built file by file.
 build_windowed() {
   log "window tests' build in $BUILD_WINDOW"
-  configure_tree "$BUILD_WINDOW" -DVT_WERROR=ON -DVT_UNITY=ON || return 1
+  configure_tree "$BUILD_WINDOW" -DVT_WERROR=ON -DVT_UNITY=ON \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$TEST_OPT" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$TEST_OPT" || return 1
   build_tree "$BUILD_WINDOW" vantorine tests_shell tests_screens
 }
 
@@ -219,7 +221,7 @@ build_fuzzers() {
   log "fuzz build in $BUILD_FUZZ"
   configure_tree "$BUILD_FUZZ" -DVT_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS="$FUZZ_FLAGS" -DCMAKE_CXX_FLAGS="$FUZZ_FLAGS" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$SANITIZE_OPT" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SANITIZE_OPT" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$TEST_OPT" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$TEST_OPT" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" || return 1
   build_tree "$BUILD_FUZZ" fuzzers
 }
