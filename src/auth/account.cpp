@@ -8,10 +8,6 @@
 namespace vt {
 namespace {
 
-Err invalid_length(std::size_t n, std::string_view what) {
-  return err("invalid length " + std::to_string(n) + ", expected " + std::string(what));
-}
-
 Result<std::vector<Cape>> read_capes(const json& v) {
   if (!v.is_array()) return invalid_type(v, "a sequence");
   std::vector<Cape> out;

@@ -23,6 +23,10 @@ Err invalid_type(const json& found, std::string_view expected) {
   return err("invalid type: " + describe_json_value(found) + ", expected " + std::string(expected));
 }
 
+Err invalid_length(std::size_t n, std::string_view expected) {
+  return err("invalid length " + std::to_string(n) + ", expected " + std::string(expected));
+}
+
 Err missing_field(std::string_view key) { return err("missing field `" + std::string(key) + "`"); }
 
 Result<std::string> read_string(const json& v) {

@@ -20,6 +20,8 @@ std::string describe_json_value(const json& value);
 
 // "invalid type: <described value>, expected <expected>"
 Err invalid_type(const json& found, std::string_view expected);
+// "invalid length <n>, expected <expected>"
+Err invalid_length(std::size_t n, std::string_view expected);
 // "missing field `<key>`"
 Err missing_field(std::string_view key);
 

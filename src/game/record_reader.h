@@ -38,10 +38,6 @@ Field<R> field(std::string_view key, Presence presence, T R::*member, Reader rea
           }};
 }
 
-inline Err invalid_length(std::size_t n, std::string_view expected) {
-  return err("invalid length " + std::to_string(n) + ", expected " + std::string(expected));
-}
-
 template <class R>
 const Field<R>* field_named(const std::vector<Field<R>>& fields, std::string_view key) {
   for (const auto& f : fields)
