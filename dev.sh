@@ -219,7 +219,7 @@ build_windowed() {
 
 build_fuzzers() {
   log "fuzz build in $BUILD_FUZZ"
-  configure_tree "$BUILD_FUZZ" -DVT_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  configure_tree "$BUILD_FUZZ" -DVT_FUZZ=ON -DVT_UNITY=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS="$FUZZ_FLAGS" -DCMAKE_CXX_FLAGS="$FUZZ_FLAGS" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$TEST_OPT" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$TEST_OPT" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" || return 1
