@@ -103,6 +103,8 @@ describe("modpack chooser", () => {
     await setState({ modpack_list: PACKS, modpack_catalog: CATALOG });
     const page = await openTab("mods");
     await waitForEntries(page);
+    // The empty entries' text can show before the list is in.
+    await page.waitForSelector(".pack-card");
     const shown = await cards(page);
     expect(shown.map((c) => [c.id, c.name, c.active, c.isNew, c.ribbon])).toEqual([
       ["alba", "Alba", false, false, false],
