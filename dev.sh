@@ -18,7 +18,8 @@ BUILD_ASAN="$ROOT/build-asan"
 BUILD_WINDOW="$ROOT/build-window"
 BUILD_FUZZ="$ROOT/build-fuzz"
 # GCC's may-be-uninitialized guesses misfire on std::regex once sanitized,
-# and this tree builds with warnings as errors; build/ still reports them.
+# and this tree builds with warnings as errors; the unsanitized trees still
+# report them.
 SANITIZE_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -Wno-maybe-uninitialized"
 # The test run's trees: -O1, as the sanitizers' own guides advise, at half
 # the compile time of -O2; -g1 keeps the file and line of every frame in a

@@ -21,7 +21,6 @@ using login_test::LoginWorldTest;
 using login_test::ms_account;
 using login_test::requests_to;
 
-
 // The redirect address the stand-in authorize page sends the window on to.
 std::string follow_authorize_page(const std::string& authorize_url) {
   auto client = http::Client::create();
