@@ -6,6 +6,7 @@
 #include "platform/app_dirs.h"
 #include "base/args.h"
 #include "base/json_read.h"
+#include "platform/data_dir.h"
 #include "platform/file_lock.h"
 #include "session/play_state.h"
 
@@ -25,8 +26,9 @@ class LaunchGuard {
     if (running().exchange(true)) return std::optional<LaunchGuard>();
     LaunchGuard guard;
     if (auto file = launch_lock_file()) {
-      std::error_code ec;
-      std::filesystem::create_directories(file->parent_path(), ec);
+      // The launcher's own folder: private, like its other files.
+      if (auto made = platform::make_private_dir(file->parent_path()); !made)
+        return err("Cannot lock the launch: " + made.error());
       auto lock = platform::FileLock::try_lock(*file);
       // Either way the guard's destructor clears the flag.
       if (!lock) return err("Cannot lock the launch: " + lock.error());

@@ -7,6 +7,7 @@
 #include "platform/app_dirs.h"
 #include "base/kept_aside.h"
 #include "platform/atomic_file.h"
+#include "platform/data_dir.h"
 #include "platform/token_protect.h"
 
 namespace vt {
@@ -195,6 +196,9 @@ bool active_matches(const std::optional<std::string>& active, const std::string&
 Result<fs::path> accounts_store_path() {
   auto dir = launcher_data_dir();
   if (!dir) return err(std::string(kStoreOpenFailed));
+  // Created, or tightened, before any secret goes into it.
+  if (auto made = platform::make_private_dir(*dir); !made)
+    return err(std::string(kStoreOpenFailed) + ": " + made.error());
   return *dir / "accounts.json";
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/safe_name.h"
 #include "platform/atomic_file.h"
+#include "platform/data_dir.h"
 
 namespace vt::shell {
 
@@ -56,9 +57,8 @@ Status JsonStores::clear(const std::string& name) {
 Status JsonStores::save(const std::string& name) {
   std::lock_guard lock(mu_);
   VT_TRY_ASSIGN(doc, load(name));
-  std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
-  if (ec) return err("cannot create " + folder_.string() + ": " + ec.message());
+  // The launcher's own folder, where the secrets are too.
+  if (auto made = platform::make_private_dir(folder_); !made) return err("cannot create " + made.error());
   return write_file_atomic(folder_ / name, dump_pretty(*doc));
 }
 

@@ -164,6 +164,27 @@ TEST_F(AccountStoreTest, ACorruptFileIsKeptAsideAndTheNextSaveStartsAfresh) {
   EXPECT_EQ(summaries(load()), std::vector<std::string>{"u1 Ana offline capes=0"});
 }
 
+// The folder holds the token key: no other user may list or enter it.
+TEST_F(AccountStoreTest, TheLauncherFolderIsPrivateWhetherNewOrFoundWider) {
+  struct Case {
+    const char* label;
+    std::optional<fs::perms> found;  // none: no folder yet
+  };
+  for (const Case& c : {Case{"new", std::nullopt}, Case{"0755", fs::perms(0755)}, Case{"0777", fs::perms(0777)},
+                        Case{"0711", fs::perms(0711)}}) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(dir());
+    if (c.found) {
+      fs::create_directories(dir());
+      fs::permissions(dir(), *c.found);
+    }
+    restart();
+    ASSERT_TRUE(save_accounts(app(), {account("u1", "Ana")}).ok());
+    EXPECT_EQ(fs::status(dir()).permissions(), fs::perms(0700));
+    EXPECT_EQ(read_json()["accounts"][0]["uuid"], "u1");
+  }
+}
+
 TEST_F(AccountStoreTest, WritesTheGoldenFile) {
   MinecraftAccount full = account("069a79f444e94726a5befca90e38aaf5", "Notch", "microsoft");
   full.skin_url = "http://textures.minecraft.net/texture/abc";
