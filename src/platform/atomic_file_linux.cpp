@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string>
+
+#include "base/os_error.h"
 
 namespace vt {
 namespace {
@@ -79,6 +84,45 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     out.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  return out;
+}
+
+Result<std::string> read_plain_file(const std::filesystem::path& path, std::size_t max_bytes) {
+  auto too_large = [&] { return err("Larger than " + std::to_string(max_bytes) + " bytes"); };
+  // Non-blocking, so a pipe's open does not wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return err(os_error_text(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int code = errno;
+    ::close(fd);
+    return err(os_error_text(code));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return err("Not a regular file");
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
+    ::close(fd);
+    return too_large();
+  }
+  std::string out;
+  char buffer[64 * 1024];
+  // One byte past the limit tells a file that grew since the check.
+  while (out.size() <= max_bytes) {
+    std::size_t want = std::min(sizeof buffer, max_bytes + 1 - out.size());
+    ssize_t n = ::read(fd, buffer, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int code = errno;
+      ::close(fd);
+      return err(os_error_text(code));
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (out.size() > max_bytes) return too_large();
   return out;
 }
 

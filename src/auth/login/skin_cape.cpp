@@ -1,8 +1,7 @@
 #include "auth/login/skin_cape.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "auth/account_store.h"
@@ -10,9 +9,13 @@
 #include "auth/login/login_client.h"
 #include "base/endpoints.h"
 #include "base/os_error.h"
+#include "platform/app_dirs.h"
+#include "platform/atomic_file.h"
 
 namespace vt {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Prepared {
   std::string uuid;
@@ -31,17 +34,25 @@ Result<Prepared> prepare(App& app) {
   return Prepared{account.uuid, *account.mc_access_token, std::move(client.value())};
 }
 
-Result<std::string> read_whole_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return err(os_error_text(errno));
-  std::string out;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  int code = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  if (code) return err(os_error_text(code));
-  return out;
+constexpr std::size_t kMaxSkinBytes = 4 * 1024 * 1024;
+
+// Both canonical: no links, dots or trailing separators left to compare.
+bool lies_within(const fs::path& path, const fs::path& root) {
+  return std::mismatch(root.begin(), root.end(), path.begin(), path.end()).first == root.end();
+}
+
+// The page names the file: only a plain skin-sized file, never one of the
+// launcher's own (the token key, the accounts), through a link or not.
+Result<std::string> read_skin_file(const std::string& file_path) {
+  std::error_code ec;
+  fs::path real = fs::canonical(file_path, ec);
+  if (ec) return err(os_error_text(ec));
+  auto own = launcher_data_dir();
+  if (!own) return err("The launcher's folder is unknown");
+  fs::path own_real = fs::weakly_canonical(*own, ec);
+  if (ec) return err(os_error_text(ec));
+  if (lies_within(real, own_real)) return err("Inside the launcher's own folder");
+  return read_plain_file(real, kMaxSkinBytes);
 }
 
 // Sends the change; on success renews the stored account (its failure is
@@ -59,7 +70,7 @@ Status send_change(App& app, Prepared& p, http::Request request, std::string_vie
 
 Status upload_skin(App& app, const std::string& file_path, const std::string& variant) {
   VT_TRY_ASSIGN(prepared, prepare(app));
-  auto bytes = read_whole_file(file_path);
+  auto bytes = read_skin_file(file_path);
   if (!bytes) return err("Failed to read file: " + bytes.error());
   http::Request request;
   request.method = "POST";

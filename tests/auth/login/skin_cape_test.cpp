@@ -91,6 +91,54 @@ TEST_F(Look, AMissingFileFailsAfterTheSessionCheckWithoutAnUpload) {
   EXPECT_TRUE(requests_to(world().log(), "/skins").empty());
 }
 
+// The page names the path: the launcher's own files, devices and huge files
+// never go out, whatever way the path takes to them.
+TEST_F(Look, OnlyAPlainSkinSizedFileOutsideTheLauncherFolderIsSent) {
+  namespace fs = std::filesystem;
+  seed_active();
+  const fs::path own = t.home.path() / "net.hollowfen.vantorine" / ".vantorine";
+  ASSERT_TRUE(fs::is_regular_file(own / "token.key"));
+  ASSERT_TRUE(fs::is_regular_file(own / "accounts.json"));
+  fs::create_symlink(own / "token.key", t.home / "key-link.png");
+  fs::create_symlink(own, t.home / "folder-link");
+  fs::create_directories(t.home / "sub");
+  std::ofstream(t.home / "huge.png").close();
+  fs::resize_file(t.home / "huge.png", 4 * 1024 * 1024 + 1);
+  const std::string own_folder = "Failed to read file: Inside the launcher's own folder";
+  struct Case {
+    const char* what;
+    fs::path path;
+    std::string error;
+  };
+  const Case refused[] = {
+      {"token key", own / "token.key", own_folder},
+      {"account store", own / "accounts.json", own_folder},
+      {"link to the token key", t.home / "key-link.png", own_folder},
+      {"through a linked folder", t.home / "folder-link" / "accounts.json", own_folder},
+      {"dot-dot into the folder", t.home / "sub" / ".." / "net.hollowfen.vantorine" / ".vantorine" / "token.key",
+       own_folder},
+      {"endless device", "/dev/zero", "Failed to read file: Not a regular file"},
+      {"a folder", t.home / "sub", "Failed to read file: Not a regular file"},
+      {"over 4 MiB", t.home / "huge.png", "Failed to read file: Larger than 4194304 bytes"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    Status s = upload_skin(t.app, c.path.string(), "classic");
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error(), c.error);
+  }
+  EXPECT_TRUE(requests_to(world().log(), "/skins").empty());
+
+  // A plain file at the limit, through a link from outside, still goes out.
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  png.resize(4 * 1024 * 1024, '\0');
+  fs::create_symlink(skin_file(png), t.home / "skin-link.png");
+  ASSERT_TRUE(upload_skin(t.app, (t.home / "skin-link.png").string(), "classic"));
+  json seen = world().set_state(json::object())["signin_skins_seen"];
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0]["size"], png.size());
+}
+
 struct CapeCase {
   const char* what;
   std::string cape_id;
