@@ -151,11 +151,14 @@ TEST(PathScope, AnEntryIsTheLastLinkItselfAndAnUnresolvablePathIsRefused) {
   fs::remove_all(base);
 }
 
-TEST(PathScope, RootsAreTheAppFolderAndHome) {
+TEST(PathScope, RootsAreTheAppFolderAndHomeAndTheBuiltInGrantNamesNone) {
   setenv("HOME", "/home/player", 1);
   setenv("XDG_DATA_HOME", "/home/player/.local/share", 1);
-  auto roots = scope_roots(context().grants, "net.hollowfen.vantorine");
+  GrantList both;
+  both.fs_scope = {"$APPDATA", "$HOME"};
+  auto roots = scope_roots(both, "net.hollowfen.vantorine");
   EXPECT_EQ(roots, (std::vector<fs::path>{"/home/player/.local/share/net.hollowfen.vantorine", "/home/player"}));
+  EXPECT_TRUE(scope_roots(context().grants, "net.hollowfen.vantorine").empty());
 }
 
 TEST(AddressLimits, OpenerPatternsAndShellPattern) {
@@ -179,6 +182,37 @@ TEST(AddressLimits, OpenerPatternsAndShellPattern) {
   for (const auto& c : cases) {
     EXPECT_EQ(opener_url_allowed(g, c.url), c.opener) << c.url;
     EXPECT_EQ(shell_open_allowed(shell_pattern, c.url), c.shell) << c.url;
+  }
+}
+
+// What the system's opener would take as a second argument or a file to mail.
+TEST(AddressLimits, ControlCharactersAndMailAttachmentsAreRefused) {
+  const auto& g = context().grants;
+  std::string shell_pattern = (*context().config.plugin_settings("shell"))["open"];
+  struct Case {
+    std::string url;
+    bool allowed;
+  } cases[] = {
+      {"https://hollowfen.net/a\nb", false},
+      {"https://hollowfen.net/a\rb", false},
+      {"https://hollowfen.net/a\tb", false},
+      {std::string("https://hollowfen.net/a\0b", 25), false},
+      {"https://hollowfen.net/a\x7f", false},
+      {"mailto:ana@example.org\n--help", false},
+      {"mailto:ana@example.org?attach=/home/p/.local/share/token.key", false},
+      {"mailto:ana@example.org?subject=hi&attachment=/etc/passwd", false},
+      {"mailto:ana@example.org?ATTACH=/etc/passwd", false},
+      {"mailto:ana@example.org?Attachment=x", false},
+      {"mailto:ana@example.org?%61ttach=/etc/passwd", false},
+      {"mailto:ana@example.org?attach", false},
+      {"mailto:ana@example.org?subject=attach&body=attachment%3D1", true},
+      {"mailto:ana@example.org?subject=Hola&body=l%C3%ADnea%0Aotra", true},
+      {"mailto:ana@example.org?attached=1", true},
+      {"https://hollowfen.net/?attach=1", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(opener_url_allowed(g, c.url), c.allowed) << c.url;
+    EXPECT_EQ(shell_open_allowed(shell_pattern, c.url), c.allowed) << c.url;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "shell/plugins.h"
 #include "shell/run.h"
 #include "shell/store.h"
+#include "support/temp_dir.h"
 
 namespace vt::shell {
 namespace {
@@ -143,6 +144,50 @@ TEST(BridgeMessages, ValuesReachThePageAsParsedJsonOnly) {
   auto inner = parse_json(literal);
   ASSERT_TRUE(inner.ok());
   EXPECT_EQ(parse_json(inner->get<std::string>()).value(), tricky);
+}
+
+// No screen uses the file system: with the built-in grants a script in the
+// page reaches neither the home folder nor the application's own folder.
+TEST_F(DispatcherTest, TheBuiltInFileGrantReachesNoFolder) {
+  test::TempDir temp;
+  fs::path home = temp.path() / "home", app_dir = home / ".local" / "share" / "net.hollowfen.vantorine";
+  test::ScopedEnv home_env("HOME", home.string());
+  test::ScopedEnv data_env("XDG_DATA_HOME", (home / ".local" / "share").string());
+  fs::create_directories(app_dir);
+  std::ofstream(home / ".bashrc") << "# mine";
+  std::ofstream(app_dir / "notes.txt") << "notes";
+  register_fs_plugin(dispatcher, {scope_roots(context().grants, context().config.identifier), {}});
+  const std::string bashrc = (home / ".bashrc").string(), notes = (app_dir / "notes.txt").string();
+  struct Case {
+    std::string cmd;
+    json args;
+  } cases[] = {
+      {"exists", {{"path", bashrc}}},
+      {"read_file", {{"path", bashrc}}},
+      {"read_text_file", {{"path", notes}}},
+      {"write_file", {{"path", bashrc}, {"data", {35}}}},
+      {"write_text_file", {{"path", (home / ".config" / "autostart" / "x.desktop").string()}, {"data", "x"}}},
+      {"mkdir", {{"path", (home / ".config").string()}, {"recursive", true}}},
+      {"read_dir", {{"path", home.string()}}},
+      {"remove", {{"path", notes}}},
+      {"stat", {{"path", bashrc}}},
+      {"lstat", {{"path", bashrc}}},
+      {"truncate", {{"path", bashrc}}},
+      {"rename", {{"fromPath", notes}, {"toPath", (app_dir / "moved.txt").string()}}},
+      {"copy_file", {{"fromPath", notes}, {"toPath", (home / "copy.txt").string()}}},
+  };
+  for (const auto& c : cases) {
+    auto r = call("plugin:fs|" + c.cmd, c.args);
+    ASSERT_FALSE(r.ok()) << c.cmd;
+    EXPECT_EQ(r.error().rfind("forbidden path: ", 0), 0u) << c.cmd << ": " << r.error();
+  }
+  std::ostringstream bash, kept;
+  bash << std::ifstream(home / ".bashrc").rdbuf();
+  kept << std::ifstream(app_dir / "notes.txt").rdbuf();
+  EXPECT_EQ(bash.str(), "# mine");
+  EXPECT_EQ(kept.str(), "notes");
+  EXPECT_FALSE(fs::exists(home / ".config"));
+  EXPECT_FALSE(fs::exists(home / "copy.txt"));
 }
 
 class PluginTest : public DispatcherTest {
