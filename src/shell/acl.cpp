@@ -1,9 +1,11 @@
 #include "shell/acl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <regex>
 
+#include "base/url_encoding.h"
 #include "platform/data_dir.h"
 
 namespace vt::shell {
@@ -144,13 +146,45 @@ bool glob_match(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
+namespace {
+
+std::string lower_ascii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// Mail programs take "attach" or "attachment" (any case, escaped or not)
+// as a file to send along: a page could mail away any file so.
+bool asks_to_attach(std::string_view url) {
+  if (lower_ascii(std::string(url.substr(0, 7))) != "mailto:") return false;
+  auto query = url.find('?');
+  while (query != std::string_view::npos) {
+    std::size_t start = query + 1, end = url.find('&', start);
+    std::string_view param = url.substr(start, end == std::string_view::npos ? end : end - start);
+    std::string name = lower_ascii(http::percent_decode(param.substr(0, param.find('=')), true));
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (name == "attach" || name == "attachment") return true;
+    query = end;
+  }
+  return false;
+}
+
+bool safe_to_hand_out(std::string_view url) {
+  bool control = std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+  return !control && !asks_to_attach(url);
+}
+
+}  // namespace
+
 bool opener_url_allowed(const GrantList& grants, std::string_view url) {
+  if (!safe_to_hand_out(url)) return false;
   return std::any_of(grants.opener_urls.begin(), grants.opener_urls.end(),
                      [&](const std::string& pattern) { return glob_match(pattern, url); });
 }
 
 bool shell_open_allowed(const std::string& pattern, std::string_view url) {
-  if (pattern.empty()) return false;
+  if (pattern.empty() || !safe_to_hand_out(url)) return false;
   try {
     std::regex re(pattern, std::regex::ECMAScript);
     return std::regex_search(url.begin(), url.end(), re);
