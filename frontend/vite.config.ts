@@ -15,13 +15,56 @@ function artwork(): Plugin {
   };
 }
 
+// The page's content security policy, as a meta element ahead of every
+// script: scripts only from the page itself (no inline script, no eval);
+// pictures, media and requests also from data:, blob:, https: and, in a
+// development build, the stand-in world.
+export function contentSecurityPolicy(worldBase: string): string {
+  const world = worldBase.trim() ? [new URL(worldBase.trim()).origin] : [];
+  const fetched = ["'self'", "data:", "blob:", "https:", ...world].join(" ");
+  return [
+    "default-src 'self'",
+    "script-src 'self'",
+    "style-src 'self' 'unsafe-inline'",
+    `img-src ${fetched}`,
+    `media-src ${fetched}`,
+    `connect-src ${fetched}`,
+    "font-src 'self' data:",
+    "worker-src 'self' blob:",
+    "object-src 'none'",
+    "frame-src 'self'",
+    "base-uri 'none'",
+  ].join("; ");
+}
+
+function securityPolicy(): Plugin {
+  let worldBase = "";
+  return {
+    name: "vantorine-security-policy",
+    apply: "build",
+    configResolved(config) {
+      worldBase = String(config.env.VITE_WORLD_BASE ?? "");
+    },
+    transformIndexHtml: {
+      order: "pre",
+      handler: () => [
+        {
+          tag: "meta",
+          attrs: { "http-equiv": "Content-Security-Policy", content: contentSecurityPolicy(worldBase) },
+          injectTo: "head-prepend",
+        },
+      ],
+    },
+  };
+}
+
 // The server's host, one build setting for the core and the page:
 // VT_API_HOST, else the default in config/server_host.
 const apiHost =
   process.env.VT_API_HOST?.trim() || readFileSync(new URL("../config/server_host", import.meta.url), "utf8").trim();
 
 export default defineConfig({
-  plugins: [solid(), artwork()],
+  plugins: [solid(), artwork(), securityPolicy()],
   define: { __VT_API_HOST__: JSON.stringify(apiHost) },
   // Root paths: the shell serves the build from the root of its own origin.
   base: "/",
