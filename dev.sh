@@ -177,15 +177,15 @@ build_progress() {
 }
 
 # build_tree DIR [TARGET...]: every target when none is given. Progress on one
-# line, then whatever else the build said (warnings, errors); the whole
-# output is in DIR/build-output.log. The build's own status decides.
+# line, then what else the build said (warnings, errors; not CMake's "-- " notes);
+# the whole output is in DIR/build-output.log. The build's own status decides.
 build_tree() {
   local dir="$1" status=0 targets=()
   shift
   [ "$#" -eq 0 ] || targets=(--target "$@")
   NINJA_STATUS="[%f/%t] " cmake --build "$dir" "${targets[@]}" -- -j"$JOBS" 2>&1 |
     tee "$dir/build-output.log" | build_progress "$dir" || status=$?
-  grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build-output.log" || true
+  grep -vE '^(\[[0-9]+/[0-9]+\] |-- )' "$dir/build-output.log" || true
   [ "$status" -eq 0 ] || log "the build in $dir failed (exit $status)"
   return "$status"
 }
@@ -322,7 +322,8 @@ start_world() {
     grep -q '^WORLD_URL=' "$out" 2>/dev/null && break
     sleep 0.1
   done
-  WORLD_URL="$(grep -m1 '^WORLD_URL=' "$out" | cut -d= -f2-)"
+  # No line (a port taken, say) leaves it empty, for the message below.
+  WORLD_URL="$(grep -m1 '^WORLD_URL=' "$out" | cut -d= -f2- || true)"
   [ -n "$WORLD_URL" ] || { log "the stand-in world did not start (see $out)"; exit 1; }
   local name prefix
   while IFS='=' read -r name prefix; do
