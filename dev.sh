@@ -10,6 +10,7 @@
 #   ./dev.sh format  rewrites the files the check reads in the committed format
 #   ./dev.sh fuzz [SECONDS]   run every fuzz target for SECONDS each (default 600)
 # All install what is missing on a fresh Debian 12 machine and build into build/.
+# JOBS=N caps every build and test run at N jobs at once (default: all cores).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -35,6 +36,10 @@ WORLD_PORT_GIVEN="${VANTORINE_WORLD_PORT:-}"
 VITE_WORLD_BASE_GIVEN="${VITE_WORLD_BASE-unset}"
 # Below the kernel's ephemeral ports, so no connection of the tests' own can hold it.
 TEST_WORLD_PORT=31800
+JOBS="${JOBS:-$(nproc)}"
+case "$JOBS" in '' | *[!0-9]* | 0) echo "JOBS must be a number of jobs, not '$JOBS'" >&2; exit 2 ;; esac
+# npm's notice of a newer npm is not the project's to act on.
+export npm_config_update_notifier=false
 
 use_world_port() {
   WORLD_PORT="$1"
@@ -133,43 +138,80 @@ ccache_options() {
   fi
 }
 
-# build_native [CMAKE-OPTION...] [-- TARGET...]: options given are applied to
-# the build folder; without targets everything is built.
-build_native() {
-  local options=() targets=()
-  while [ "$#" -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
-  [ "$#" -eq 0 ] || { shift; [ "$#" -eq 0 ] || targets=(--target "$@"); }
-  if [ ! -f "$BUILD/build.ninja" ] || [ "${#options[@]}" -gt 0 ]; then
-    # shellcheck disable=SC2046 # the launcher options are words of their own
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(ccache_options) \
-      "${options[@]}" >/dev/null
-  fi
-  # The build's own status decides, not the filter's.
-  local status=0
-  cmake --build "$BUILD" "${targets[@]}" -- -j"$(nproc)" >"$BUILD/build-output.log" 2>&1 || status=$?
-  grep -vE '^\[[0-9]+/[0-9]+\] ' "$BUILD/build-output.log" || true
-  [ "$status" -eq 0 ] || log "the native build failed (exit $status)"
-  return "$status"
-}
-
-# A CMake tree of its own: configure_tree DIR [CMAKE-ARGS...]; ccache when present.
+# configure_tree [--again] DIR [CMAKE-ARGS...]: a CMake tree of its own,
+# configured when new (or --again); ccache when present.
 configure_tree() {
+  local again=0
+  [ "$1" != --again ] || { again=1; shift; }
   local dir="$1"
   shift
-  [ -f "$dir/build.ninja" ] && return 0
+  if [ "$again" -eq 0 ] && [ -f "$dir/build.ninja" ]; then return 0; fi
   # shellcheck disable=SC2046 # the launcher options are words of their own
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(ccache_options) "$@" >/dev/null
 }
 
-# build_tree DIR [TARGET...]: the build's own status decides, not the filter's.
+# Ninja's "[n/N] step" lines, read on stdin, as one status line: rewritten in
+# place on a terminal; elsewhere (CI) a plain line at each tenth of the steps
+# and at least once a minute, so a log stays short and still shows life.
+build_progress() {
+  local dir="$1" line n total last_total=0 shown_tenth=-1 shown_at="$SECONDS" tty=0 width=80
+  if [ -t 2 ]; then
+    tty=1
+    width="$(tput cols 2>/dev/null || echo 80)"
+  fi
+  while IFS= read -r line; do
+    [[ "$line" =~ ^\[([0-9]+)/([0-9]+)\]\ (.*)$ ]] || continue
+    n="${BASH_REMATCH[1]}" total="${BASH_REMATCH[2]}"
+    [ "$total" -gt 0 ] || continue
+    # A build that configures again starts a new count.
+    [ "$total" -eq "$last_total" ] || shown_tenth=-1 last_total="$total"
+    if [ "$tty" -eq 1 ]; then
+      line="[dev] $(basename "$dir") [$n/$total] ${BASH_REMATCH[3]}"
+      printf '\r\033[K%s' "${line:0:width-1}" >&2
+    elif [ $((n * 10 / total)) -ne "$shown_tenth" ] || [ $((SECONDS - shown_at)) -ge 60 ] || [ "$n" -eq "$total" ]; then
+      shown_tenth=$((n * 10 / total)) shown_at="$SECONDS"
+      log "$(basename "$dir"): $n/$total steps"
+    fi
+  done
+  [ "$tty" -eq 0 ] || printf '\r\033[K' >&2
+}
+
+# build_tree DIR [TARGET...]: every target when none is given. Progress on one
+# line, then what else the build said (warnings, errors; not CMake's "-- " notes);
+# the whole output is in DIR/build-output.log. The build's own status decides.
 build_tree() {
   local dir="$1" status=0 targets=()
   shift
   [ "$#" -eq 0 ] || targets=(--target "$@")
-  cmake --build "$dir" "${targets[@]}" -- -j"$(nproc)" >"$dir/build-output.log" 2>&1 || status=$?
-  grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build-output.log" || true
+  NINJA_STATUS="[%f/%t] " cmake --build "$dir" "${targets[@]}" -- -j"$JOBS" 2>&1 |
+    tee "$dir/build-output.log" | build_progress "$dir" || status=$?
+  grep -vE '^(\[[0-9]+/[0-9]+\] |-- )' "$dir/build-output.log" || true
   [ "$status" -eq 0 ] || log "the build in $dir failed (exit $status)"
   return "$status"
+}
+
+# build_native [CMAKE-OPTION...] [-- TARGET...]: build/, configured again
+# with the options given; without targets everything is built.
+build_native() {
+  local options=()
+  while [ "$#" -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+  [ "$#" -eq 0 ] || shift
+  log "native build in $BUILD"
+  if [ "${#options[@]}" -gt 0 ]; then
+    configure_tree --again "$BUILD" "${options[@]}" || return 1
+  else
+    configure_tree "$BUILD" || return 1
+  fi
+  build_tree "$BUILD" "$@"
+}
+
+# with_display COMMAND...: runs it on the caller's display, else on a virtual one.
+with_display() {
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+  else
+    "$@"
+  fi
 }
 
 # The native tests under AddressSanitizer and UBSan. The tests that open real
@@ -199,7 +241,7 @@ run_sanitized_tests() {
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     LSAN_OPTIONS="suppressions=$ROOT/config/lsan.supp:print_suppressions=0" \
-    ctest --test-dir "$BUILD_ASAN" --output-on-failure -j"$(nproc)" --timeout 900 \
+    ctest --test-dir "$BUILD_ASAN" --output-on-failure -j"$JOBS" --timeout 900 \
     -LE '^(shell|screens)$' -E '^tests_(shell|screens)_NOT_BUILT$' >"$out" 2>&1 || status=$?
   # Only the failures and the count; the whole run is in the log.
   grep -E '\*\*\*(Failed|Exception|Timeout|Not Run)' "$out" || true
@@ -227,45 +269,47 @@ build_fuzzers() {
   build_tree "$BUILD_FUZZ" fuzzers
 }
 
-# Every fuzz target, already built, for SECONDS, as many at once as there are
-# cores. New inputs go to build-fuzz/corpus/, a crashing input to build-fuzz/crashes/.
+# run_batch SECONDS NAME...: these fuzz targets at once, for SECONDS each;
+# fails when one of them found a fault.
+run_batch() {
+  local seconds="$1" status=0 pids=() n i
+  shift
+  local names=("$@")
+  for n in "${names[@]}"; do
+    mkdir -p "$BUILD_FUZZ/corpus/$n" "$BUILD_FUZZ/crashes/$n"
+    ASAN_OPTIONS="halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+      "$BUILD_FUZZ/tests/fuzz/fuzz_$n" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+      -artifact_prefix="$BUILD_FUZZ/crashes/$n/" "$BUILD_FUZZ/corpus/$n" "$ROOT/tests/fuzz/corpus/$n" \
+      >"$BUILD_FUZZ/fuzz-$n.log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!names[@]}"; do
+    n="${names[$i]}"
+    if wait "${pids[$i]}"; then
+      log "fuzz $n: $(grep -oE '^Done [0-9]+ runs' "$BUILD_FUZZ/fuzz-$n.log" | tail -1), no fault"
+    else
+      status=1
+      grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|artifact_prefix|Test unit written)' \
+        "$BUILD_FUZZ/fuzz-$n.log" | head -20 || true
+      log "fuzz $n FAILED (log: $BUILD_FUZZ/fuzz-$n.log)"
+    fi
+  done
+  return "$status"
+}
+
+# Every fuzz target, already built, for SECONDS, JOBS at once. New inputs go
+# to build-fuzz/corpus/, a crashing input to build-fuzz/crashes/.
 run_fuzzers() {
-  local seconds="$1" status=0
-  local names=() src
+  local seconds="$1" status=0 batch=() src
   for src in "$ROOT"/tests/fuzz/*_fuzz.cpp; do
     src="$(basename "$src")"
-    names+=("${src%_fuzz.cpp}")
+    batch+=("${src%_fuzz.cpp}")
+    if [ "${#batch[@]}" -ge "$JOBS" ]; then
+      run_batch "$seconds" "${batch[@]}" || status=1
+      batch=()
+    fi
   done
-  local batch=() name
-  run_batch() {
-    local pids=() n
-    for n in "${batch[@]}"; do
-      mkdir -p "$BUILD_FUZZ/corpus/$n" "$BUILD_FUZZ/crashes/$n"
-      ASAN_OPTIONS="halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-        "$BUILD_FUZZ/tests/fuzz/fuzz_$n" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-        -artifact_prefix="$BUILD_FUZZ/crashes/$n/" "$BUILD_FUZZ/corpus/$n" "$ROOT/tests/fuzz/corpus/$n" \
-        >"$BUILD_FUZZ/fuzz-$n.log" 2>&1 &
-      pids+=($!)
-    done
-    local i
-    for i in "${!batch[@]}"; do
-      n="${batch[$i]}"
-      if wait "${pids[$i]}"; then
-        log "fuzz $n: $(grep -oE '^Done [0-9]+ runs' "$BUILD_FUZZ/fuzz-$n.log" | tail -1), no fault"
-      else
-        status=1
-        grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|artifact_prefix|Test unit written)' \
-          "$BUILD_FUZZ/fuzz-$n.log" | head -20 || true
-        log "fuzz $n FAILED (log: $BUILD_FUZZ/fuzz-$n.log)"
-      fi
-    done
-    batch=()
-  }
-  for name in "${names[@]}"; do
-    batch+=("$name")
-    [ "${#batch[@]}" -lt "$(nproc)" ] || run_batch
-  done
-  [ "${#batch[@]}" -eq 0 ] || run_batch
+  [ "${#batch[@]}" -eq 0 ] || run_batch "$seconds" "${batch[@]}" || status=1
   return "$status"
 }
 
@@ -278,7 +322,8 @@ start_world() {
     grep -q '^WORLD_URL=' "$out" 2>/dev/null && break
     sleep 0.1
   done
-  WORLD_URL="$(grep -m1 '^WORLD_URL=' "$out" | cut -d= -f2-)"
+  # No line (a port taken, say) leaves it empty, for the message below.
+  WORLD_URL="$(grep -m1 '^WORLD_URL=' "$out" | cut -d= -f2- || true)"
   [ -n "$WORLD_URL" ] || { log "the stand-in world did not start (see $out)"; exit 1; }
   local name prefix
   while IFS='=' read -r name prefix; do
@@ -374,11 +419,7 @@ cmd_quick() {
     cd "$ROOT"
   fi
   build_native -DVT_WERROR=ON || return 1
-  local runner=()
-  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    runner=(xvfb-run -a -s "-screen 0 1920x1080x24")
-  fi
-  "${runner[@]}" ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600 || status=1
+  with_display ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600 || status=1
   return "$status"
 }
 
@@ -420,11 +461,7 @@ cmd_test() {
   if ! run_fuzzers "$FUZZ_CI_SECONDS"; then status=1; fi
   # The page's line again, so both summaries close the run; ctest's is last.
   [ -z "$page_line" ] || echo "page: $page_line"
-  local runner=()
-  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    runner=(xvfb-run -a -s "-screen 0 1920x1080x24")
-  fi
-  if ! "${runner[@]}" ctest --test-dir "$BUILD_WINDOW" --output-on-failure -j"$(nproc)" --timeout 600 \
+  if ! with_display ctest --test-dir "$BUILD_WINDOW" --output-on-failure -j"$JOBS" --timeout 600 \
     -L '^(shell|screens)$'; then status=1; fi
   return "$status"
 }

@@ -4,13 +4,16 @@ import { defineConfig, type Plugin } from "vite";
 import solid from "vite-plugin-solid";
 import { pageArtwork } from "./art/artwork.mjs";
 
-// The launcher's own pictures, drawn at build time into the page's output.
+// The launcher's own pictures, drawn once per build into the page's output.
+let drawn: Map<string, Buffer> | undefined;
+const pictures = () => (drawn ??= pageArtwork());
+
 function artwork(): Plugin {
   return {
     name: "vantorine-artwork",
     apply: "build",
     generateBundle() {
-      for (const [fileName, source] of pageArtwork()) this.emitFile({ type: "asset", fileName, source });
+      for (const [fileName, source] of pictures()) this.emitFile({ type: "asset", fileName, source });
     },
   };
 }
@@ -58,6 +61,10 @@ function securityPolicy(): Plugin {
   };
 }
 
+// The sheets' root addresses of drawn pictures ("/backgrounds/0.png") name no
+// file before the build: left as written, without Vite looking for one.
+const isDrawnPicture = (id: string) => id.startsWith("/") && pictures().has(id.slice(1));
+
 // The server's host, one build setting for the core and the page:
 // VT_API_HOST, else the default in config/server_host.
 const apiHost =
@@ -79,6 +86,7 @@ export default defineConfig({
     assetsInlineLimit: 0,
     chunkSizeWarningLimit: 600,
     modulePreload: { polyfill: false },
+    rollupOptions: { external: isDrawnPicture },
   },
   server: { port: 1420, strictPort: true },
   test: {

@@ -2,8 +2,8 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join, relative } from "node:path";
 import { describe, expect, it } from "vitest";
 
-// Screens and components reach the core through src/api/ only, so each
-// command has one typed wrapper and one place to change.
+// Screens and components reach the core and the web through src/api/ only,
+// so each command and each request has one typed wrapper and one place to change.
 const SRC = join(__dirname, "../../src");
 const ALLOWED = ["api", "core"];
 
@@ -22,6 +22,9 @@ function importsBridge(text: string): boolean {
   return BRIDGE_IMPORT.test(text);
 }
 
+// A call of fetch itself, also as a property (window.fetch); fetchAdLink( is not one.
+const FETCH_CALL = /(?<![\w$])fetch\s*\(/;
+
 describe("who imports the bridge", () => {
   it.each([
     ['import { invoke } from "../core/bridge";', true],
@@ -39,6 +42,24 @@ describe("who imports the bridge", () => {
     const files = sourceFiles(SRC).filter((path) => !ALLOWED.includes(relative(SRC, path).split(/[\\/]/)[0]));
     expect(files.length).toBeGreaterThan(10);
     const offenders = files.filter((path) => importsBridge(readFileSync(path, "utf8"))).map((p) => relative(SRC, p));
+    expect(offenders).toEqual([]);
+  });
+});
+
+describe("who calls fetch", () => {
+  it.each([
+    ["await fetch(url, init)", true],
+    ["return window.fetch (url)", true],
+    ["await fetchAdLink(apiUrl('/ad/link'))", false],
+    ["prefetch(url)", false],
+    ['console.error("Failed to fetch mods");', false],
+  ])("%s is seen as a request: %s", (text, expected) => {
+    expect(FETCH_CALL.test(text)).toBe(expected);
+  });
+
+  it("only src/api/ does", () => {
+    const files = sourceFiles(SRC).filter((path) => relative(SRC, path).split(/[\\/]/)[0] !== "api");
+    const offenders = files.filter((path) => FETCH_CALL.test(readFileSync(path, "utf8"))).map((p) => relative(SRC, p));
     expect(offenders).toEqual([]);
   });
 });

@@ -8,14 +8,14 @@ export default function AdminHeader(props: { panel: AdminPanelStore }) {
     <div
       style={{
         padding: "1rem 2rem",
-        background: "#121214",
-        "border-bottom": "1px solid #27272a",
+        background: "var(--zinc-925)",
+        "border-bottom": "1px solid var(--zinc-800)",
         display: "flex",
         "align-items": "center",
         gap: "1rem",
       }}
     >
-      <h2 style={{ color: "#fff", "font-size": "1.2rem", "margin-right": "2rem" }}>Panel de Control</h2>
+      <h2 style={{ color: "var(--white)", "font-size": "1.2rem", "margin-right": "2rem" }}>Panel de Control</h2>
       <button
         class="tab-modpacks"
         style={panel.tab() === "modpacks" ? primaryButton : secondaryButton}

@@ -19,7 +19,7 @@ export default function AdminPanel() {
         "padding-top": "36px",
         display: "flex",
         "flex-direction": "column",
-        background: "#09090b",
+        background: "var(--zinc-950)",
         overflow: "hidden",
       }}
     >

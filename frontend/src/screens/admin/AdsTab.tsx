@@ -33,14 +33,14 @@ export function createAdSettings() {
 
 export type AdSettings = ReturnType<typeof createAdSettings>;
 
-const label = { display: "block", color: "#a1a1aa", "margin-bottom": "0.4rem" } as const;
+const label = { display: "block", color: "var(--zinc-400)", "margin-bottom": "0.4rem" } as const;
 
 export default function AdsTab(props: { ad: AdSettings }) {
   onMount(() => void props.ad.load());
   return (
     <div
       class="admin-ads"
-      style={{ "max-width": "800px", margin: "0 auto", padding: "2rem", color: "#f4f4f5", width: "100%" }}
+      style={{ "max-width": "800px", margin: "0 auto", padding: "2rem", color: "var(--zinc-100)", width: "100%" }}
     >
       <h2 style={{ "margin-bottom": "1.5rem" }}>Configuración del Banner Publicitario</h2>
       <div style={{ ...card, display: "flex", "flex-direction": "column", gap: "1.5rem" }}>
@@ -61,10 +61,10 @@ export default function AdsTab(props: { ad: AdSettings }) {
             class="ad-image"
             type="file"
             accept="image/*"
-            style={{ color: "#f4f4f5", width: "100%", background: "transparent", "box-shadow": "none" }}
+            style={{ color: "var(--zinc-100)", width: "100%", background: "transparent", "box-shadow": "none" }}
             onChange={(e) => props.ad.setImage(e.currentTarget.files?.[0] ?? null)}
           />
-          <p style={{ "font-size": "0.8rem", color: "#71717a", "margin-top": "0.4rem" }}>
+          <p style={{ "font-size": "0.8rem", color: "var(--zinc-500)", "margin-top": "0.4rem" }}>
             Solo se reemplazará la imagen si seleccionas un archivo nuevo.
           </p>
         </div>
@@ -76,7 +76,7 @@ export default function AdsTab(props: { ad: AdSettings }) {
             href={adImageUrl()}
             target="_blank"
             rel="noopener noreferrer"
-            style={{ color: "#a855f7", "text-decoration": "none", "font-size": "0.9rem" }}
+            style={{ color: "var(--purple-500)", "text-decoration": "none", "font-size": "0.9rem" }}
           >
             Ver Imagen Actual
           </a>

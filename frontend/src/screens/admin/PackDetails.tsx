@@ -21,7 +21,7 @@ function NewSwitch(props: { on: boolean; onChange: (on: boolean) => void }) {
           position: "absolute",
           inset: "0",
           "border-radius": "22px",
-          background: props.on ? "#f59e0b" : "#27272a",
+          background: props.on ? "var(--amber-500)" : "var(--zinc-800)",
           transition: "background 0.2s",
         }}
       />
@@ -33,7 +33,7 @@ function NewSwitch(props: { on: boolean; onChange: (on: boolean) => void }) {
           bottom: "3px",
           left: props.on ? "21px" : "3px",
           "border-radius": "50%",
-          background: "#fff",
+          background: "var(--white)",
           transition: "left 0.2s",
         }}
       />
@@ -49,7 +49,7 @@ export default function PackDetails(props: { panel: AdminPanelStore }) {
       <Show
         when={panel.entry()}
         fallback={
-          <div class="admin-empty" style={{ color: "#71717a", "text-align": "center", "margin-top": "3rem" }}>
+          <div class="admin-empty" style={{ color: "var(--zinc-500)", "text-align": "center", "margin-top": "3rem" }}>
             Select or create a modpack to get started.
           </div>
         }
@@ -65,8 +65,8 @@ export default function PackDetails(props: { panel: AdminPanelStore }) {
                   height: "72px",
                   "flex-shrink": "0",
                   "border-radius": "8px",
-                  border: "2px dashed #27272a",
-                  background: "#09090b",
+                  border: "2px dashed var(--zinc-800)",
+                  background: "var(--zinc-950)",
                   display: "flex",
                   "flex-direction": "column",
                   "align-items": "center",
@@ -78,7 +78,7 @@ export default function PackDetails(props: { panel: AdminPanelStore }) {
                 <Show
                   when={p().thumbnail}
                   fallback={
-                    <span style={{ color: "#52525b", "font-size": "0.7rem", "text-align": "center" }}>
+                    <span style={{ color: "var(--zinc-600)", "font-size": "0.7rem", "text-align": "center" }}>
                       Upload
                       <br />
                       thumbnail
@@ -121,7 +121,7 @@ export default function PackDetails(props: { panel: AdminPanelStore }) {
                   value={panel.editDescription()}
                   onInput={(e) => panel.setEditDescription(e.currentTarget.value)}
                 />
-                <div style={{ color: "#52525b", "font-size": "0.78rem" }}>
+                <div style={{ color: "var(--zinc-600)", "font-size": "0.78rem" }}>
                   {`${p().mcVersion ?? ""} · ${p().loader ?? ""} · v${p().version ?? ""}`}
                 </div>
                 <div
@@ -129,13 +129,15 @@ export default function PackDetails(props: { panel: AdminPanelStore }) {
                     display: "flex",
                     "align-items": "center",
                     "justify-content": "space-between",
-                    "border-top": "1px solid #27272a",
-                    "border-bottom": "1px solid #27272a",
+                    "border-top": "1px solid var(--zinc-800)",
+                    "border-bottom": "1px solid var(--zinc-800)",
                     padding: "0.5rem 0",
                   }}
                 >
                   <div style={{ display: "flex", "align-items": "center", gap: "0.5rem" }}>
-                    <span style={{ color: "#f4f4f5", "font-size": "0.85rem", "font-weight": "500" }}>Novedad</span>
+                    <span style={{ color: "var(--zinc-100)", "font-size": "0.85rem", "font-weight": "500" }}>
+                      Novedad
+                    </span>
                     <NewSwitch on={panel.editNew()} onChange={panel.setEditNew} />
                   </div>
                   <div style={{ display: "flex", "align-items": "center", gap: "0.5rem" }}>
@@ -150,7 +152,7 @@ export default function PackDetails(props: { panel: AdminPanelStore }) {
                     <Show
                       when={p().isDefault !== true}
                       fallback={
-                        <span class="default-mark" style={{ color: "#a855f7", "font-size": "0.8rem" }}>
+                        <span class="default-mark" style={{ color: "var(--purple-500)", "font-size": "0.8rem" }}>
                           ✓ Default modpack
                         </span>
                       }

@@ -5,11 +5,11 @@ import { diffMark, filterFiles, shownPath } from "./rules";
 import { card, cardHeading, dangerButton, field, primaryButton, secondaryButton } from "./styles";
 
 const th = (width: string, align: "left" | "center" | "right") =>
-  ({ width, "text-align": align, color: "#71717a", "font-weight": "normal", padding: "0.4rem" }) as const;
+  ({ width, "text-align": align, color: "var(--zinc-500)", "font-weight": "normal", padding: "0.4rem" }) as const;
 // Built outside the markup: inline spreads there lose to the role's own keys.
 const filterField = { ...field, width: "200px" };
 const rowHeading = { ...cardHeading, "margin-bottom": "0" };
-const td = { padding: "0.4rem", "border-bottom": "1px solid #18181b" } as const;
+const td = { padding: "0.4rem", "border-bottom": "1px solid var(--zinc-900)" } as const;
 
 function ImportCard(props: { pf: PackFiles }) {
   let input!: HTMLInputElement;
@@ -33,16 +33,16 @@ function ImportCard(props: { pf: PackFiles }) {
             class="import-preview"
             style={{
               "margin-top": "0.75rem",
-              background: "#09090b",
+              background: "var(--zinc-950)",
               "border-radius": "8px",
               padding: "0.75rem",
               "font-size": "0.85rem",
             }}
           >
-            <div style={{ color: "#f4f4f5", "font-weight": "600" }}>
+            <div style={{ color: "var(--zinc-100)", "font-weight": "600" }}>
               {`${p().name} v${p().version} — ${p().mcVersion} (${p().loader})`}
             </div>
-            <div style={{ color: "#a1a1aa" }}>{`${(pf.diff() ?? []).length} changes detected`}</div>
+            <div style={{ color: "var(--zinc-400)" }}>{`${(pf.diff() ?? []).length} changes detected`}</div>
             <div class="import-diff" style={{ "max-height": "120px", "overflow-y": "auto", margin: "0.5rem 0" }}>
               <For each={pf.diff() ?? []}>
                 {(entry) => {
@@ -88,13 +88,13 @@ function FilesCard(props: { pf: PackFiles }) {
       <div style={{ "margin-top": "0.75rem" }}>
         <Show
           when={!pf.loading()}
-          fallback={<div style={{ color: "#71717a", "text-align": "center" }}>Loading mods…</div>}
+          fallback={<div style={{ color: "var(--zinc-500)", "text-align": "center" }}>Loading mods…</div>}
         >
           <table
             style={{ width: "100%", "table-layout": "fixed", "font-size": "0.85rem", "border-collapse": "collapse" }}
           >
             <thead>
-              <tr style={{ "border-bottom": "1px solid #27272a" }}>
+              <tr style={{ "border-bottom": "1px solid var(--zinc-800)" }}>
                 <th style={th("40%", "left")}>Target Path</th>
                 <th style={th("15%", "left")}>Type</th>
                 <th style={th("15%", "left")}>Source</th>
@@ -108,7 +108,7 @@ function FilesCard(props: { pf: PackFiles }) {
                 each={shown()}
                 fallback={
                   <tr>
-                    <td colSpan={6} style={{ ...td, color: "#52525b", "text-align": "center" }}>
+                    <td colSpan={6} style={{ ...td, color: "var(--zinc-600)", "text-align": "center" }}>
                       No files found.
                     </td>
                   </tr>
@@ -121,7 +121,7 @@ function FilesCard(props: { pf: PackFiles }) {
                       title={file.targetPath ?? ""}
                       style={{
                         ...td,
-                        color: "#f4f4f5",
+                        color: "var(--zinc-100)",
                         "white-space": "nowrap",
                         overflow: "hidden",
                         "text-overflow": "ellipsis",
@@ -129,8 +129,8 @@ function FilesCard(props: { pf: PackFiles }) {
                     >
                       {shownPath(file)}
                     </td>
-                    <td style={{ ...td, color: "#a1a1aa" }}>{file.type ?? ""}</td>
-                    <td style={{ ...td, color: "#a1a1aa" }}>{file.source}</td>
+                    <td style={{ ...td, color: "var(--zinc-400)" }}>{file.type ?? ""}</td>
+                    <td style={{ ...td, color: "var(--zinc-400)" }}>{file.source}</td>
                     <td style={{ ...td, "text-align": "center" }}>
                       <input
                         class="file-enabled"
@@ -172,7 +172,7 @@ function UploadCard(props: { pf: PackFiles }) {
       <div
         class="upload-zone"
         style={{
-          border: "2px dashed #27272a",
+          border: "2px dashed var(--zinc-800)",
           "border-radius": "8px",
           padding: "2rem",
           "text-align": "center",
@@ -195,10 +195,12 @@ function UploadCard(props: { pf: PackFiles }) {
           style={{ display: "none" }}
           onChange={(e) => void pf.upload(e.currentTarget.files)}
         />
-        <div style={{ "font-size": "0.9rem", color: pf.uploading() ? "#a855f7" : "#71717a" }}>
+        <div style={{ "font-size": "0.9rem", color: pf.uploading() ? "var(--purple-500)" : "var(--zinc-500)" }}>
           {pf.uploading() ? "Uploading…" : "Click to select or drag files here"}
         </div>
-        <div style={{ color: "#52525b", "font-size": "0.78rem" }}>Supports .jar (Mods) and .zip (Resource Packs)</div>
+        <div style={{ color: "var(--zinc-600)", "font-size": "0.78rem" }}>
+          Supports .jar (Mods) and .zip (Resource Packs)
+        </div>
       </div>
     </div>
   );

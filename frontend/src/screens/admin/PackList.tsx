@@ -20,7 +20,7 @@ export default function PackList(props: { panel: AdminPanelStore }) {
       }}
     >
       <div style={{ display: "flex", "justify-content": "space-between", "align-items": "center" }}>
-        <span style={{ color: "#f4f4f5", "font-weight": "bold", "font-size": "0.95rem" }}>Modpacks</span>
+        <span style={{ color: "var(--zinc-100)", "font-weight": "bold", "font-size": "0.95rem" }}>Modpacks</span>
         <button class="pack-new" style={primaryButton} onClick={() => panel.setFormOpen(true)}>
           + New
         </button>
@@ -38,8 +38,8 @@ export default function PackList(props: { panel: AdminPanelStore }) {
               display: "flex",
               gap: "0.5rem",
               "align-items": "center",
-              background: panel.selected() === p.id ? "#27272a" : "#18181b",
-              border: panel.selected() === p.id ? "1px solid #a855f7" : "1px solid #27272a",
+              background: panel.selected() === p.id ? "var(--zinc-800)" : "var(--zinc-900)",
+              border: panel.selected() === p.id ? "1px solid var(--purple-500)" : "1px solid var(--zinc-800)",
             }}
           >
             <Show when={p.thumbnail}>
@@ -59,7 +59,7 @@ export default function PackList(props: { panel: AdminPanelStore }) {
               <div
                 class="pack-title"
                 style={{
-                  color: "#f4f4f5",
+                  color: "var(--zinc-100)",
                   "font-size": "0.85rem",
                   "font-weight": "600",
                   "white-space": "nowrap",
@@ -69,7 +69,7 @@ export default function PackList(props: { panel: AdminPanelStore }) {
               >
                 {packTitle(p)}
               </div>
-              <div style={{ color: "#71717a", "font-size": "0.72rem" }}>{`JDK ${p.javaVersion ?? ""} · ${
+              <div style={{ color: "var(--zinc-500)", "font-size": "0.72rem" }}>{`JDK ${p.javaVersion ?? ""} · ${
                 p.mcVersion ?? ""
               }`}</div>
             </div>

@@ -10,9 +10,9 @@ export default function SessionNotice(props: { ended: boolean }) {
         role="alert"
         style={{
           padding: "0.6rem 2rem",
-          background: "rgba(239, 68, 68, 0.15)",
-          "border-bottom": "1px solid #ef4444",
-          color: "#fca5a5",
+          background: "var(--red-500-a15)",
+          "border-bottom": "1px solid var(--red-500)",
+          color: "var(--red-300)",
           "font-size": "0.9rem",
           "font-weight": "600",
         }}

@@ -43,9 +43,9 @@ export interface DiffMark {
 }
 
 export function diffMark(type: string): DiffMark {
-  if (type === "added") return { sign: "+", color: "#4ade80" };
-  if (type === "removed") return { sign: "\u2212", color: "#f87171" };
-  return { sign: "~", color: "#fbbf24" };
+  if (type === "added") return { sign: "+", color: "var(--green-400)" };
+  if (type === "removed") return { sign: "\u2212", color: "var(--red-400)" };
+  return { sign: "~", color: "var(--amber-400)" };
 }
 
 /** Case-blind match on the file name only, blanks included. */

@@ -4,17 +4,17 @@ import type { JSX } from "solid-js";
 type Style = JSX.CSSProperties;
 
 export const card: Style = {
-  background: "#18181b",
-  border: "1px solid #27272a",
+  background: "var(--zinc-900)",
+  border: "1px solid var(--zinc-800)",
   "border-radius": "10px",
   padding: "1.25rem",
 };
 
 export const field: Style = {
-  background: "#09090b",
-  border: "1px solid #27272a",
+  background: "var(--zinc-950)",
+  border: "1px solid var(--zinc-800)",
   "border-radius": "6px",
-  color: "#f4f4f5",
+  color: "var(--zinc-100)",
   padding: "0.4rem 0.75rem",
   "font-size": "0.875rem",
   outline: "none",
@@ -22,8 +22,8 @@ export const field: Style = {
 };
 
 export const primaryButton: Style = {
-  background: "#a855f7",
-  color: "#fff",
+  background: "var(--purple-500)",
+  color: "var(--white)",
   border: "none",
   "border-radius": "6px",
   padding: "0.45rem 1rem",
@@ -33,8 +33,8 @@ export const primaryButton: Style = {
 };
 
 export const dangerButton: Style = {
-  background: "#ef4444",
-  color: "#fff",
+  background: "var(--red-500)",
+  color: "var(--white)",
   border: "none",
   "border-radius": "6px",
   padding: "0.35rem 0.75rem",
@@ -44,8 +44,8 @@ export const dangerButton: Style = {
 
 export const secondaryButton: Style = {
   background: "transparent",
-  color: "#a1a1aa",
-  border: "1px solid #27272a",
+  color: "var(--zinc-400)",
+  border: "1px solid var(--zinc-800)",
   "border-radius": "6px",
   padding: "0.35rem 0.75rem",
   "font-size": "0.8rem",
@@ -53,7 +53,7 @@ export const secondaryButton: Style = {
 };
 
 export const cardHeading: Style = {
-  color: "#f4f4f5",
+  color: "var(--zinc-100)",
   "font-size": "0.95rem",
   "font-weight": "bold",
   "margin-bottom": "0.75rem",

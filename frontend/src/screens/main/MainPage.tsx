@@ -13,7 +13,7 @@ import AccountBox from "./AccountBox";
 import { KeySequences } from "./keySequences";
 import { launchStore } from "./launchStore";
 import { formatPlayTime } from "./launchText";
-import { fetchAdLink, fetchPlayerCount, playerCountUrl, type PlayerCount } from "./outside";
+import { fetchAdLink, fetchPlayerCount, playerCountUrl, type PlayerCount } from "../../api/outside";
 import Parallax, { type ParallaxControls } from "./Parallax";
 import PlaySection from "./PlaySection";
 import SideNav from "./SideNav";

@@ -153,10 +153,10 @@ export default function SetupWizard() {
                 <div class="setup-card card-premium">
                   <div class="setup-tile tile-microsoft">
                     <svg viewBox="0 0 32 32" width="32" height="32" aria-hidden="true">
-                      <rect x="1" y="1" width="14" height="14" fill="#fff" />
-                      <rect x="17" y="1" width="14" height="14" fill="#fff" />
-                      <rect x="1" y="17" width="14" height="14" fill="#fff" />
-                      <rect x="17" y="17" width="14" height="14" fill="#fff" />
+                      <rect x="1" y="1" width="14" height="14" />
+                      <rect x="17" y="1" width="14" height="14" />
+                      <rect x="1" y="17" width="14" height="14" />
+                      <rect x="17" y="17" width="14" height="14" />
                     </svg>
                   </div>
                   <h3>Cuenta Premium</h3>

@@ -17,23 +17,28 @@ import {
 
 const STYLE = `
 .snake-screen{display:flex;flex-direction:column;align-items:center;justify-content:center;overflow:hidden;
-  background:#09090b;color:#e4e4e7;font-family:Inter,"Segoe UI",sans-serif}
+  background:var(--zinc-950);color:var(--zinc-200);font-family:Inter,"Segoe UI",sans-serif}
 .snake-header{display:flex;align-items:center;gap:24px;margin-bottom:16px}
-.snake-title{font-size:1.4rem;font-weight:700;color:#22c55e;text-shadow:0 0 15px rgba(34,197,94,.5)}
-.snake-scores{display:flex;gap:20px;font-size:.9rem;color:#a1a1aa}
-.snake-scores b.score{color:#fff}
-.snake-scores b.best{color:#fbbf24}
-.snake-board{width:${BOARD_PX}px;height:${BOARD_PX}px;border:1px solid #27272a;border-radius:8px;
-  box-shadow:0 0 40px rgba(0,0,0,.5)}
-.snake-hint{margin-top:16px;font-size:.8rem;color:#52525b}
+.snake-title{font-size:1.4rem;font-weight:700;color:var(--green-500);text-shadow:0 0 15px var(--green-500-a50)}
+.snake-scores{display:flex;gap:20px;font-size:.9rem;color:var(--zinc-400)}
+.snake-scores b.score{color:var(--white)}
+.snake-scores b.best{color:var(--amber-400)}
+.snake-board{width:${BOARD_PX}px;height:${BOARD_PX}px;border:1px solid var(--zinc-800);border-radius:8px;
+  box-shadow:0 0 40px var(--black-a50)}
+.snake-hint{margin-top:16px;font-size:.8rem;color:var(--zinc-600)}
 `;
+
+// A canvas reads no var(): its colours are taken from the palette at each drawing.
+function paletteColour(name: string): string {
+  return getComputedStyle(document.documentElement).getPropertyValue(name).trim();
+}
 
 function draw(ctx: CanvasRenderingContext2D, game: SnakeState) {
   ctx.shadowBlur = 0;
-  ctx.fillStyle = "#0a0a0a";
+  ctx.fillStyle = paletteColour("--neutral-950");
   ctx.fillRect(0, 0, BOARD_PX, BOARD_PX);
 
-  ctx.strokeStyle = "rgba(255,255,255,0.03)";
+  ctx.strokeStyle = paletteColour("--white-a3");
   ctx.lineWidth = 1;
   ctx.beginPath();
   for (let p = 0; p <= BOARD_PX; p += CELL_PX) {
@@ -45,8 +50,7 @@ function draw(ctx: CanvasRenderingContext2D, game: SnakeState) {
   ctx.stroke();
 
   if (game.food) {
-    ctx.fillStyle = "#ef4444";
-    ctx.shadowColor = "#ef4444";
+    ctx.fillStyle = ctx.shadowColor = paletteColour("--red-500");
     ctx.shadowBlur = 10;
     ctx.beginPath();
     ctx.arc(game.food.col * CELL_PX + CELL_PX / 2, game.food.row * CELL_PX + CELL_PX / 2, 8, 0, Math.PI * 2);
@@ -57,12 +61,11 @@ function draw(ctx: CanvasRenderingContext2D, game: SnakeState) {
     const x = cell.col * CELL_PX;
     const y = cell.row * CELL_PX;
     if (i === 0) {
-      ctx.fillStyle = "#22c55e";
-      ctx.shadowColor = "#22c55e";
+      ctx.fillStyle = ctx.shadowColor = paletteColour("--green-500");
       ctx.shadowBlur = 8;
       ctx.fillRect(x + 1, y + 1, CELL_PX - 2, CELL_PX - 2);
     } else {
-      ctx.fillStyle = "#16a34a";
+      ctx.fillStyle = paletteColour("--green-600");
       ctx.shadowBlur = 0;
       ctx.fillRect(x + 2, y + 2, CELL_PX - 4, CELL_PX - 4);
     }
@@ -71,13 +74,13 @@ function draw(ctx: CanvasRenderingContext2D, game: SnakeState) {
 
   if (game.over) {
     const mid = BOARD_PX / 2;
-    ctx.fillStyle = "rgba(0,0,0,0.7)";
+    ctx.fillStyle = paletteColour("--black-a70");
     ctx.fillRect(0, 0, BOARD_PX, BOARD_PX);
     ctx.textAlign = "center";
-    ctx.fillStyle = "#ffffff";
+    ctx.fillStyle = paletteColour("--white");
     ctx.font = "bold 28px Inter, sans-serif";
     ctx.fillText("Game Over", mid, mid - 20);
-    ctx.fillStyle = "#a0a0a0";
+    ctx.fillStyle = paletteColour("--text-secondary");
     ctx.font = "16px Inter, sans-serif";
     ctx.fillText(`Puntuacion: ${game.score}`, mid, mid + 15);
     ctx.fillText("Presiona ESPACIO para reiniciar", mid, mid + 45);

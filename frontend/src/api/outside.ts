@@ -1,7 +1,7 @@
 // What the main page asks of outside services: the player count and the
 // advertisement's link. Every request has a time-out, so a service that
 // never answers holds nothing of the page back.
-import { isWebAddress } from "../../api/opener";
+import { isWebAddress } from "./opener";
 
 export const OUTSIDE_TIMEOUT_MS = 5000;
 

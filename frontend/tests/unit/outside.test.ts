@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { fetchAdLink, fetchPlayerCount, readPlayerCount } from "../../../src/screens/main/outside";
+import { fetchAdLink, fetchPlayerCount, readPlayerCount } from "../../src/api/outside";
 
 afterEach(() => {
   vi.unstubAllGlobals();
