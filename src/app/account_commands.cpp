@@ -36,11 +36,11 @@ std::string new_offline_uuid() {
 }
 
 Result<ordered_json> get_accounts(App& app) {
-  VT_TRY_ASSIGN(guard, lock_accounts());
-  VT_TRY_ASSIGN(accounts, load_accounts(app));
-  VT_TRY_ASSIGN(active, get_active_account_id(app));
+  // A read needs no lock: one that cannot be had must not hide the accounts.
+  VT_TRY_ASSIGN(stored, read_accounts(app));
   ordered_json out = ordered_json::array();
-  for (const auto& a : accounts) out.push_back(account_info_to_json(to_account_info(a, active && *active == a.uuid)));
+  for (const auto& a : stored.accounts)
+    out.push_back(account_info_to_json(to_account_info(a, stored.active && *stored.active == a.uuid)));
   return out;
 }
 

@@ -42,6 +42,13 @@ class StoreFile {
     return *it;
   }
 
+  // The whole content as one version of the file.
+  json snapshot() {
+    std::lock_guard lock(mu_);
+    sync();
+    return content_;
+  }
+
   // Sets the key and writes the whole store; writes are serialised so an
   // older content never lands over a newer one. When the write fails the
   // content goes back to what the file holds and the failure is answered.
@@ -187,6 +194,32 @@ std::optional<std::string> open_token(StoreFile& store, const std::optional<std:
   return p->unprotect(*stored);
 }
 
+std::vector<MinecraftAccount> accounts_of(StoreFile& store, const std::optional<json>& list) {
+  std::vector<MinecraftAccount> out;
+  if (!list || !list->is_array()) return out;
+  for (const auto& item : *list) {
+    auto account = account_from_json(item);
+    if (!account) return std::vector<MinecraftAccount>{};
+    out.push_back(std::move(account.value()));
+  }
+  for (auto& a : out) {
+    a.ms_refresh_token = open_token(store, a.ms_refresh_token);
+    a.mc_access_token = open_token(store, a.mc_access_token);
+  }
+  return out;
+}
+
+std::optional<std::string> active_of(const std::optional<json>& value) {
+  if (!value || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+std::optional<json> key_of(const json& content, const char* key) {
+  auto it = content.find(key);
+  if (it == content.end()) return std::nullopt;
+  return *it;
+}
+
 bool active_matches(const std::optional<std::string>& active, const std::string& uuid) {
   return active && *active == uuid;
 }
@@ -218,19 +251,7 @@ Result<AccountGuard> lock_accounts() {
 
 Result<std::vector<MinecraftAccount>> load_accounts(App& app) {
   VT_TRY_ASSIGN(store, open_store(app));
-  std::vector<MinecraftAccount> out;
-  auto list = store->get(kAccountsKey);
-  if (!list || !list->is_array()) return out;
-  for (const auto& item : *list) {
-    auto account = account_from_json(item);
-    if (!account) return std::vector<MinecraftAccount>{};
-    out.push_back(std::move(account.value()));
-  }
-  for (auto& a : out) {
-    a.ms_refresh_token = open_token(*store, a.ms_refresh_token);
-    a.mc_access_token = open_token(*store, a.mc_access_token);
-  }
-  return out;
+  return accounts_of(*store, store->get(kAccountsKey));
 }
 
 Status save_accounts(App& app, const std::vector<MinecraftAccount>& accounts) {
@@ -251,9 +272,13 @@ Status save_accounts(App& app, const std::vector<MinecraftAccount>& accounts) {
 
 Result<std::optional<std::string>> get_active_account_id(App& app) {
   VT_TRY_ASSIGN(store, open_store(app));
-  auto v = store->get(kActiveKey);
-  if (!v || !v->is_string()) return std::optional<std::string>{};
-  return std::optional<std::string>(v->get<std::string>());
+  return active_of(store->get(kActiveKey));
+}
+
+Result<StoredAccounts> read_accounts(App& app) {
+  VT_TRY_ASSIGN(store, open_store(app));
+  json content = store->snapshot();
+  return StoredAccounts{accounts_of(*store, key_of(content, kAccountsKey)), active_of(key_of(content, kActiveKey))};
 }
 
 Status set_active_account_id(App& app, std::string_view uuid) {
@@ -262,11 +287,10 @@ Status set_active_account_id(App& app, std::string_view uuid) {
 }
 
 Result<std::optional<MinecraftAccount>> get_active_account(App& app) {
-  VT_TRY_ASSIGN(active, get_active_account_id(app));
-  if (!active) return std::optional<MinecraftAccount>{};
-  VT_TRY_ASSIGN(accounts, load_accounts(app));
-  for (auto& a : accounts)
-    if (a.uuid == *active) return std::optional<MinecraftAccount>(std::move(a));
+  VT_TRY_ASSIGN(stored, read_accounts(app));
+  if (!stored.active) return std::optional<MinecraftAccount>{};
+  for (auto& a : stored.accounts)
+    if (a.uuid == *stored.active) return std::optional<MinecraftAccount>(std::move(a));
   return std::optional<MinecraftAccount>{};
 }
 

@@ -11,7 +11,9 @@
 //
 // Locking: hold lock_accounts()'s guard from the first read to the last
 // write of any read-modify-write sequence, and never while waiting on the
-// network. The whole-step helpers at the end take it themselves.
+// network. The whole-step helpers at the end take it themselves. A read
+// alone takes no lock (read_accounts): the file is only ever replaced
+// whole, so it always sees one version.
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -66,7 +68,17 @@ Result<std::optional<std::string>> get_active_account_id(App& app);
 // that an account with that uuid exists.
 Status set_active_account_id(App& app, std::string_view uuid);
 
-// A copy of the first stored account whose uuid equals the active id, or none.
+// The list and the active id from one version of the file, without any
+// lock, so a lock file that cannot be had keeps no one from seeing the
+// accounts. As load_accounts and get_active_account_id otherwise.
+struct StoredAccounts {
+  std::vector<MinecraftAccount> accounts;
+  std::optional<std::string> active;
+};
+Result<StoredAccounts> read_accounts(App& app);
+
+// A copy of the first stored account whose uuid equals the active id, or
+// none; read as read_accounts does.
 Result<std::optional<MinecraftAccount>> get_active_account(App& app);
 
 // Drops every account whose uuid equals `uuid` byte for byte; keeps order.

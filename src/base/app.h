@@ -20,7 +20,7 @@ class App {
   App(EventSink& events, Runtime& runtime, WindowHost* windows = nullptr)
       : events_(events), runtime_(runtime), windows_(windows) {}
 
-  void emit(const std::string& event, const json& payload = nullptr) { events_.emit(event, payload); }
+  void emit(const std::string& event, const ordered_json& payload = nullptr) { events_.emit(event, payload); }
   EventSink& events() { return events_; }
   Runtime& runtime() { return runtime_; }
   // Null where no shell runs (no display).

@@ -4,17 +4,17 @@
 
 namespace vt {
 
-void RedactingEventSink::emit(const std::string& event, const json& payload) {
+void RedactingEventSink::emit(const std::string& event, const ordered_json& payload) {
   // The payload is copied only when it holds a secret.
   if (!holds_secret(payload)) return inner_.emit(redact(event), payload);
-  json masked = payload;
+  ordered_json masked = payload;
   redact_json(masked);
   inner_.emit(redact(event), masked);
 }
 
-void RecordingEventSink::emit(const std::string& event, const json& payload) {
+void RecordingEventSink::emit(const std::string& event, const ordered_json& payload) {
   std::lock_guard lock(mu_);
-  events_.push_back({event, payload});
+  events_.push_back({event, json(payload), payload.dump(-1, ' ', false, json::error_handler_t::replace)});
 }
 
 std::vector<RecordedEvent> RecordingEventSink::events() const {

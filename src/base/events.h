@@ -14,7 +14,8 @@ class EventSink {
  public:
   virtual ~EventSink() = default;
   // May be called from any thread; must not block on the page.
-  virtual void emit(const std::string& event, const json& payload) = 0;
+  // The payload goes out with its keys in the order it was built with.
+  virtual void emit(const std::string& event, const ordered_json& payload) = 0;
 };
 
 // Hands every event on with remembered secrets masked (name, payload keys
@@ -22,7 +23,7 @@ class EventSink {
 class RedactingEventSink : public EventSink {
  public:
   explicit RedactingEventSink(EventSink& inner) : inner_(inner) {}
-  void emit(const std::string& event, const json& payload) override;
+  void emit(const std::string& event, const ordered_json& payload) override;
 
  private:
   EventSink& inner_;
@@ -31,12 +32,13 @@ class RedactingEventSink : public EventSink {
 struct RecordedEvent {
   std::string name;
   json payload;
+  std::string text;  // the payload as sent, compact, keys in their order
 };
 
 // Keeps every event; for tests and tools.
 class RecordingEventSink : public EventSink {
  public:
-  void emit(const std::string& event, const json& payload) override;
+  void emit(const std::string& event, const ordered_json& payload) override;
   std::vector<RecordedEvent> events() const;
   std::vector<json> payloads_of(const std::string& event) const;
 

@@ -101,10 +101,14 @@ std::string redact(std::string text) {
 void redact_json(json& value) { redact_json_any(value); }
 void redact_json(ordered_json& value) { redact_json_any(value); }
 
-bool holds_secret(const json& value) {
+template <class Json>
+bool holds_secret_any(const Json& value) {
   if (!g_any.load(std::memory_order_acquire)) return false;
   std::lock_guard lock(g_mu);
   return value_holds_secret(value);
 }
+
+bool holds_secret(const json& value) { return holds_secret_any(value); }
+bool holds_secret(const ordered_json& value) { return holds_secret_any(value); }
 
 }  // namespace vt

@@ -24,5 +24,6 @@ void redact_json(ordered_json& value);
 
 // Whether some string of the value (or key) holds a remembered secret.
 bool holds_secret(const json& value);
+bool holds_secret(const ordered_json& value);
 
 }  // namespace vt

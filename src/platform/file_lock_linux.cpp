@@ -34,7 +34,12 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& file) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+    int refused = errno;
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // No file to fall back on: the reason is why it could not be created.
+    if (fd < 0 && errno == ENOENT) errno = refused;
+  }
   if (fd < 0) return failed(file, errno);
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <limits>
 #include <mutex>
 
@@ -9,6 +10,7 @@
 #include "session/discord_presence.h"
 #include "base/json_read.h"
 #include "base/kept_aside.h"
+#include "base/secrets.h"
 #include "platform/atomic_file.h"
 #include "platform/process.h"
 
@@ -39,23 +41,31 @@ Result<json> parse_object(std::string_view text) {
 
 // The process the run state names is still the game: the same id and,
 // when recorded, the same start mark, so a reused id is not counted.
+// Unmarked, only a heartbeat of the last minute is fresh: one ahead of the
+// clock (set back since) could keep a stranger's id alive for years.
 bool still_the_game(const RunState& run, std::uint64_t now) {
   if (!platform::process_alive(run.pid)) return false;
   if (run.start_time) return platform::process_start_time(run.pid) == run.start_time;
-  return now <= run.last_heartbeat || now - run.last_heartbeat <= kUnmarkedHeartbeatLimit;
+  return now >= run.last_heartbeat && now - run.last_heartbeat <= kUnmarkedHeartbeatLimit;
 }
 
-// How far the time of an unmarked run state has been counted. Its
-// heartbeat is what ages it, so it stays in the file and the counted point
-// is kept here instead. Guarded by files_lock().
-struct UnmarkedCount {
+// A game started by this process whose run state could not be written.
+// Guarded by files_lock().
+struct UnrecordedGame {
   std::uint32_t pid = 0;
-  std::uint64_t heartbeat = 0;
-  std::uint64_t counted_until = 0;
+  std::optional<std::uint64_t> start_time;
 };
-std::optional<UnmarkedCount>& unmarked_count() {
-  static std::optional<UnmarkedCount> count;
-  return count;
+std::optional<UnrecordedGame>& unrecorded_game() {
+  static std::optional<UnrecordedGame> game;
+  return game;
+}
+
+bool unrecorded_game_running() {
+  auto& game = unrecorded_game();
+  if (!game) return false;
+  if (platform::process_alive(game->pid) && platform::process_start_time(game->pid) == game->start_time) return true;
+  game.reset();
+  return false;
 }
 
 }  // namespace
@@ -64,6 +74,7 @@ std::string run_state_text(const RunState& state) {
   std::string text = "{\"pid\":" + std::to_string(state.pid) +
                      ",\"last_heartbeat\":" + std::to_string(state.last_heartbeat);
   if (state.start_time) text += ",\"start_time\":" + std::to_string(*state.start_time);
+  if (state.counted_until) text += ",\"counted_until\":" + std::to_string(*state.counted_until);
   return text + "}";
 }
 
@@ -80,10 +91,14 @@ Result<RunState> parse_run_state(std::string_view text) {
   VT_TRY_ASSIGN(doc, parse_object(text));
   VT_TRY_ASSIGN(pid, required<std::uint32_t>(doc, "pid", read_u32));
   VT_TRY_ASSIGN(beat, required<std::uint64_t>(doc, "last_heartbeat", read_u64));
-  RunState state{pid, beat, std::nullopt};
+  RunState state{pid, beat, std::nullopt, std::nullopt};
   if (doc.contains("start_time")) {
     VT_TRY_ASSIGN(started, required<std::uint64_t>(doc, "start_time", read_u64));
     state.start_time = started;
+  }
+  if (doc.contains("counted_until")) {
+    VT_TRY_ASSIGN(counted, required<std::uint64_t>(doc, "counted_until", read_u64));
+    state.counted_until = counted;
   }
   return state;
 }
@@ -115,13 +130,21 @@ Status write_run_state(const RunState& state) {
 }
 
 Status record_game_start(std::uint32_t pid) {
-  return write_run_state(RunState{pid, unix_now(), platform::process_start_time(pid)});
+  const auto start_time = platform::process_start_time(pid);
+  auto written = write_run_state(RunState{pid, unix_now(), start_time, std::nullopt});
+  if (!written) {
+    std::cerr << redact("The game runs, but its run state could not be written: " + written.error()) << std::endl;
+    std::lock_guard lock(files_lock());
+    unrecorded_game() = UnrecordedGame{pid, start_time};
+  }
+  return written;
 }
 
 bool game_running() {
+  std::lock_guard lock(files_lock());
+  if (unrecorded_game_running()) return true;
   auto folder = default_data_folder();
   if (!folder) return false;
-  std::lock_guard lock(files_lock());
   auto text = read_file(run_state_path(*folder));
   if (!text) return false;
   auto run = parse_run_state(*text);
@@ -153,22 +176,22 @@ Result<PlayState> refresh_play_state(App& app, const UnixClock& clock) {
       auto text = read_file(run_file);
       auto run = parse_run_state(text ? std::string_view(*text) : std::string_view());
       std::uint64_t now = clock();
-      auto& unmarked = unmarked_count();
       if (!run || !still_the_game(*run, now)) {
         std::filesystem::remove(run_file, ec);  // a failure is retried at the next poll
-        unmarked.reset();
       } else {
         answer.is_running = true;
         std::uint64_t counted = run->last_heartbeat;
-        if (!run->start_time && unmarked && unmarked->pid == run->pid && unmarked->heartbeat == run->last_heartbeat)
-          counted = std::max(counted, unmarked->counted_until);
+        if (!run->start_time && run->counted_until) counted = std::max(counted, *run->counted_until);
         // A clock turned back writes nothing until it passes the heartbeat.
         if (now > counted) {
-          // Only a marked file gets a new heartbeat: an unmarked one must age.
+          // Only a marked file gets a new heartbeat: an unmarked one must age,
+          // so it only notes how far it was counted.
+          RunState next{run->pid, run->last_heartbeat, run->start_time, std::nullopt};
           if (run->start_time)
-            (void)write_file_atomic(run_file, run_state_text({run->pid, now, run->start_time}));
+            next.last_heartbeat = now;
           else
-            unmarked = UnmarkedCount{run->pid, run->last_heartbeat, now};
+            next.counted_until = now;
+          (void)write_file_atomic(run_file, run_state_text(next));
           std::uint64_t gap = now - counted;
           answer.total_seconds = gap > std::numeric_limits<std::uint64_t>::max() - answer.total_seconds
                                      ? std::numeric_limits<std::uint64_t>::max()

@@ -23,10 +23,13 @@ struct RunState {
   // The game process's start mark (platform::process_start_time); absent in
   // files written before it was recorded.
   std::optional<std::uint64_t> start_time;
+  // Unmarked files only: the time up to which the polls have counted, kept
+  // in the file so every launcher process counts each second once.
+  std::optional<std::uint64_t> counted_until;
 };
 
 // Without a start mark a live id is taken as the game only while its
-// heartbeat is at most this old.
+// heartbeat is at most this old (and not ahead of the clock).
 inline constexpr std::uint64_t kUnmarkedHeartbeatLimit = 60;
 
 struct Playtime {
@@ -38,8 +41,8 @@ struct PlayState {
   std::uint64_t total_seconds = 0;
 };
 
-// Compact JSON, keys in file order: {"pid":N,"last_heartbeat":N} and, when
-// known, "start_time":N last.
+// Compact JSON, keys in file order: {"pid":N,"last_heartbeat":N}, then when
+// known "start_time":N and "counted_until":N.
 std::string run_state_text(const RunState& state);
 // {"total_seconds":N}
 std::string playtime_text(const Playtime& playtime);
@@ -60,19 +63,24 @@ using UnixClock = std::function<std::uint64_t()>;
 // pid, its start mark and now as the first heartbeat, written atomically
 // under the same lock as the poll.
 Status write_run_state(const RunState& state);
+// When the file cannot be written the game still runs: the failure is said
+// on standard error and the game is kept in this process, so game_running()
+// still sees it until it ends.
 Status record_game_start(std::uint32_t pid);
 
 // The poll: fails only with "Failed to get APPDATA directory"; file errors
 // are passed over. A live id counts as the game only when its start mark
-// matches (or, unmarked, while the heartbeat is recent: the heartbeat of an
-// unmarked file is never moved, so it ages whatever the polls). An unusable
+// matches (or, unmarked, while the heartbeat is recent and not ahead of the
+// clock: the heartbeat of an unmarked file is never moved, so it ages
+// whatever the polls; how far it was counted is kept in the file). An unusable
 // playtime.json is kept aside before it is replaced. Switches the presence
 // (if registered) when the running state changes; the activity goes out on
 // the runtime afterwards, so a stalled Discord never holds the answer.
 Result<PlayState> refresh_play_state(App& app, const UnixClock& now = unix_now);
 
-// Whether the run state names the game as running now, by the poll's rule;
-// reads only (nothing is removed or written).
+// Whether the run state names the game as running now, by the poll's rule,
+// or a game whose run state could not be written still runs; reads only
+// (nothing is removed or written).
 bool game_running();
 
 }  // namespace vt

@@ -55,7 +55,7 @@ std::string reply_script(std::int64_t id, bool ok, const ordered_json& value) {
          "," + js_value(value) + ")";
 }
 
-std::string event_script(const std::string& name, const json& payload) {
+std::string event_script(const std::string& name, const ordered_json& payload) {
   return "window.__VANTORINE__&&window.__VANTORINE__.__event(" + js_value(json(name)) + "," + js_value(payload) + ")";
 }
 

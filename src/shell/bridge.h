@@ -33,7 +33,7 @@ Result<BridgeMessage> parse_bridge_message(std::string_view text);
 std::string js_value(const json& value);
 std::string js_value(const ordered_json& value);
 std::string reply_script(std::int64_t id, bool ok, const ordered_json& value);
-std::string event_script(const std::string& name, const json& payload);
+std::string event_script(const std::string& name, const ordered_json& payload);
 std::string channel_script(std::int64_t channel, const json& message);
 
 // The bridge and the three page scripts for one window.

@@ -187,7 +187,7 @@ void prepare_environment() {
   set_default_env("WEBKIT_SKIA_GPU_PAINTING_THREADS", "0");
 }
 
-void ShellEventSink::emit(const std::string& event, const json& payload) {
+void ShellEventSink::emit(const std::string& event, const ordered_json& payload) {
   std::lock_guard lock(mu_);
   if (!shell_) return;
   Shell* shell = shell_;
@@ -447,7 +447,7 @@ void Shell::reply_to(std::uint64_t window_id, std::uint64_t generation, std::int
                                          : reply_script(id, false, ordered_json(result.error())));
 }
 
-void Shell::deliver_event(const std::string& event, const json& payload) {
+void Shell::deliver_event(const std::string& event, const ordered_json& payload) {
   std::string script;
   for (const auto& [id, w] : windows_) {
     if (!w->bridge || !dispatcher_.listens(w->label, event)) continue;

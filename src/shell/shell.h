@@ -31,7 +31,7 @@ class Shell;
 // every window whose page listens to the event.
 class ShellEventSink : public EventSink {
  public:
-  void emit(const std::string& event, const json& payload) override;
+  void emit(const std::string& event, const ordered_json& payload) override;
   void attach(Shell* shell);
 
  private:
@@ -73,7 +73,7 @@ class Shell final : public WindowHost {
   std::vector<std::string> labels() const;
 
   // Main thread: events to listening pages; channel messages to one page.
-  void deliver_event(const std::string& event, const json& payload);
+  void deliver_event(const std::string& event, const ordered_json& payload);
   void send_channel(const std::string& label, std::int64_t channel, const json& message);
   // Starts moving the window from the page's last primary press.
   void start_dragging(const std::string& label);

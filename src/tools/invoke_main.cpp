@@ -20,9 +20,9 @@ namespace {
 
 class PrintingSink : public vt::EventSink {
  public:
-  void emit(const std::string& event, const vt::json& payload) override {
+  void emit(const std::string& event, const vt::ordered_json& payload) override {
     std::lock_guard lock(mu_);
-    vt::json line = {{"event", event}, {"payload", payload}};
+    vt::ordered_json line = {{"event", event}, {"payload", payload}};
     std::cout << line.dump(-1, ' ', false, vt::json::error_handler_t::replace) << std::endl;
     seen_.push_back(event);
     cv_.notify_all();

@@ -44,8 +44,8 @@ struct Fault {
   const char* name;
   bool seeded;  // accounts can be stored before the fault
   std::function<void(AccountSaving&)> apply, lift;
-  // The lock file cannot be opened under the fault: every command, reads
-  // too, answers this reason of the lock's and goes no further.
+  // The lock file cannot be opened under the fault: every change answers
+  // this reason of the lock's and goes no further.
   const char* lock_refused = nullptr;
 };
 
@@ -130,14 +130,9 @@ TEST_F(AccountSaving, AChangeTheDiskRefusedIsAnsweredAsAFailureAndForgotten) {
       const std::string lock_text = fault.lock_refused ? std::string(kSaveFailed) + "cannot lock " + dir().string() +
                                                              "/accounts.json.lock: " + fault.lock_refused
                                                        : "";
-      if (fault.lock_refused) {
-        auto listed = get_accounts(app());
-        ASSERT_FALSE(listed.ok());
-        EXPECT_EQ(listed.error(), lock_text);
-      }
-      auto after = fault.lock_refused ? before : listing();
+      // Reading takes no lock, so the list is there under every fault.
+      auto after = listing();
       fault.lift(*this);
-      if (fault.lock_refused) after = listing();
 
       ASSERT_FALSE(answer.ok()) << answer.value().dump();
       if (fault.lock_refused)
@@ -155,14 +150,23 @@ TEST_F(AccountSaving, AChangeTheDiskRefusedIsAnsweredAsAFailureAndForgotten) {
   }
 }
 
-// A lock file that cannot be opened guards nothing: every account command
-// refuses with the lock's failure, and the file and the list stay as they were.
-TEST_F(AccountSaving, ALockFileThatCannotBeOpenedRefusesEveryCommand) {
+// A lock file that cannot be had guards nothing: every change refuses with
+// the lock's failure, and the file and the list stay as they were. Reading
+// needs no lock, so the accounts are still listed meanwhile.
+TEST_F(AccountSaving, ALockFileThatCannotBeHadRefusesEveryChangeButNotTheList) {
   const auto lock = dir() / "accounts.json.lock";
   struct Case {
     const char* name;
     const char* reason;
     std::function<void()> apply, lift;
+  };
+  // The store stays readable for "nobody" (whose file group stays root's),
+  // as it is for the launcher's own user.
+  auto readable_for_all = [&] {
+    const auto read = fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(file(), read, fs::perm_options::add);
+    for (const auto& folder : {dir().parent_path(), dir()})
+      fs::permissions(folder, read | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
   };
   const std::vector<Case> cases = {
       {"a folder in its place", "Is a directory",
@@ -174,17 +178,30 @@ TEST_F(AccountSaving, ALockFileThatCannotBeOpenedRefusesEveryCommand) {
       // Root opens any file, so this thread then acts as "nobody".
       {"a file the user may not open", "Permission denied",
        [&] {
+         std::ofstream(lock, std::ios::app).flush();
          fs::permissions(lock, fs::perms::none);
+         readable_for_all();
          if (::geteuid() == 0) ::setfsuid(65534);
        },
        [&] {
          if (::geteuid() == 0) ::setfsuid(0);
          fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write);
        }},
+      // A folder from an older version, read-only, that never had one.
+      {"a read-only folder without one", "Permission denied",
+       [&] {
+         fs::remove(lock);
+         readable_for_all();
+         fs::permissions(dir(), fs::perms::owner_write, fs::perm_options::remove);
+         if (::geteuid() == 0) ::setfsuid(65534);
+       },
+       [&] {
+         if (::geteuid() == 0) ::setfsuid(0);
+         fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);
+       }},
   };
   MinecraftAccount signed_in = account("ms-1", "Steve", "microsoft");
   const std::vector<std::pair<const char*, std::function<Result<ordered_json>(const std::string& uuid)>>> commands = {
-      {"get_accounts", [&](const std::string&) { return get_accounts(app()); }},
       {"add_offline_account", [&](const std::string&) { return add_offline_account(app(), "Neu"); }},
       {"set_active_account", [&](const std::string& uuid) { return set_active_account(app(), uuid); }},
       {"remove_account", [&](const std::string& uuid) { return remove_account(app(), uuid); }},
@@ -204,10 +221,13 @@ TEST_F(AccountSaving, ALockFileThatCannotBeOpenedRefusesEveryCommand) {
       SCOPED_TRACE(std::string(c.name) + ", " + name);
       c.apply();
       auto answer = run(bo);
+      restart();  // the next launcher process reads the file afresh
+      auto listed = listing();
       c.lift();
       ASSERT_FALSE(answer.ok()) << answer.value().dump();
       EXPECT_EQ(answer.error(), std::string(kSaveFailed) + "cannot lock " + lock.string() + ": " + c.reason);
       EXPECT_EQ(read_raw(), stored);
+      EXPECT_EQ(listed, before);
       EXPECT_EQ(listing(), before);
     }
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <barrier>
 #include <limits>
@@ -175,8 +177,7 @@ TEST_F(PlayStatePoll, CountsPlayTimeWhileTheGameRunsAndStopsWhenItEnds) {
 
 TEST_F(PlayStatePoll, HeartbeatAheadOfTheClockWritesNothing) {
   Child game;
-  const std::string run = R"({"pid":)" + std::to_string(game.pid()) + R"(,"last_heartbeat":)" +
-                          std::to_string(unix_now() + 1000) + "}";
+  const std::string run = run_state_text({game.pid(), unix_now() + 1000, platform::process_start_time(game.pid())});
   test::put_file(run_file, run);
   test::put_file(play_file, R"({"total_seconds":9})");
   auto answer = poll();
@@ -230,32 +231,38 @@ TEST_F(PlayStatePoll, GameStartRecordIsSeenByThePoll) {
 TEST_F(PlayStatePoll, ALiveIdCountsOnlyWhileItIsTheSameProcess) {
   Child other;
   const std::uint64_t mark = *platform::process_start_time(other.pid());
+  const std::uint64_t now = unix_now();
+  const UnixClock clock = [&] { return now; };
+  constexpr std::int64_t kTenYears = 10 * 365 * 24 * 3600;
   struct Case {
     const char* label;
     std::uint32_t pid;
-    std::uint64_t age;  // seconds since the heartbeat
+    std::int64_t age;  // seconds since the heartbeat; below 0 it lies ahead
     std::optional<std::uint64_t> start_time;
     bool running;
   };
   const Case cases[] = {
-      {"pid 1, no mark, heartbeat 0", 1, unix_now(), std::nullopt, false},
+      {"pid 1, no mark, heartbeat 0", 1, static_cast<std::int64_t>(now), std::nullopt, false},
+      {"pid 1, no mark, heartbeat ten years ahead", 1, -kTenYears, std::nullopt, false},
       {"another start mark", other.pid(), 5, mark + 1, false},
       {"the same start mark, an old heartbeat", other.pid(), 600, mark, true},
       {"no mark, heartbeat 59 s old", other.pid(), 59, std::nullopt, true},
+      {"no mark, heartbeat just at the limit", other.pid(), 60, std::nullopt, true},
       {"no mark, heartbeat 61 s old", other.pid(), 61, std::nullopt, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     test::put_file(play_file, R"({"total_seconds":50})");
-    std::uint64_t beat = unix_now() - c.age;
+    const auto beat = static_cast<std::uint64_t>(static_cast<std::int64_t>(now) - c.age);
     test::put_file(run_file, run_state_text({c.pid, beat, c.start_time}));
-    auto answer = poll();
-    EXPECT_EQ(answer.is_running, c.running);
+    auto answer = refresh_play_state(app, clock);
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(answer->is_running, c.running);
     if (c.running) {
       EXPECT_EQ(stored_run().start_time, c.start_time) << "the heartbeat keeps the mark";
-      EXPECT_GE(answer.total_seconds, 50 + c.age);
+      EXPECT_EQ(answer->total_seconds, 50 + static_cast<std::uint64_t>(c.age));
     } else {
-      EXPECT_EQ(answer.total_seconds, 50u);
+      EXPECT_EQ(answer->total_seconds, 50u);
       EXPECT_FALSE(fs::exists(run_file));
       EXPECT_EQ(test::file_bytes(play_file), R"({"total_seconds":50})");
     }
@@ -279,13 +286,45 @@ TEST_F(PlayStatePoll, AnUnmarkedRunStateAgesWhileThePagePolls) {
     ASSERT_TRUE(answer.ok());
     EXPECT_TRUE(answer->is_running);
     EXPECT_EQ(answer->total_seconds, 100 + (now - beat));
-    EXPECT_EQ(test::file_bytes(run_file), run) << "the heartbeat stays";
+    RunState stored = stored_run();
+    EXPECT_EQ(stored.last_heartbeat, beat) << "the heartbeat stays";
+    EXPECT_EQ(stored.start_time, std::nullopt);
   }
   auto aged = refresh_play_state(app, clock);
   ASSERT_TRUE(aged.ok());
   EXPECT_FALSE(aged->is_running);
   EXPECT_EQ(aged->total_seconds, 100 + kUnmarkedHeartbeatLimit - 1);
   EXPECT_EQ(stored_total(), 100 + kUnmarkedHeartbeatLimit - 1);
+  EXPECT_FALSE(fs::exists(run_file));
+}
+
+// Each launcher process that polls such a file starts with nothing in
+// memory: how far it was counted must come from the file, or every new
+// process counts again from the heartbeat.
+TEST_F(PlayStatePoll, AnUnmarkedRunStateIsCountedOnceWhateverProcessPollsIt) {
+  const std::uint32_t live = platform::current_process_id();
+  const std::uint64_t beat = 1'000'000;
+  test::put_file(run_file, run_state_text({live, beat, std::nullopt}));
+  test::put_file(play_file, R"({"total_seconds":100})");
+  for (std::uint64_t at : {beat + 10, beat + 20, beat + 20, beat + 45}) {
+    SCOPED_TRACE(at - beat);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto answer = refresh_play_state(app, [at] { return at; });
+      ::_exit(answer.ok() && answer->is_running ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the poll saw the game running";
+    EXPECT_EQ(stored_total(), 100 + (at - beat));
+    EXPECT_EQ(stored_run().last_heartbeat, beat);
+  }
+  // Still aged out by its heartbeat.
+  auto aged = refresh_play_state(app, [&] { return beat + kUnmarkedHeartbeatLimit + 1; });
+  ASSERT_TRUE(aged.ok());
+  EXPECT_FALSE(aged->is_running);
+  EXPECT_EQ(aged->total_seconds, 145u);
   EXPECT_FALSE(fs::exists(run_file));
 }
 

@@ -23,7 +23,7 @@ void finish_ms_login(App& app, AuthState::LoginId login, login::CodeReceiver cod
   auto outcome = complete_login(app, code);
   if (auto state = app.state<AuthState>()) state->end_login(login);
   if (outcome)
-    app.emit("login-success", json(account_info_to_json(*outcome)));
+    app.emit("login-success", account_info_to_json(*outcome));
   else
     app.emit("login-error", outcome.error());
 }

@@ -24,7 +24,8 @@ Result<std::string> start_game(const LaunchContext& ctx, const std::string& java
   inputs.server_host = build::kGameServerHost;
   VT_TRY_ASSIGN(command, build_launch_command(inputs));
   VT_TRY_ASSIGN(pid, start_game_process(command));
-  // The game runs even when the poll cannot see it.
+  // The game runs even when its run state cannot be written: the failure is
+  // said on standard error and the game kept in this process instead.
   (void)record_game_start(pid);
   set_presence_modpack(ctx.app, presence_text(ctx.modpack));
   start_log_follower(ctx.app, pid, ctx.dirs.latest_log());

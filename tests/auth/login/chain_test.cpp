@@ -59,6 +59,13 @@ TEST_F(Login, StoresTheAccountAndReportsItsInfo) {
       "capeUrl":"http://textures.example/cape/2","activeCapeId":"cape-2","isActive":true,
       "capes":[{"id":"cape-1","alias":"Migrator","url":"http://textures.example/cape/1"},
                {"id":"cape-2","alias":"Vanilla","url":"http://textures.example/cape/2"}]})"));
+  // The page gets every account with its keys in one order, as get_accounts sends them.
+  EXPECT_EQ(outcome.text, std::string(R"({"uuid":")") + kUuid +
+                              R"(","name":"Tester","type":"microsoft","skinUrl":"http://textures.example/skin/abc",)"
+                              R"("skinModel":"classic","capeUrl":"http://textures.example/cape/2","capes":[)"
+                              R"({"id":"cape-1","alias":"Migrator","url":"http://textures.example/cape/1"},)"
+                              R"({"id":"cape-2","alias":"Vanilla","url":"http://textures.example/cape/2"}],)"
+                              R"("activeCapeId":"cape-2","isActive":true})");
   EXPECT_EQ(t.events("login-success").size() + t.events("login-error").size(), 1u);
   EXPECT_FALSE(t.auth->login_in_progress());
   EXPECT_EQ(t.host.closed(), std::vector<std::string>{"ms-login"});

@@ -133,5 +133,31 @@ TEST_F(LaunchGuardTest, ALaunchWhileTheGameRunsIsRefused) {
   EXPECT_EQ(error_of(cmd_launch_minecraft(app, args(home / "game"))), kNoModpack);
 }
 
+// The run state cannot be written as the game starts (here a folder is in
+// its place): the game runs all the same, so until it ends no second game
+// may start.
+TEST_F(LaunchGuardTest, AGameWhoseRunStateCouldNotBeWrittenIsStillTheGame) {
+  auto folder = default_data_folder();
+  ASSERT_TRUE(folder);
+  const auto run_file = run_state_path(*folder);
+  fs::create_directories(run_file / "in-the-way");
+  auto game = platform::spawn_process({.program = "sleep", .args = {"60"}});
+  ASSERT_TRUE(game.ok()) << game.error();
+
+  ::testing::internal::CaptureStderr();
+  auto recorded = record_game_start(*game);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(recorded.ok());
+  EXPECT_NE(said.find(run_file.string()), std::string::npos) << said;
+  answer_no_modpack(0);
+  expect_refused_untouched(home / "game", "The game is already running.");
+
+  ::kill(static_cast<pid_t>(*game), SIGKILL);
+  for (auto until = Clock::now() + std::chrono::seconds(10); platform::process_alive(*game) && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(platform::process_alive(*game));
+  EXPECT_EQ(error_of(cmd_launch_minecraft(app, args(home / "game"))), kNoModpack);
+}
+
 }  // namespace
 }  // namespace vt
