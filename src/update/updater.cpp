@@ -101,6 +101,9 @@ Result<std::optional<Release>> Updater::check() const {
   http::Request request;
   request.url = url;
   request.headers = {{"Accept", "application/json"}};
+  request.check_redirect = [](std::string_view next) {
+    return is_allowed_update_address(next) ? ok_status() : Status(err("update requests must use https"));
+  };
   std::string body;
   bool too_large = false;
   auto answer = client->stream(
@@ -134,6 +137,9 @@ Result<std::string> Updater::download(const Release& release, const ProgressSink
   http::Request request;
   request.url = release.url;
   request.headers = {{"Accept", "application/octet-stream"}};
+  request.check_redirect = [](std::string_view next) {
+    return is_allowed_update_address(next) ? ok_status() : Status(err("update downloads must use https"));
+  };
 
   const std::uint64_t cap = settings_.max_download_bytes;
   std::string body;

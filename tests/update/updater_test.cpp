@@ -226,6 +226,40 @@ TEST_F(UpdaterTest, ABareInstallerIsWrittenAsAnExeAndAnUnknownFileStartsNothing)
   EXPECT_EQ(started.size(), 1u);
 }
 
+// The same address on this machine by a name the address rule refuses:
+// were the redirect followed, it would still reach the world.
+std::string refused_twin(const std::string& url) {
+  const std::string local = "http://127.0.0.1";
+  return "http://0.0.0.0" + url.substr(local.size());
+}
+
+// Each address of a redirect chain meets the updater's address rule, for
+// the feed and for the download alike; nothing is asked of the refused one.
+TEST_F(UpdaterTest, ARedirectToARefusedAddressIsNotFollowed) {
+  const std::string feed = vt::test::kFeedPath;
+  const std::string file = feed + "/files/setup.zip";
+  w.reset("newer");
+  w.sign_update();
+  const std::size_t before = w.world.log().size();
+  w.world.script({{"path", feed}, {"redirect", refused_twin(w.world.url(feed))}, {"times", 1}});
+  auto checked = updater().check();
+  ASSERT_FALSE(checked.ok());
+  EXPECT_EQ(checked.error(), "update requests must use https");
+  EXPECT_EQ(w.world.log().size(), before + 1);
+
+  w.world.script({{"path", file}, {"redirect", refused_twin(w.world.url(file))}, {"times", 1}});
+  EXPECT_EQ(update(updater()).error(), "update downloads must use https");
+  EXPECT_TRUE(started.empty());
+  auto log = w.world.log();
+  ASSERT_EQ(log.size(), before + 3);
+  EXPECT_EQ(log.back()["path"], file);
+
+  // A redirect the rule allows is still followed.
+  w.world.script({{"path", file}, {"redirect", w.world.url(file) + "?again"}, {"times", 1}});
+  EXPECT_TRUE(update(updater()).ok());
+  EXPECT_EQ(started.size(), 1u);
+}
+
 TEST(UpdaterRealStart, TheStandInInstallerRunsWithTheArgumentList) {
   UpdateWorld w;
   w.reset("newer");
