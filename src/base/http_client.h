@@ -1,14 +1,15 @@
 #pragma once
 // The HTTP client of the whole core, over libcurl: http and https only (also
 // for redirects), up to 10 redirects followed but never one from https to
-// http, certificates checked against the system's store. Each request is a transfer of its own; one Client
-// shares its connections between them. Calls from several threads wait for
-// each other.
+// http, certificates checked against the system's store. Each request is a
+// transfer of its own; one Client shares its connections between them.
+// Calls from several threads wait for each other.
 //
 // Error texts: "error sending request: ..." when no answer's head came back
 // (the request may be retried), Response::body_error "error reading response
 // body: ..." when the head came but the body broke off. Neither ever holds a
-// header value or a body.
+// header value or a body. A redirect not followed fails the request with
+// the refusal's text (see redirect_target and Request::check_redirect).
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -191,7 +191,7 @@ TEST_F(HttpClientTest, RedirectsKeepTheRequestsTrust) {
   auto refused = client_->send(secret);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "Redirect to another host refused: " + elsewhere.url());
-  EXPECT_TRUE(elsewhere.log().empty()) << elsewhere.log().dump();
+  EXPECT_EQ(elsewhere.log().size(), 0u);
 
   Request at_home = secret;
   at_home.url = world().url("/here");

@@ -340,7 +340,7 @@ TEST_F(LoginWorldTest, ARequestCarryingASecretFollowsNoRedirectToAnotherOrigin) 
     ASSERT_FALSE(done) << c.path;
     EXPECT_EQ(done.error(), c.text + "Redirect to another host refused: " + origin) << c.path;
     EXPECT_EQ(requests_to(world().log(), c.path).size(), 1u) << c.path;
-    EXPECT_TRUE(elsewhere.log().empty()) << c.path << ": " << elsewhere.log().dump();
+    EXPECT_EQ(elsewhere.log().size(), 0u) << c.path;
   }
 }
 
