@@ -10,6 +10,7 @@
 
 #include "build_settings.h"
 #include "base/http_client.h"
+#include "base/secrets.h"
 
 namespace vt {
 namespace {
@@ -113,8 +114,12 @@ json CrashReporter::build_event(const std::string& type, const std::string& mess
   } else {
     event["message"] = {{"formatted", message}};
   }
-  std::lock_guard lock(breadcrumbs_mu_);
-  if (!breadcrumbs_.empty()) event["breadcrumbs"] = {{"values", json(breadcrumbs_)}};
+  {
+    std::lock_guard lock(breadcrumbs_mu_);
+    if (!breadcrumbs_.empty()) event["breadcrumbs"] = {{"values", json(breadcrumbs_)}};
+  }
+  // An exception's text or a breadcrumb may quote a token.
+  redact_json(event);
   return event;
 }
 

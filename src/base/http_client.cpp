@@ -34,10 +34,46 @@ void global_init() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct UrlDeleter {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+  bool operator==(const Origin&) const = default;
+  std::string text() const { return scheme + "://" + host + ":" + port; }
+};
+
+std::optional<std::string> url_part(CURLU* u, CURLUPart what, unsigned flags = 0) {
+  char* part = nullptr;
+  if (curl_url_get(u, what, &part, flags) != CURLUE_OK || !part) return std::nullopt;
+  std::string out(part);
+  curl_free(part);
+  return out;
+}
+
+std::optional<Origin> origin_of(CURLU* u) {
+  auto scheme = url_part(u, CURLUPART_SCHEME);
+  auto host = url_part(u, CURLUPART_HOST);
+  auto port = url_part(u, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!scheme || !host || !port) return std::nullopt;
+  return Origin{lower(*scheme), lower(*host), *port};
+}
+
 // One transfer's working values, shared with libcurl's callbacks.
 struct Transfer {
   Response head;
-  bool head_final = false;  // the answer's head is complete and no redirect follows
+  const Request* request = nullptr;
+  std::string url;                     // the address the current answer came from
+  std::optional<std::string> refusal;  // a redirect not followed
+  bool head_final = false;             // the answer's head is complete and no redirect follows
   bool head_delivered = false;
   bool stopped_by_head = false;
   bool stopped_by_chunk = false;
@@ -69,6 +105,18 @@ size_t on_header_line(char* data, size_t size, size_t n, void* user) {
     return len;
   }
   if (trim(line).empty()) {
+    if (is_followed_redirect(t->head) && t->request) {
+      // Checked before libcurl asks the next address anything.
+      auto target = redirect_target(t->url, *t->head.header("location"), t->request->redirects);
+      Status checked = target ? (t->request->check_redirect ? t->request->check_redirect(*target) : ok_status())
+                              : Status(target.take_error());
+      if (!checked) {
+        t->refusal = checked.error();
+        return 0;
+      }
+      t->url = std::move(*target);
+      return len;
+    }
     if (t->head.status >= 200 && !is_followed_redirect(t->head)) {
       t->head_final = true;
       if (t->on_head && !t->head_delivered) {
@@ -184,6 +232,8 @@ struct Client::Impl {
     CURL* handle = easy.get();
     char errbuf[CURL_ERROR_SIZE] = {0};
     const std::string url = well_formed_url(request.url);
+    t.request = &request;
+    t.url = url;
     curl_easy_setopt(handle, CURLOPT_SHARE, share);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
@@ -256,6 +306,7 @@ struct Client::Impl {
                          : errbuf[0]             ? std::string(trim(errbuf))
                                                  : curl_easy_strerror(rc);
 
+    if (t.refusal) return err(*t.refusal);
     if (rc == CURLE_OK) {
       if (t.on_head && !t.head_delivered) {
         t.head_delivered = true;
@@ -297,6 +348,27 @@ Result<Response> Client::stream(const Request& request, const HeadHandler& on_he
   t.on_head = on_head ? &on_head : nullptr;
   t.on_chunk = on_chunk ? &on_chunk : nullptr;
   return impl_->perform(request, t);
+}
+
+Result<std::string> redirect_target(std::string_view from, std::string_view location, Redirects rule) {
+  std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
+  const std::string base(from);
+  const std::string next(location);
+  constexpr unsigned kFlags = CURLU_URLENCODE | CURLU_ALLOW_SPACE;
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, base.c_str(), kFlags) != CURLUE_OK)
+    return err("error sending request: an invalid address");
+  auto here = origin_of(u.get());
+  // Resolved as libcurl resolves it when it follows.
+  if (!here || curl_url_set(u.get(), CURLUPART_URL, next.c_str(), kFlags) != CURLUE_OK)
+    return err("error sending request: a redirect to an invalid address");
+  auto there = origin_of(u.get());
+  auto target = url_part(u.get(), CURLUPART_URL);
+  if (!there || !target) return err("error sending request: a redirect to an invalid address");
+  if (rule == Redirects::same_origin && !(*there == *here))
+    return err("Redirect to another host refused: " + there->text());
+  if (here->scheme == "https" && there->scheme == "http")
+    return err("Redirect from https to http refused: " + there->text());
+  return std::move(*target);
 }
 
 std::optional<std::string> Response::header(std::string_view name) const {

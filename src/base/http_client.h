@@ -1,14 +1,15 @@
 #pragma once
 // The HTTP client of the whole core, over libcurl: http and https only (also
-// for redirects), up to 10 redirects followed, certificates checked against
-// the system's store. Each request is a transfer of its own; one Client
-// shares its connections between them. Calls from several threads wait for
-// each other.
+// for redirects), up to 10 redirects followed but never one from https to
+// http, certificates checked against the system's store. Each request is a
+// transfer of its own; one Client shares its connections between them.
+// Calls from several threads wait for each other.
 //
 // Error texts: "error sending request: ..." when no answer's head came back
 // (the request may be retried), Response::body_error "error reading response
 // body: ..." when the head came but the body broke off. Neither ever holds a
-// header value or a body.
+// header value or a body. A redirect not followed fails the request with
+// the refusal's text (see redirect_target and Request::check_redirect).
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -34,13 +35,31 @@ struct MultipartPart {
   std::string content_type;  // empty: none sent
 };
 
+enum class Redirects {
+  any_origin,
+  // For a request that carries a secret: a redirect to another scheme, host
+  // or port fails with "Redirect to another host refused: SCHEME://HOST:PORT".
+  same_origin,
+};
+
+// The address a redirect leads to, passed before it is requested; a failure
+// ends the request with its text.
+using RedirectCheck = std::function<Status(std::string_view url)>;
+
 struct Request {
   std::string method = "GET";
   std::string url;
   std::vector<Header> headers;
   std::string body;                      // sent as is (with method POST/PUT/...)
   std::vector<MultipartPart> multipart;  // non-empty: a multipart/form-data body
+  Redirects redirects = Redirects::any_origin;
+  RedirectCheck check_redirect;  // empty: none beyond `redirects`
 };
+
+// The address a redirect from `from` to `location` (absolute or relative)
+// leads to, when `rule` lets it be followed: never from https to http. A
+// refusal's text names only the target's origin, never its path or query.
+Result<std::string> redirect_target(std::string_view from, std::string_view location, Redirects rule);
 
 struct Response {
   long status = 0;

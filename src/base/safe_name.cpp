@@ -24,6 +24,14 @@ bool is_device_name(std::string_view part) {
   return digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3";
 }
 
+// Characters no Windows file name may hold: <>:"|?* and the controls.
+bool has_forbidden_char(std::string_view part) {
+  for (char c : part)
+    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+      return true;
+  return false;
+}
+
 // Windows drops a final dot or space, so "mods." would name "mods".
 bool ends_in_dot_or_space(std::string_view part) { return part.back() == '.' || part.back() == ' '; }
 
@@ -40,8 +48,7 @@ Result<std::vector<std::string>> safe_relative_parts(std::string_view value) {
       current.clear();
       return true;
     }
-    if (current == ".." || current.find(':') != std::string::npos || is_device_name(current) ||
-        ends_in_dot_or_space(current))
+    if (current == ".." || has_forbidden_char(current) || is_device_name(current) || ends_in_dot_or_space(current))
       return false;
     parts.push_back(std::move(current));
     current.clear();

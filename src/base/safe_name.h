@@ -2,9 +2,10 @@
 // The one rule for names from outside (server, version files, asset index,
 // archives, the page) that become file or folder names. Windows rules on
 // every system: split on '/' and '\'; refuse an empty value, "..", a
-// leading separator, a drive ("C:"), a UNC or device prefix, a ':' or NUL
-// in any part, a Windows device name as any part ("CON", "aux.dll",
-// "CONIN$", "COM¹") and a part ending in a dot or a space.
+// leading separator, a drive ("C:"), a UNC or device prefix, any of
+// < > : " | ? * or a control character (NUL included) in any part, a
+// Windows device name as any part ("CON", "aux.dll", "CONIN$", "COM¹") and
+// a part ending in a dot or a space.
 // "." parts and empty inner parts are dropped.
 #include <filesystem>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 // Starting an update's installer: a private folder for its file, and the
 // start itself (an argument list, never a shell), not waited for.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ namespace vt::platform {
 // A new folder under the system's temporary folder that only this user can
 // enter (0700 on Linux).
 Result<std::filesystem::path> make_private_temp_dir(std::string_view prefix);
+
+// Removes this user's folders made above with `prefix` that were last
+// changed longer than `age` ago (never a link, nor another user's folder);
+// one that cannot be removed stays.
+void remove_old_private_temp_dirs(std::string_view prefix, std::chrono::seconds age);
 
 // Creates `file` (which must not exist yet) readable and writable by this
 // user only, and writes `bytes` to it.

@@ -56,13 +56,56 @@ InstallerCommand installer_command(InstallerKind kind, const std::filesystem::pa
   if (o.mode == InstallMode::Quiet) append({"/quiet"});
   append({"/promptrestart"});
   append(o.installer_args);
-  append({"AUTOLAUNCHAPP=True", "LAUNCHAPPARGS=\"" + joined_arguments(o.launcher_args) + "\""});
+  // The value is itself a command line, which the installer hands back to
+  // the launcher as it is.
+  append({"AUTOLAUNCHAPP=True", "LAUNCHAPPARGS=" + joined_arguments(o.launcher_args)});
   return c;
+}
+
+namespace {
+
+bool needs_quotes(std::string_view s) { return s.empty() || s.find_first_of(" \t\n\v\"") != std::string_view::npos; }
+
+// The text between a pair of quotes: a quote is written \", and backslashes
+// count as escapes only before a quote, so those there and at the closing
+// quote are doubled.
+void append_quoted(std::string& out, std::string_view s) {
+  out += '"';
+  std::size_t backslashes = 0;
+  for (char c : s) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, '\\');
+  out += '"';
+}
+
+}  // namespace
+
+std::string quote_windows_argument(std::string_view arg) {
+  std::string out;
+  // NAME="value", the form installers read properties in (an empty value
+  // too), is the same argument by the splitting rules.
+  auto eq = arg.find('=');
+  if (eq != std::string_view::npos && eq > 0 && !needs_quotes(arg.substr(0, eq))) {
+    if (!needs_quotes(arg.substr(eq + 1))) return std::string(arg);
+    out.append(arg.substr(0, eq + 1));
+    arg.remove_prefix(eq + 1);
+  } else if (!needs_quotes(arg)) {
+    return std::string(arg);
+  }
+  append_quoted(out, arg);
+  return out;
 }
 
 std::string joined_arguments(const std::vector<std::string>& args) {
   std::string out;
-  for (std::size_t i = 0; i < args.size(); ++i) out += (i ? " " : "") + args[i];
+  for (std::size_t i = 0; i < args.size(); ++i) out += (i ? " " : "") + quote_windows_argument(args[i]);
   return out;
 }
 

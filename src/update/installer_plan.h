@@ -39,7 +39,13 @@ struct InstallOptions {
 InstallerCommand installer_command(InstallerKind kind, const std::filesystem::path& file,
                                    const InstallOptions& options);
 
-// The arguments as one text, joined by single blanks (the Windows shell's form).
+// One argument written so that Windows programs, splitting their command
+// line (CommandLineToArgvW, the C runtime), read it back unchanged: as it is
+// when it holds no blank, tab or quote and is not empty, else quoted.
+std::string quote_windows_argument(std::string_view arg);
+
+// The arguments as one text, each quoted as above and joined by single
+// blanks (the Windows shell's form).
 std::string joined_arguments(const std::vector<std::string>& args);
 
 }  // namespace vt::update

@@ -20,6 +20,11 @@ namespace {
 // Declared sizes of an update archive, unpacked.
 constexpr std::uint64_t kMaxUnpackedBytes = 1ull << 30;
 
+constexpr std::string_view kFolderPrefix = "vantorine-update-";
+// A folder this young may still hold an installer that runs, or an update
+// another launcher is unpacking.
+constexpr std::chrono::hours kLeftoverAge{1};
+
 std::string user_agent() { return std::string("vantorine-updater/") + build::kVersion; }
 
 std::string lower(std::string_view s) {
@@ -92,6 +97,7 @@ Result<std::optional<Release>> Updater::check() const {
   if (!current) return err("the launcher's own version is invalid: " + current.error());
   std::string url = fill_endpoint(settings_.endpoint, settings_.current_version, settings_.target);
   if (!is_allowed_update_address(url)) return err("update requests must use https");
+  platform::remove_old_private_temp_dirs(kFolderPrefix, kLeftoverAge);
 
   http::ClientOptions options;
   options.user_agent = user_agent();
@@ -101,6 +107,9 @@ Result<std::optional<Release>> Updater::check() const {
   http::Request request;
   request.url = url;
   request.headers = {{"Accept", "application/json"}};
+  request.check_redirect = [](std::string_view next) {
+    return is_allowed_update_address(next) ? ok_status() : Status(err("update requests must use https"));
+  };
   std::string body;
   bool too_large = false;
   auto answer = client->stream(
@@ -134,6 +143,9 @@ Result<std::string> Updater::download(const Release& release, const ProgressSink
   http::Request request;
   request.url = release.url;
   request.headers = {{"Accept", "application/octet-stream"}};
+  request.check_redirect = [](std::string_view next) {
+    return is_allowed_update_address(next) ? ok_status() : Status(err("update downloads must use https"));
+  };
 
   const std::uint64_t cap = settings_.max_download_bytes;
   std::string body;
@@ -174,7 +186,17 @@ Status Updater::install(const Release& release, std::string_view bytes, const Pr
   if (progress) progress({{"event", "Finished"}});
   VT_TRY_ASSIGN(payload, recognise_payload(bytes));
 
-  VT_TRY_ASSIGN(folder, platform::make_private_temp_dir("vantorine-update-"));
+  VT_TRY_ASSIGN(folder, platform::make_private_temp_dir(kFolderPrefix));
+  Status started = start_from(folder, payload, bytes);
+  // Only a started installer still needs its folder.
+  if (!started) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  return started;
+}
+
+Status Updater::start_from(const fs::path& folder, Payload payload, std::string_view bytes) const {
   InstallerKind kind = InstallerKind::Nsis;
   fs::path installer;
   if (payload == Payload::Zip) {

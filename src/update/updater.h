@@ -47,7 +47,8 @@ class Updater {
  public:
   Updater(UpdaterSettings settings, InstallerStarter starter);
 
-  // The release to install, or none when no update is due.
+  // The release to install, or none when no update is due. Folders that
+  // earlier updates left behind go first.
   Result<std::optional<Release>> check() const;
 
   // The whole download, with its start and chunk messages; the announced
@@ -57,12 +58,14 @@ class Updater {
   // Checks the signature and only then sends the end message, so the page
   // never reports a restart for an update that is refused; then unpacks and
   // starts the installer from a new private temporary folder. Nothing starts
-  // when any check fails.
+  // when any check fails, and then the folder is removed again.
   Status install(const Release& release, std::string_view bytes, const ProgressSink& progress = {}) const;
 
   const UpdaterSettings& settings() const { return settings_; }
 
  private:
+  Status start_from(const std::filesystem::path& folder, Payload payload, std::string_view bytes) const;
+
   UpdaterSettings settings_;
   InstallerStarter starter_;
 };

@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "base/crash_report.h"
+#include "base/secrets.h"
 #include "support/world.h"
 
 namespace vt {
@@ -96,6 +98,43 @@ TEST(CrashReport, CloseWaitsNoLongerThanItsTimeout) {
   auto t0 = std::chrono::steady_clock::now();
   r->close();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+}
+
+// Every text of a report passes the secrets register: the message of an
+// uncaught exception (reported from the terminate handler of a dying
+// process), a breadcrumb and a plain message alike.
+TEST(CrashReport, RegisteredSecretsNeverReachTheReceiver) {
+  const std::string token = "crash-token-5f1c9a";
+  remember_secret(token);
+  test::World world;
+  CrashReportSettings s = builtin_crash_report_settings();
+  s.dsn = "http://k@" + world.url().substr(7) + "/crash/2";
+  // The dying process waits for its report however busy the machine is.
+  s.shutdown_timeout = std::chrono::minutes(2);
+  EXPECT_DEATH(
+      {
+        auto r = CrashReporter::start(s);
+        r->install_crash_handlers();
+        try {
+          throw std::runtime_error("refresh failed for " + token);
+        } catch (...) {
+          std::terminate();
+        }
+      },
+      "");
+  auto r = CrashReporter::start(s);
+  r->add_breadcrumb("signed in with " + token);
+  r->capture_message("session " + token + " expired");
+  r->close();
+
+  auto log = world.log();
+  ASSERT_EQ(log.size(), 2u);
+  for (const auto& request : log) {
+    std::string body = request["body"];
+    EXPECT_EQ(body.find(token), std::string::npos) << body;
+    EXPECT_NE(body.find("[redacted]"), std::string::npos) << body;
+  }
+  EXPECT_NE(log[0]["body"].get<std::string>().find("refresh failed for [redacted]"), std::string::npos);
 }
 
 // A receiver that answers a head announcing a huge body, then sends nothing

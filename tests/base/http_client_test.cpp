@@ -135,6 +135,88 @@ TEST_F(HttpClientTest, RefusesSchemesOtherThanHttpAlsoOnRedirect) {
   }
 }
 
+// Which redirects may be followed: never from https to plain http; for a
+// request that carries a secret none to another scheme, host or port (the
+// default port spelt out is the same origin). A refusal names only the
+// target's origin, never its path or query.
+TEST(RedirectTarget, KeepsTheRequestsTrust) {
+  constexpr auto any = Redirects::any_origin;
+  constexpr auto same = Redirects::same_origin;
+  const struct {
+    const char* from;
+    const char* location;
+    Redirects rule;
+    const char* result;  // the target, or the refusal's text
+    bool ok;
+  } cases[] = {
+      {"http://127.0.0.1:5/a/b", "c?x=1", any, "http://127.0.0.1:5/a/c?x=1", true},
+      {"http://127.0.0.1:5/a", "/b", same, "http://127.0.0.1:5/b", true},
+      {"https://login.example/a", "https://LOGIN.example:443/b", same, "https://LOGIN.example:443/b", true},
+      {"http://a.example/x", "https://b.example/y", any, "https://b.example/y", true},
+      {"https://a.example/x", "//cdn.example/y", any, "https://cdn.example/y", true},
+      {"https://a.example/x", "http://a.example/y", any, "Redirect from https to http refused: http://a.example:80",
+       false},
+      {"https://a.example/x", "HTTP://b.example:8080/y", any,
+       "Redirect from https to http refused: http://b.example:8080", false},
+      {"https://a.example/x", "http://a.example/y", same, "Redirect to another host refused: http://a.example:80",
+       false},
+      {"https://login.example/token", "https://evil.example/steal?refresh_token=abc#f", same,
+       "Redirect to another host refused: https://evil.example:443", false},
+      {"http://127.0.0.1:5/token", "http://127.0.0.1:6/token", same,
+       "Redirect to another host refused: http://127.0.0.1:6", false},
+      {"http://127.0.0.1:5/token", "http://localhost:5/token", same,
+       "Redirect to another host refused: http://localhost:5", false},
+      {"http://127.0.0.1:5/token", "//other.example/token", same,
+       "Redirect to another host refused: http://other.example:80", false},
+  };
+  for (const auto& c : cases) {
+    auto r = redirect_target(c.from, c.location, c.rule);
+    ASSERT_EQ(r.ok(), c.ok) << c.from << " -> " << c.location << ": " << (r.ok() ? *r : r.error());
+    EXPECT_EQ(r.ok() ? *r : r.error(), c.result) << c.from << " -> " << c.location;
+  }
+}
+
+// End to end: the secret request's 307 to another listener is refused
+// before anything is sent there, while one on its own origin is followed
+// with method and body; a request without a secret goes on; a redirect
+// check of the caller sees each address and its refusal ends the request.
+TEST_F(HttpClientTest, RedirectsKeepTheRequestsTrust) {
+  vt::test::World elsewhere;
+  world().script({{"path", "/token"}, {"redirect", elsewhere.url("/token?k=v")}, {"status", 307}});
+  world().script({{"path", "/here"}, {"redirect", "/there"}, {"status", 307}});
+  const Request secret{.method = "POST",
+                       .url = world().url("/token"),
+                       .body = "refresh_token=VT-rt-1",
+                       .redirects = Redirects::same_origin};
+  auto refused = client_->send(secret);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Redirect to another host refused: " + elsewhere.url());
+  EXPECT_EQ(elsewhere.log().size(), 0u);
+
+  Request at_home = secret;
+  at_home.url = world().url("/here");
+  ASSERT_TRUE(client_->send(at_home).ok());
+  auto log = world().log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[2]["path"], "/there");
+  EXPECT_EQ(log[2]["method"], "POST");
+  EXPECT_EQ(log[2]["body"], "refresh_token=VT-rt-1");
+
+  ASSERT_TRUE(client_->send({.url = world().url("/token")}).ok());
+  EXPECT_EQ(elsewhere.log().size(), 1u);
+
+  world().script({{"path", "/hop"}, {"redirect", "/token"}});
+  std::vector<std::string> seen;
+  auto checked = client_->send({.url = world().url("/hop"), .check_redirect = [&](std::string_view url) {
+                                  seen.emplace_back(url);
+                                  return seen.size() < 2 ? ok_status() : Status(err("not there"));
+                                }});
+  ASSERT_FALSE(checked.ok());
+  EXPECT_EQ(checked.error(), "not there");
+  EXPECT_EQ(seen, (std::vector<std::string>{world().url("/token"), elsewhere.url("/token?k=v")}));
+  EXPECT_EQ(elsewhere.log().size(), 1u);
+}
+
 TEST_F(HttpClientTest, TellsAFailedSendFromAFailedBodyRead) {
   auto refused = client_->send({.url = "http://127.0.0.1:1/x"});
   ASSERT_FALSE(refused.ok());

@@ -60,6 +60,19 @@ TEST(SafeName, WindowsRulesOnEverySystem) {
       {"a/./b.", false},
       {".minecraft", true},
       {"a .b", true},
+      // Characters no Windows name may hold, in any part; their neighbours pass.
+      {"a<b", false},
+      {"mods/a>b.jar", false},
+      {"say \"hi\".txt", false},
+      {"a|b/c", false},
+      {"what?", false},
+      {"mods/*.jar", false},
+      {"line\nbreak", false},
+      {"tab\there", false},
+      {"x/\x1f", false},
+      {"bell\x07.jar", false},
+      {"del\x7f~!@#$%^&()[]{};',=+`.jar", true},
+      {"caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x8E\xAE.jar", true},
   };
   for (const auto& c : cases) EXPECT_EQ(is_safe_relative(c.value), c.safe) << c.value;
 }

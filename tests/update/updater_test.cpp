@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/installer.h"
+#include "support/temp_dir.h"
 #include "support/update_world.h"
+#include "support/zip_fixture.h"
 
 namespace vt::update {
 namespace {
@@ -224,6 +228,110 @@ TEST_F(UpdaterTest, ABareInstallerIsWrittenAsAnExeAndAnUnknownFileStartsNothing)
     }
   }
   EXPECT_EQ(started.size(), 1u);
+}
+
+// The same address on this machine by a name the address rule refuses:
+// were the redirect followed, it would still reach the world.
+std::string refused_twin(const std::string& url) {
+  const std::string local = "http://127.0.0.1";
+  return "http://0.0.0.0" + url.substr(local.size());
+}
+
+// Each address of a redirect chain meets the updater's address rule, for
+// the feed and for the download alike; nothing is asked of the refused one.
+TEST_F(UpdaterTest, ARedirectToARefusedAddressIsNotFollowed) {
+  const std::string feed = vt::test::kFeedPath;
+  const std::string file = feed + "/files/setup.zip";
+  w.reset("newer");
+  w.sign_update();
+  const std::size_t before = w.world.log().size();
+  w.world.script({{"path", feed}, {"redirect", refused_twin(w.world.url(feed))}, {"times", 1}});
+  auto checked = updater().check();
+  ASSERT_FALSE(checked.ok());
+  EXPECT_EQ(checked.error(), "update requests must use https");
+  EXPECT_EQ(w.world.log().size(), before + 1);
+
+  w.world.script({{"path", file}, {"redirect", refused_twin(w.world.url(file))}, {"times", 1}});
+  EXPECT_EQ(update(updater()).error(), "update downloads must use https");
+  EXPECT_TRUE(started.empty());
+  auto log = w.world.log();
+  ASSERT_EQ(log.size(), before + 3);
+  EXPECT_EQ(log.back()["path"], file);
+
+  // A redirect the rule allows is still followed.
+  w.world.script({{"path", file}, {"redirect", w.world.url(file) + "?again"}, {"times", 1}});
+  EXPECT_TRUE(update(updater()).ok());
+  EXPECT_EQ(started.size(), 1u);
+}
+
+// The update folders under the temporary folder (a private one per test).
+std::vector<std::string> update_folders(const fs::path& temp) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(temp))
+    if (e.path().filename().string().rfind("vantorine-update-", 0) == 0) out.push_back(e.path().filename());
+  return out;
+}
+
+// Whatever refuses an update after its folder was made removes the folder;
+// only a started installer keeps it.
+TEST_F(UpdaterTest, ARefusedUpdateLeavesNoFolderBehind) {
+  vt::test::TempDir temp;
+  vt::test::ScopedEnv tmpdir("TMPDIR", temp.path().string());
+  using vt::test::build_zip;
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool starter_fails = false;
+  } cases[] = {
+      {"an unsafe name", build_zip({{"setup.exe", "MZ"}, {"../evil.exe", "MZ"}})},
+      {"a name Windows refuses", build_zip({{"notes.txt", "n"}, {"set?up.exe", "MZ"}})},
+      {"no installer", build_zip({{"notes.txt", "n"}})},
+      {"an installer that does not start", "MZ stand-in", true},
+  };
+  for (const auto& c : cases) {
+    Release release;
+    release.url = "https://unused.example/x";
+    release.signature = w.key.sign(c.bytes);
+    auto u = Updater(w.settings(), [&](const fs::path&, const std::vector<std::string>&) {
+      return c.starter_fails ? Status(err("could not start")) : ok_status();
+    });
+    EXPECT_FALSE(u.install(release, c.bytes).ok()) << c.name;
+    EXPECT_EQ(update_folders(temp.path()), std::vector<std::string>{}) << c.name;
+  }
+  Release release;
+  release.signature = w.key.sign("MZ stand-in");
+  ASSERT_TRUE(updater().install(release, "MZ stand-in").ok());
+  EXPECT_EQ(update_folders(temp.path()).size(), 1u);
+}
+
+// A check removes what earlier attempts left, but not a folder young
+// enough to be in use, a link of that name or a file.
+TEST_F(UpdaterTest, OldLeftoversGoAtTheNextCheck) {
+  vt::test::TempDir temp;
+  vt::test::TempDir outside;
+  vt::test::ScopedEnv tmpdir("TMPDIR", temp.path().string());
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(3);
+  for (const char* name : {"vantorine-update-aaaaaa", "vantorine-update-bbbbbb"}) {
+    fs::create_directories(temp / name / "unpacked");
+    std::ofstream(temp / name / "unpacked" / "setup.exe") << "MZ";
+    fs::last_write_time(temp / name, old);
+  }
+  fs::create_directory(temp / "vantorine-update-cccccc");
+  std::ofstream(outside / "kept") << "k";
+  fs::create_directory_symlink(outside.path(), temp / "vantorine-update-dddddd");
+  std::ofstream(temp / "vantorine-update-eeeeee") << "a file";
+  for (const char* name : {"vantorine-update-dddddd", "vantorine-update-eeeeee"})
+    fs::last_write_time(temp / name, old);
+  fs::create_directory(temp / "vantorine-update-longer-name");
+  fs::last_write_time(temp / "vantorine-update-longer-name", old);
+
+  w.reset("none");
+  ASSERT_TRUE(updater().check().ok());
+  auto left = update_folders(temp.path());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"vantorine-update-cccccc", "vantorine-update-dddddd",
+                                            "vantorine-update-eeeeee", "vantorine-update-longer-name"}));
+  EXPECT_TRUE(fs::exists(outside / "kept"));
 }
 
 TEST(UpdaterRealStart, TheStandInInstallerRunsWithTheArgumentList) {

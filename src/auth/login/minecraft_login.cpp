@@ -19,6 +19,7 @@ Result<std::string> minecraft_login(http::Client& client, const std::string& use
   request.url = service_url(Service::McServices) + "/authentication/login_with_xbox";
   request.headers = {{"Content-Type", "application/json"}};
   request.body = mc_login_body(user_hash, xsts_token);
+  request.redirects = http::Redirects::same_origin;
   auto sent = client.send(request);
   if (!sent) return err("Minecraft auth failed: " + sent.error());
   if (!sent->is_success()) return err("Minecraft auth failed: " + (sent->body_error ? std::string() : sent->body));

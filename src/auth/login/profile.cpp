@@ -40,6 +40,7 @@ http::Request profile_request(const std::string& mc_access_token) {
   request.method = "GET";
   request.url = service_url(Service::McServices) + "/minecraft/profile";
   request.headers = {{"Authorization", "Bearer " + mc_access_token}};
+  request.redirects = http::Redirects::same_origin;
   return request;
 }
 

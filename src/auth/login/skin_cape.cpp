@@ -59,6 +59,7 @@ Result<std::string> read_skin_file(const std::string& file_path) {
 // not the command's), otherwise fails with `refused` and the answer's body.
 Status send_change(App& app, Prepared& p, http::Request request, std::string_view refused) {
   request.headers.push_back({"Authorization", "Bearer " + p.mc_token});
+  request.redirects = http::Redirects::same_origin;
   auto sent = p.client->send(request);
   if (!sent) return sent.take_error();
   if (!sent->is_success()) return err(std::string(refused) + (sent->body_error ? std::string() : sent->body));

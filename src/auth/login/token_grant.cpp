@@ -25,6 +25,7 @@ Result<MsTokenResponse> run_grant(http::Client& client, std::string body, const 
   request.url = ms_token_endpoint();
   request.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
   request.body = std::move(body);
+  request.redirects = http::Redirects::same_origin;
   auto sent = client.send(request);
   if (!sent) return err(std::string(texts.send) + sent.error());
   const http::Response& answer = *sent;

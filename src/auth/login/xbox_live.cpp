@@ -49,6 +49,7 @@ http::Request xbox_json_request(std::string url, std::string body) {
   request.url = std::move(url);
   request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
   request.body = std::move(body);
+  request.redirects = http::Redirects::same_origin;
   return request;
 }
 

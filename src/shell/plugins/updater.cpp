@@ -1,5 +1,6 @@
 #include "shell/plugins/updater.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -81,6 +82,8 @@ void register_updater_operations(Dispatcher& d, update::UpdaterSettings settings
   auto updater = std::make_shared<const update::Updater>(std::move(settings), hooks.start);
   auto offers = std::make_shared<Offers>();
   auto shared_hooks = std::make_shared<const UpdaterHooks>(std::move(hooks));
+  // One download and install at a time: a second would start a second installer.
+  auto installing = std::make_shared<std::atomic<bool>>(false);
 
   d.add("updater|check", [updater, offers, shared_hooks](const PageContext&, const json&, Reply reply) {
     shared_hooks->spawn([updater, offers, reply = std::move(reply)] {
@@ -93,15 +96,16 @@ void register_updater_operations(Dispatcher& d, update::UpdaterSettings settings
   });
 
   d.add("updater|download_and_install",
-        [updater, offers, shared_hooks](const PageContext& page, const json& args, Reply reply) {
+        [updater, offers, shared_hooks, installing](const PageContext& page, const json& args, Reply reply) {
           auto rid = take_arg(args, kDownloadOp, "rid", read_u64);
           if (!rid) return reply(rid.take_error());
           auto channel = take_arg(args, kDownloadOp, "onEvent", read_channel);
           if (!channel) return reply(channel.take_error());
           auto release = offers->find(*rid);
           if (!release) return reply(err("no update with that handle was offered"));
+          if (installing->exchange(true)) return reply(err("An update is already in progress."));
           std::string label = page.label;
-          shared_hooks->spawn([updater, shared_hooks, label, ch = *channel, release = std::move(*release),
+          shared_hooks->spawn([updater, shared_hooks, installing, label, ch = *channel, release = std::move(*release),
                                reply = std::move(reply)] {
             const UpdaterHooks& h = *shared_hooks;
             std::int64_t index = 0;
@@ -115,6 +119,7 @@ void register_updater_operations(Dispatcher& d, update::UpdaterSettings settings
             auto bytes = updater->download(release, send);
             if (!bytes) {
               close();
+              installing->store(false);
               return reply(bytes.take_error());
             }
             Status installed = updater->install(release, *bytes, [&](const json& message) {
@@ -122,7 +127,10 @@ void register_updater_operations(Dispatcher& d, update::UpdaterSettings settings
               close();
             });
             close();
-            if (!installed) return reply(installed.take_error());
+            if (!installed) {
+              installing->store(false);
+              return reply(installed.take_error());
+            }
             // The installer runs now; the launcher ends without answering.
             h.exit(0);
           });

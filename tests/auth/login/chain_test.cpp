@@ -7,6 +7,7 @@
 
 #include "auth/login/login_window.h"
 #include "auth/login/ms_oauth.h"
+#include "auth/login/skin_cape.h"
 #include "auth/login/token_check.h"
 #include "base/http_client.h"
 #include "base/url_encoding.h"
@@ -311,6 +312,44 @@ INSTANTIATE_TEST_SUITE_P(
                      "Profile fetch failed: ",
                      true}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Every request that carries a token refuses a redirect to another origin
+// (here another port of this machine) before anything reaches it: a 307
+// would send the same body there. The renewal goes through the whole chain
+// up to the redirected step; the cape change runs after a good session check.
+TEST_F(LoginWorldTest, ARequestCarryingASecretFollowsNoRedirectToAnotherOrigin) {
+  static test::World elsewhere;
+  const std::string origin = elsewhere.url();
+  const struct {
+    const char* path;
+    std::string text;
+    bool cape = false;
+  } cases[] = {
+      {"/ms-login/oauth20_token.srf", "Token refresh failed: "},
+      {"/xbox/user/authenticate", "XBL auth failed: "},
+      {"/xbox/xsts/authorize", "XSTS auth failed: "},
+      {"/mc-services/authentication/login_with_xbox", "Minecraft auth failed: "},
+      {"/mc-services/minecraft/profile", "Profile fetch failed: "},
+      {"/mc-services/minecraft/profile/capes/active", "", true},
+  };
+  for (const auto& c : cases) {
+    world().reset();
+    elsewhere.reset();
+    t.seed({ms_account(kUuid, "VTSECRET-seed-refresh-0003", "VTSECRET-live-mc-0003")}, kUuid);
+    if (c.cape) world().set_state({{"signin_mc_tokens", {"VTSECRET-live-mc-0003"}}});
+    world().script({{"path", c.path}, {"redirect", elsewhere.url(std::string(c.path) + "?a=1")}, {"status", 307}});
+    Status done = ok_status();
+    if (c.cape) {
+      done = change_cape(t.app, "cape-1");
+    } else if (auto renewed = call_command(t.app, "refresh_account", {{"uuid", kUuid}}); !renewed) {
+      done = renewed.take_error();
+    }
+    ASSERT_FALSE(done) << c.path;
+    EXPECT_EQ(done.error(), c.text + "Redirect to another host refused: " + origin) << c.path;
+    EXPECT_EQ(requests_to(world().log(), c.path).size(), 1u) << c.path;
+    EXPECT_EQ(elsewhere.log().size(), 0u) << c.path;
+  }
+}
 
 TEST_F(LoginWorldTest, AnErrorBodyThatEchoesATokenIsRedacted) {
   auto account = ms_account(kUuid, "VTSECRET-seed-refresh-0002", std::nullopt);

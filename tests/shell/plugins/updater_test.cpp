@@ -133,6 +133,27 @@ TEST_F(UpdaterPluginTest, ABadSignatureAnswersItsErrorAndStartsNothing) {
     EXPECT_NE(m["message"].value("message", json::object()).value("event", ""), "Finished");
 }
 
+// A download and install while another runs is refused at once, so only
+// one installer starts; a failed one leaves the way open for the next.
+TEST_F(UpdaterPluginTest, OneDownloadAndInstallAtATime) {
+  w.reset("newer");
+  w.hand_out(vt::test::Signer().sign(w.setup_zip()));
+  json d = check();
+  call("plugin:updater|download_and_install", {{"rid", d["rid"]}, {"onEvent", {{"__channel", 1}}}});
+  ASSERT_TRUE(rec.wait([&] { return rec.replies.size() == 2; }));
+  EXPECT_EQ(rec.replies.back().error(), "the update was signed with another key");
+
+  w.sign_update();
+  d = check();
+  call("plugin:updater|download_and_install", {{"rid", d["rid"]}, {"onEvent", {{"__channel", 2}}}});
+  call("plugin:updater|download_and_install", {{"rid", d["rid"]}, {"onEvent", {{"__channel", 3}}}});
+  ASSERT_TRUE(rec.wait([&] { return !rec.exits.empty() && rec.replies.size() == 4; }));
+  EXPECT_EQ(rec.replies.back().error(), "An update is already in progress.");
+  EXPECT_EQ(rec.starts.size(), 1u);
+  EXPECT_EQ(rec.exits, std::vector<int>{0});
+  for (const auto& m : rec.channel) EXPECT_NE(m["channel"], 3);
+}
+
 TEST_F(UpdaterPluginTest, DownloadArgumentsAreChecked) {
   const struct {
     json args;
