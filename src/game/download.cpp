@@ -182,6 +182,7 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   const bool report = app && label;
   std::ofstream file;
   std::optional<std::string> fail;  // a failure found inside a callback
+  bool oversized = false;           // more bytes than the record's size arrived
   std::optional<std::uint64_t> total;
   std::uint64_t done = 0;
   PercentGate progress;
@@ -229,6 +230,12 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   };
 
   auto on_chunk = [&](std::string_view chunk) -> bool {
+    if (check && check->size && done + chunk.size() > *check->size) {
+      oversized = true;
+      fail = "Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(*check->size) +
+             " bytes, received " + std::to_string(done + chunk.size());
+      return false;
+    }
     errno = 0;
     if (!file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()))) {
       fail = "Write error: " + quoted_path(tmp) + ": " +
@@ -240,6 +247,14 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
       if (auto pct = progress.advance(done, *total)) emit_status(*app, *label + " (" + std::to_string(*pct) + "%)");
     }
     return true;
+  };
+
+  // Bytes that are not the file are never resumed or kept.
+  auto drop_leftover = [&] {
+    std::error_code ec;
+    file.close();
+    fs::remove(tmp, ec);
+    fs::remove(record_path, ec);
   };
 
   for (;;) {
@@ -262,7 +277,10 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
       resent = true;
       continue;
     }
-    if (fail) return err(*fail);
+    if (fail) {
+      if (oversized) drop_leftover();
+      return err(*fail);
+    }
     if (decision != Head::Proceed) return err(status_failure(status, url));
     if (answer->body_error) return err("Chunk error: " + quoted_path(tmp) + ": " + *answer->body_error);
     break;
@@ -273,14 +291,15 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   file.close();
 
   if (check) {
+    if (check->size && done != *check->size) {
+      drop_leftover();
+      return err("Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(*check->size) +
+                 " bytes, received " + std::to_string(done));
+    }
     auto received = file_sha1(tmp);
     if (!received) return err("Read error: " + quoted_path(tmp) + ": " + received.error());
-    std::error_code ec;
-    const auto size = fs::file_size(tmp, ec);
-    if (received.value() != check->sha1 || (check->size && (ec || size != *check->size))) {
-      // Bytes that are not the file are never resumed or kept.
-      fs::remove(tmp, ec);
-      fs::remove(record_path, ec);
+    if (received.value() != check->sha1) {
+      drop_leftover();
       return err("Hash mismatch for " + quoted_path(dest) + ": expected SHA-1 " + check->sha1 + ", received " +
                  received.value());
     }

@@ -33,8 +33,10 @@ struct DownloadHooks {
 // The client's own settings (user agent, stall limit) apply; no time-out is
 // added. Progress is sent only when both `app` and `label` are given. With a
 // `check`, bytes that differ from it are removed with the temporary file and
-// its record, and the call fails with "Hash mismatch for {dest}: expected
-// SHA-1 {sha1}, received {sha1}" (the destination is left as it was).
+// its record, and the call fails with "Size mismatch for {dest}: expected N
+// bytes, received M" (an answer longer than the size is cut off as soon as
+// it passes it) or "Hash mismatch for {dest}: expected SHA-1 {sha1},
+// received {sha1}"; the destination is left as it was.
 Status download_file(http::Client& client, const std::string& url, const std::filesystem::path& dest,
                      App* app = nullptr, std::optional<std::string> label = {},
                      const std::optional<FileCheck>& check = {});

@@ -267,6 +267,53 @@ TEST_F(DownloadTest, BytesThatFailTheirHashAreRemovedWithTheirLeftover) {
   }
 }
 
+// Bytes of the right hash but another length than the record's are named as
+// a size mismatch (once reported as a hash mismatch with the same hash twice).
+TEST_F(DownloadTest, ASizeOffByOneIsNamedAsASizeMismatch) {
+  const std::string data = random_bytes(3000);
+  const auto url = serve("lib.jar", data);
+  const auto dest = data_ / "lib.jar";
+  for (std::uint64_t size : {data.size() + 1, data.size() - 1}) {
+    SCOPED_TRACE(size);
+    put_file(dest, "old");
+    auto r = fetch(url, dest, {}, {}, sha1_check(sha1_hex(data), size));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(size) +
+                             " bytes, received 3000");
+    EXPECT_EQ(file_bytes(dest), "old");
+    EXPECT_FALSE(fs::exists(download_temp_path(dest)));
+    EXPECT_FALSE(fs::exists(download_record_path(dest)));
+  }
+}
+
+// An answer that goes on past the record's size (no length, or a length
+// that lies) is cut off at once, not written until the disk is full.
+TEST_F(DownloadTest, AnAnswerLongerThanTheRecordSaysIsCutOffAndLeavesNothing) {
+  const std::string data = random_bytes(2243);
+  const auto url = serve("asset", data);
+  const auto dest = data_ / "asset";
+  const json answers[] = {
+      {{"path", "/static/asset"}, {"endless", true}},
+      {{"path", "/static/asset"}, {"body", std::string(400000, 'x')}},
+  };
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.dump().substr(0, 60));
+    world().reset();
+    world().script(answer);
+    auto r = fetch(url, dest, {}, {}, sha1_check(sha1_hex(data), data.size()));
+    ASSERT_FALSE(r.ok());
+    const std::string head = "Size mismatch for " + quoted_path(dest) + ": expected 2243 bytes, received ";
+    ASSERT_EQ(r.error().substr(0, head.size()), head) << r.error();
+    const auto received = std::stoull(r.error().substr(head.size()));
+    EXPECT_GT(received, 2243u);
+    EXPECT_LT(received, 1024u * 1024u) << "stopped soon after the record's size";
+    EXPECT_FALSE(fs::exists(dest));
+    EXPECT_FALSE(fs::exists(download_temp_path(dest)));
+    EXPECT_FALSE(fs::exists(download_record_path(dest)));
+    EXPECT_EQ(world().log().size(), 1u);
+  }
+}
+
 // Partial content is the file only as the continuation that was asked for.
 TEST_F(DownloadTest, PartialAnswerThatWasNotAskedForFailsTheDownload) {
   const std::string data = random_bytes(10);
