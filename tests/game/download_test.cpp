@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -572,6 +573,33 @@ TEST_F(DownloadTest, MoveIsRetriedTenTimesWith150msPausesAndKeepsTheOldFile) {
       EXPECT_EQ(file_bytes(dest), "old");
       EXPECT_EQ(file_bytes(tmp), data);
     }
+  }
+}
+
+// A record's `sha1` is a check only as exactly 40 hex digits, in either
+// case; anything else is no check at all rather than one no file can pass.
+TEST(FileCheck, ARecordsSha1IsACheckOnlyAsFortyHexDigits) {
+  const std::string lower = "9b2d3f4c5e6a7b8c9d0e1f2a3b4c5d6e7f8a9b0c";
+  std::string upper = lower;
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const struct {
+    std::string sha1;
+    std::optional<std::string> check;
+  } cases[] = {
+      {lower, lower},
+      {upper, lower},
+      {lower.substr(0, 39), std::nullopt},
+      {lower + "0", std::nullopt},
+      {lower.substr(0, 39) + "g", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sha1);
+    auto check = file_check_of(json{{"sha1", c.sha1}, {"size", 2243u}});
+    ASSERT_EQ(check.has_value(), c.check.has_value());
+    if (!check) continue;
+    EXPECT_EQ(check->sha1, *c.check);
+    EXPECT_EQ(check->size, std::optional<std::uint64_t>(2243));
   }
 }
 
