@@ -207,9 +207,6 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   // chunk goes straight to the file. A fresh body that may stop part-way
   // gets its record first; one that is already whole needs none.
   auto spill = [&](bool may_resume) -> bool {
-    // Before the first byte lands, so a leftover never holds bytes of one
-    // version under the record of another.
-    if (may_resume) record_fresh_body();
     // Unbuffered: each chunk goes to the OS as it is written, so a write
     // error is seen at that chunk.
     file.rdbuf()->pubsetbuf(nullptr, 0);
@@ -227,6 +224,10 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
       return false;
     }
     spilled = true;
+    // After an older leftover was emptied and before the first byte lands,
+    // so a leftover never holds bytes of one version under the record of
+    // another.
+    if (may_resume) record_fresh_body();
     return write_out(held);
   };
 
