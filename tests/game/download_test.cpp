@@ -268,6 +268,42 @@ TEST_F(DownloadTest, BytesThatFailTheirHashAreRemovedWithTheirLeftover) {
   }
 }
 
+// A file that arrives whole in one held buffer needs no resume record (a
+// leftover without one starts afresh); a larger one has its record from its
+// first written byte, so a transfer cut off past the buffer is continued.
+TEST_F(DownloadTest, OnlyABodyLargerThanOneBufferIsRecordedForAResume) {
+  struct Case {
+    const char* what;
+    std::size_t size;
+    bool recorded;
+  };
+  for (const Case c : {Case{"small", 20000, false}, Case{"large", 3u << 20, true}}) {
+    SCOPED_TRACE(c.what);
+    const std::string data = random_bytes(c.size);
+    const auto url = serve(std::string(c.what) + ".jar", data);
+    const auto dest = data_ / (std::string(c.what) + ".jar");
+    bool recorded_at_move = !c.recorded;
+    DownloadHooks look{.rename =
+                           [&](const fs::path& from, const fs::path& to) {
+                             recorded_at_move = fs::exists(download_record_path(dest));
+                             std::error_code ec;
+                             fs::rename(from, to, ec);
+                             return ec;
+                           },
+                       .sleep = {}};
+    ASSERT_TRUE(fetch(url, dest, {}, look, sha1_check(sha1_hex(data), data.size())).ok());
+    EXPECT_EQ(recorded_at_move, c.recorded);
+    EXPECT_FALSE(fs::exists(download_record_path(dest)));
+  }
+
+  const std::string data = random_bytes(3u << 20);
+  const auto url = serve("cut.jar", data);
+  const auto dest = data_ / "cut.jar";
+  interrupt(url, dest, 2u << 20);
+  ASSERT_TRUE(fetch(url, dest, {}, {}, sha1_check(sha1_hex(data), data.size())).ok());
+  EXPECT_EQ(ranges(), std::vector<json>{"bytes=2097152-"});
+}
+
 // Bytes of the right hash but another length than the record's are named as
 // a size mismatch (once reported as a hash mismatch with the same hash twice).
 TEST_F(DownloadTest, ASizeOffByOneIsNamedAsASizeMismatch) {
