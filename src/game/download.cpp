@@ -8,6 +8,7 @@
 
 #include "base/json.h"
 #include "base/runtime.h"
+#include "base/sha1.h"
 #include "base/status_phrases.h"
 #include "base/utf8.h"
 #include "game/document_answer.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kRenameAttempts = 10;
 constexpr std::chrono::milliseconds kRenamePause{150};
+constexpr std::size_t kHeldBody = 1 << 20;
 
 std::error_code last_os_error() { return {errno, std::generic_category()}; }
 
@@ -86,19 +88,6 @@ std::optional<std::string> validator_of(const http::Response& head) {
   if (!usable(validator)) validator = head.header("last-modified");
   if (!usable(validator)) return std::nullopt;
   return validator;
-}
-
-// Written before the first byte of a fresh body lands, so a leftover never
-// holds bytes of one version under the record of another.
-void write_resume_record(const fs::path& path, const http::Response& head, std::optional<std::uint64_t> length) {
-  auto validator = validator_of(head);
-  std::error_code ec;
-  if (!validator) {
-    fs::remove(path, ec);
-    return;
-  }
-  json record = {{"validator", *validator}, {"length", length ? json(*length) : json()}};
-  if (!write_file_atomic(path, record.dump())) fs::remove(path, ec);
 }
 
 enum class Head { Proceed, Retry, Stop };
@@ -182,13 +171,67 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   const bool report = app && label;
   std::ofstream file;
   std::optional<std::string> fail;  // a failure found inside a callback
+  bool oversized = false;           // more bytes than the record's size arrived
   std::optional<std::uint64_t> total;
   std::uint64_t done = 0;
   PercentGate progress;
   long status = 0;
   bool resent = false;
+  // A fresh body is held in memory until it outgrows kHeldBody: a file that
+  // arrives whole within it is written in one go and needs no resume record.
+  std::string held;
+  bool spilled = false;  // the temporary file is open and takes each chunk
+  std::optional<std::string> fresh_validator;
+  bool record_written = false;
 
-  // Status rules, then the temporary file opened; runs when the head is in.
+  auto write_out = [&](std::string_view bytes) {
+    errno = 0;
+    if (file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return true;
+    fail = "Write error: " + quoted_path(tmp) + ": " +
+           (errno ? os_error_text(last_os_error()) : std::string("failed to write whole buffer"));
+    return false;
+  };
+
+  // What a fresh body was fetched against, beside its temporary file.
+  auto record_fresh_body = [&] {
+    if (offset > 0 || !fresh_validator || record_written) return;
+    json r = {{"validator", *fresh_validator}, {"length", total ? json(*total) : json()}};
+    std::error_code ec;
+    if (write_file_atomic(record_path, r.dump()))
+      record_written = true;
+    else
+      fs::remove(record_path, ec);
+  };
+
+  // Opens the temporary file and writes what is held; from then on each
+  // chunk goes straight to the file. A fresh body that may stop part-way
+  // gets its record first; one that is already whole needs none.
+  auto spill = [&](bool may_resume) -> bool {
+    // Unbuffered: each chunk goes to the OS as it is written, so a write
+    // error is seen at that chunk.
+    file.rdbuf()->pubsetbuf(nullptr, 0);
+    const auto mode = std::ios::binary | (offset > 0 ? std::ios::app : std::ios::trunc);
+    file.open(tmp, mode);
+    if (!file.is_open()) {
+      std::error_code ec;
+      fs::create_directories(tmp.parent_path(), ec);
+      file.clear();
+      errno = 0;
+      file.open(tmp, mode);
+    }
+    if (!file.is_open()) {
+      fail = "Open tmp file " + quoted_path(tmp) + ": " + os_error_text(last_os_error());
+      return false;
+    }
+    spilled = true;
+    // After an older leftover was emptied and before the first byte lands,
+    // so a leftover never holds bytes of one version under the record of
+    // another.
+    if (may_resume) record_fresh_body();
+    return write_out(held);
+  };
+
+  // Status rules; runs when the head is in.
   auto on_head = [&](const http::Response& head) -> Head {
     status = head.status;
     const bool ranged = offset > 0 && !resent;
@@ -210,18 +253,11 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
     if (!head.is_success() || (head.status == 206 && !ranged)) return Head::Stop;
     if (head.status != 206) offset = 0;
     if (auto len = head.content_length()) total = *len + offset;
-    if (offset == 0) write_resume_record(record_path, head, total);
-
-    std::error_code ec;
-    fs::create_directories(tmp.parent_path(), ec);
-    // Unbuffered: each chunk goes to the OS as it is written, so a write
-    // error is seen at that chunk.
-    file.rdbuf()->pubsetbuf(nullptr, 0);
-    errno = 0;
-    file.open(tmp, std::ios::binary | (offset > 0 ? std::ios::app : std::ios::trunc));
-    if (!file.is_open()) {
-      fail = "Open tmp file " + quoted_path(tmp) + ": " + os_error_text(last_os_error());
-      return Head::Stop;
+    if (offset == 0) {
+      // An older record never vouches for the bytes that come now.
+      std::error_code ec;
+      fs::remove(record_path, ec);
+      fresh_validator = validator_of(head);
     }
     done = offset;
     progress = PercentGate{};
@@ -229,17 +265,34 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   };
 
   auto on_chunk = [&](std::string_view chunk) -> bool {
-    errno = 0;
-    if (!file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()))) {
-      fail = "Write error: " + quoted_path(tmp) + ": " +
-             (errno ? os_error_text(last_os_error()) : std::string("failed to write whole buffer"));
+    if (check && check->size && done + chunk.size() > *check->size) {
+      oversized = true;
+      fail = "Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(*check->size) +
+             " bytes, received " + std::to_string(done + chunk.size());
       return false;
+    }
+    if (spilled) {
+      if (!write_out(chunk)) return false;
+    } else {
+      held.append(chunk);
+      if (held.size() > kHeldBody) {
+        if (!spill(true)) return false;
+        std::string().swap(held);
+      }
     }
     done += chunk.size();
     if (report && total && *total > 0) {
       if (auto pct = progress.advance(done, *total)) emit_status(*app, *label + " (" + std::to_string(*pct) + "%)");
     }
     return true;
+  };
+
+  // Bytes that are not the file are never resumed or kept.
+  auto drop_leftover = [&] {
+    std::error_code ec;
+    file.close();
+    fs::remove(tmp, ec);
+    fs::remove(record_path, ec);
   };
 
   for (;;) {
@@ -262,25 +315,36 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
       resent = true;
       continue;
     }
-    if (fail) return err(*fail);
+    if (fail) {
+      if (oversized) drop_leftover();
+      return err(*fail);
+    }
     if (decision != Head::Proceed) return err(status_failure(status, url));
-    if (answer->body_error) return err("Chunk error: " + quoted_path(tmp) + ": " + *answer->body_error);
+    if (answer->body_error) {
+      // What arrived is kept (with its record) for the next call to continue.
+      if (!spilled && !held.empty()) spill(true);
+      return err("Chunk error: " + quoted_path(tmp) + ": " + *answer->body_error);
+    }
     break;
   }
 
+  if (!spilled && !spill(false)) return err(*fail);
   errno = 0;
   if (!file.flush()) return err("Flush error: " + os_error_text(last_os_error()));
   file.close();
 
   if (check) {
-    auto received = file_sha1(tmp);
+    if (check->size && done != *check->size) {
+      drop_leftover();
+      return err("Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(*check->size) +
+                 " bytes, received " + std::to_string(done));
+    }
+    // A body held whole is hashed where it is; a resumed or large one is read back.
+    const bool whole_in_memory = offset == 0 && held.size() == done;
+    auto received = whole_in_memory ? Result<std::string>(sha1_hex(held)) : file_sha1(tmp);
     if (!received) return err("Read error: " + quoted_path(tmp) + ": " + received.error());
-    std::error_code ec;
-    const auto size = fs::file_size(tmp, ec);
-    if (received.value() != check->sha1 || (check->size && (ec || size != *check->size))) {
-      // Bytes that are not the file are never resumed or kept.
-      fs::remove(tmp, ec);
-      fs::remove(record_path, ec);
+    if (received.value() != check->sha1) {
+      drop_leftover();
       return err("Hash mismatch for " + quoted_path(dest) + ": expected SHA-1 " + check->sha1 + ", received " +
                  received.value());
     }
@@ -296,16 +360,20 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   // The old destination is never deleted first: when every attempt fails it is still there.
   for (int attempts = 0;;) {
     std::error_code ec;
-    if (fs::is_directory(dest, ec))
+    if (fs::is_directory(dest, ec)) {
+      record_fresh_body();  // the whole file stays for the next call
       return err("Access Denied: Destination is a directory, not a file! " + quoted_path(dest));
+    }
     ec = rename(tmp, dest);
     if (!ec) {
-      fs::remove(record_path, ec);  // the record goes with its temporary file
+      if (record_written || offset > 0) fs::remove(record_path, ec);  // the record goes with its temporary file
       return ok_status();
     }
-    if (++attempts >= kRenameAttempts)
+    if (++attempts >= kRenameAttempts) {
+      record_fresh_body();
       return err("Rename error (os error 5) after " + std::to_string(attempts) + " attempts. " + quoted_path(tmp) +
                  " -> " + quoted_path(dest) + ": " + os_error_text(ec));
+    }
     sleep(kRenamePause);
   }
 }

@@ -6,7 +6,9 @@
 // against the record's hash when one is given, then moved over the
 // destination in one step. A failed download leaves its temporary file
 // behind for the next call to continue; one whose bytes fail the check
-// leaves nothing.
+// leaves nothing. A body that arrives whole within one held buffer is written
+// in one go and gets no resume record: a leftover without one is never
+// continued, so a crash mid-write only means starting afresh.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -33,8 +35,10 @@ struct DownloadHooks {
 // The client's own settings (user agent, stall limit) apply; no time-out is
 // added. Progress is sent only when both `app` and `label` are given. With a
 // `check`, bytes that differ from it are removed with the temporary file and
-// its record, and the call fails with "Hash mismatch for {dest}: expected
-// SHA-1 {sha1}, received {sha1}" (the destination is left as it was).
+// its record, and the call fails with "Size mismatch for {dest}: expected N
+// bytes, received M" (an answer longer than the size is cut off as soon as
+// it passes it) or "Hash mismatch for {dest}: expected SHA-1 {sha1},
+// received {sha1}"; the destination is left as it was.
 Status download_file(http::Client& client, const std::string& url, const std::filesystem::path& dest,
                      App* app = nullptr, std::optional<std::string> label = {},
                      const std::optional<FileCheck>& check = {});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -267,6 +268,89 @@ TEST_F(DownloadTest, BytesThatFailTheirHashAreRemovedWithTheirLeftover) {
   }
 }
 
+// A file that arrives whole in one held buffer needs no resume record (a
+// leftover without one starts afresh); a larger one has its record from its
+// first written byte, so a transfer cut off past the buffer is continued.
+TEST_F(DownloadTest, OnlyABodyLargerThanOneBufferIsRecordedForAResume) {
+  struct Case {
+    const char* what;
+    std::size_t size;
+    bool recorded;
+  };
+  for (const Case c : {Case{"small", 20000, false}, Case{"large", 3u << 20, true}}) {
+    SCOPED_TRACE(c.what);
+    const std::string data = random_bytes(c.size);
+    const auto url = serve(std::string(c.what) + ".jar", data);
+    const auto dest = data_ / (std::string(c.what) + ".jar");
+    bool recorded_at_move = !c.recorded;
+    DownloadHooks look{.rename =
+                           [&](const fs::path& from, const fs::path& to) {
+                             recorded_at_move = fs::exists(download_record_path(dest));
+                             std::error_code ec;
+                             fs::rename(from, to, ec);
+                             return ec;
+                           },
+                       .sleep = {}};
+    ASSERT_TRUE(fetch(url, dest, {}, look, sha1_check(sha1_hex(data), data.size())).ok());
+    EXPECT_EQ(recorded_at_move, c.recorded);
+    EXPECT_FALSE(fs::exists(download_record_path(dest)));
+  }
+
+  const std::string data = random_bytes(3u << 20);
+  const auto url = serve("cut.jar", data);
+  const auto dest = data_ / "cut.jar";
+  interrupt(url, dest, 2u << 20);
+  ASSERT_TRUE(fetch(url, dest, {}, {}, sha1_check(sha1_hex(data), data.size())).ok());
+  EXPECT_EQ(ranges(), std::vector<json>{"bytes=2097152-"});
+}
+
+// Bytes of the right hash but another length than the record's are named as
+// a size mismatch (once reported as a hash mismatch with the same hash twice).
+TEST_F(DownloadTest, ASizeOffByOneIsNamedAsASizeMismatch) {
+  const std::string data = random_bytes(3000);
+  const auto url = serve("lib.jar", data);
+  const auto dest = data_ / "lib.jar";
+  for (std::uint64_t size : {data.size() + 1, data.size() - 1}) {
+    SCOPED_TRACE(size);
+    put_file(dest, "old");
+    auto r = fetch(url, dest, {}, {}, sha1_check(sha1_hex(data), size));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(size) +
+                             " bytes, received 3000");
+    EXPECT_EQ(file_bytes(dest), "old");
+    EXPECT_FALSE(fs::exists(download_temp_path(dest)));
+    EXPECT_FALSE(fs::exists(download_record_path(dest)));
+  }
+}
+
+// An answer that goes on past the record's size (no length, or a length
+// that lies) is cut off at once, not written until the disk is full.
+TEST_F(DownloadTest, AnAnswerLongerThanTheRecordSaysIsCutOffAndLeavesNothing) {
+  const std::string data = random_bytes(2243);
+  const auto url = serve("asset", data);
+  const auto dest = data_ / "asset";
+  const json answers[] = {
+      {{"path", "/static/asset"}, {"endless", true}},
+      {{"path", "/static/asset"}, {"body", std::string(400000, 'x')}},
+  };
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.dump().substr(0, 60));
+    world().reset();
+    world().script(answer);
+    auto r = fetch(url, dest, {}, {}, sha1_check(sha1_hex(data), data.size()));
+    ASSERT_FALSE(r.ok());
+    const std::string head = "Size mismatch for " + quoted_path(dest) + ": expected 2243 bytes, received ";
+    ASSERT_EQ(r.error().substr(0, head.size()), head) << r.error();
+    const auto received = std::stoull(r.error().substr(head.size()));
+    EXPECT_GT(received, 2243u);
+    EXPECT_LT(received, 1024u * 1024u) << "stopped soon after the record's size";
+    EXPECT_FALSE(fs::exists(dest));
+    EXPECT_FALSE(fs::exists(download_temp_path(dest)));
+    EXPECT_FALSE(fs::exists(download_record_path(dest)));
+    EXPECT_EQ(world().log().size(), 1u);
+  }
+}
+
 // Partial content is the file only as the continuation that was asked for.
 TEST_F(DownloadTest, PartialAnswerThatWasNotAskedForFailsTheDownload) {
   const std::string data = random_bytes(10);
@@ -525,6 +609,33 @@ TEST_F(DownloadTest, MoveIsRetriedTenTimesWith150msPausesAndKeepsTheOldFile) {
       EXPECT_EQ(file_bytes(dest), "old");
       EXPECT_EQ(file_bytes(tmp), data);
     }
+  }
+}
+
+// A record's `sha1` is a check only as exactly 40 hex digits, in either
+// case; anything else is no check at all rather than one no file can pass.
+TEST(FileCheck, ARecordsSha1IsACheckOnlyAsFortyHexDigits) {
+  const std::string lower = "9b2d3f4c5e6a7b8c9d0e1f2a3b4c5d6e7f8a9b0c";
+  std::string upper = lower;
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const struct {
+    std::string sha1;
+    std::optional<std::string> check;
+  } cases[] = {
+      {lower, lower},
+      {upper, lower},
+      {lower.substr(0, 39), std::nullopt},
+      {lower + "0", std::nullopt},
+      {lower.substr(0, 39) + "g", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sha1);
+    auto check = file_check_of(json{{"sha1", c.sha1}, {"size", 2243u}});
+    ASSERT_EQ(check.has_value(), c.check.has_value());
+    if (!check) continue;
+    EXPECT_EQ(check->sha1, *c.check);
+    EXPECT_EQ(check->size, std::optional<std::uint64_t>(2243));
   }
 }
 

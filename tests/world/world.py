@@ -152,6 +152,9 @@ def apply_range(resp, range_header, if_range=None):
     return Response(206, resp.body[start:end + 1], headers, chunked=resp.chunked)
 
 
+ENDLESS_CAP = 32 * 1024 * 1024  # bytes an endless answer sends before it gives up
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "StandInWorld/1"
@@ -230,6 +233,9 @@ class Handler(BaseHTTPRequestHandler):
         if resp.ranged and not (script and script.get("ignore_range")):
             if_range = None if script and script.get("ignore_if_range") else self.headers.get("If-Range")
             resp = apply_range(resp, self.headers.get("Range"), if_range)
+        if script and script.get("endless"):
+            resp.chunked = True
+            return self.send_endless(resp)
         self.send(resp, script.get("drop_after") if script else None,
                   script.get("trickle") if script else None)
 
@@ -304,6 +310,31 @@ class Handler(BaseHTTPRequestHandler):
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+
+    def send_endless(self, resp):
+        """The body over and over, chunked, until the client stops reading.
+        Capped, so a client that never stops cannot fill the disk."""
+        self.send_response(resp.status)
+        for k, v in resp.headers:
+            if k.lower() != "content-length":
+                self.send_header(k, v)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        piece = resp.body or b"x"
+        sent = 0
+        try:
+            while sent < ENDLESS_CAP:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                sent += len(piece)
+            self.wfile.flush()
+        except OSError:
+            pass
+        # Never a last chunk: the answer does not end, it is cut.
+        self.close_connection = True
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
     def control(self, world, path, body):
         try:

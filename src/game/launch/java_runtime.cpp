@@ -102,6 +102,8 @@ Result<std::string> install_java_runtime(const LaunchContext& ctx, std::uint64_t
   if (!executable_size || !executable_complete(partial / executable, executable_size.value())) {
     fs::remove_all(partial, ec);
     if (!executable_size) return executable_size.take_error();
+    // It unpacked whole and holds no runtime: fetching it again is the only way on.
+    fs::remove(archive, ec);
     return err("Java " + v + " installation failed — executable not found at " + javaw.string());
   }
 

@@ -84,9 +84,29 @@ Status repair(const LaunchContext& ctx, const std::vector<PlannedFile>& plan) {
   return ok_status();
 }
 
+// An entry that names no file would make its folder the target (and fetch
+// the file route's own address); a filePath with ".." fetches another path
+// of the server. Either ends the sync before anything is removed or fetched.
+Status refuse_unusable_entries(const std::vector<const ModInfo*>& selected) {
+  for (const ModInfo* mod : selected) {
+    if (mod->filename.empty()) return err("Modpack entry \"" + mod->id + "\" has an empty filename");
+    if (mod->source == "modrinth" || !mod->file_path) continue;
+    std::string_view rest = *mod->file_path;
+    for (;;) {
+      const auto cut = rest.find_first_of("/\\");
+      if (rest.substr(0, cut) == "..")
+        return err("Modpack entry \"" + mod->id + "\" has an unsafe filePath: \"" + *mod->file_path + "\"");
+      if (cut == std::string_view::npos) break;
+      rest.remove_prefix(cut + 1);
+    }
+  }
+  return ok_status();
+}
+
 }  // namespace
 
 Status sync_modpack_files(const LaunchContext& ctx) {
+  VT_TRY(refuse_unusable_entries(ctx.selected));
   const auto plan = plan_modpack_files(ctx.selected, ctx.dirs.instance(), ctx.request.api_base);
   return ctx.modpack_changed ? full_sync(ctx, plan) : repair(ctx, plan);
 }

@@ -77,8 +77,21 @@ Status fetch_assets(App& app, http::Client& client, const json& version, const G
   auto index = parse_json(text.value());
   if (!index) return err("Parse asset index: " + index.error());
 
+  return fetch_asset_objects(app, client, index.value(), dirs, sources.assets_base);
+}
+
+// "Failed to save version JSON: {e}" for a failed write of the version file.
+Status version_json_save_failure(Status write_outcome) {
+  if (write_outcome) return write_outcome;
+  return err("Failed to save version JSON: " + write_outcome.error());
+}
+
+}  // namespace
+
+Status fetch_asset_objects(App& app, http::Client& client, const json& index, const GameDirs& dirs,
+                           std::string_view assets_base) {
   create_dirs(dirs.asset_objects());
-  auto objects = asset_objects(index.value(), dirs, sources.assets_base);
+  auto objects = asset_objects(index, dirs, assets_base);
   if (!objects) return {};
   const std::uint64_t total = objects->size();
   std::uint64_t count = 0;
@@ -93,14 +106,6 @@ Status fetch_assets(App& app, http::Client& client, const json& version, const G
   }
   return {};
 }
-
-// "Failed to save version JSON: {e}" for a failed write of the version file.
-Status version_json_save_failure(Status write_outcome) {
-  if (write_outcome) return write_outcome;
-  return err("Failed to save version JSON: " + write_outcome.error());
-}
-
-}  // namespace
 
 VanillaSources VanillaSources::from_settings() {
   return {service_url(Service::MojangMeta), service_url(Service::MojangAssets)};

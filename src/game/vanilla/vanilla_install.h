@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/app.h"
+#include "base/http_client.h"
+#include "base/json.h"
 #include "base/result.h"
 #include "game/game_dirs.h"
 #include "game/launch_context.h"
@@ -35,5 +38,11 @@ Result<bool> vanilla_installed(const GameDirs& dirs, std::string_view mc_version
 // texts are the launch's own ("Manifest fetch failed: …", "MC version '…' not
 // found in manifest", download_file's and extract_natives' texts, …).
 Status install_vanilla(const LaunchContext& ctx, const VanillaSources& sources = VanillaSources::from_settings());
+
+// The asset stage alone: every object of a parsed asset index that is not in
+// place, fetched one after another from `assets_base`, with the
+// "Downloading assets ({pct}%)" texts.
+Status fetch_asset_objects(App& app, http::Client& client, const json& index, const GameDirs& dirs,
+                           std::string_view assets_base);
 
 }  // namespace vt

@@ -155,6 +155,8 @@ TEST_F(JavaInstallTest, FailuresNameWhatWentWrong) {
   ASSERT_FALSE(flat.ok());
   EXPECT_EQ(flat.error(),
             "Java 21 installation failed — executable not found at " + (root / "java-21/bin/javaw.exe").string());
+  // An archive that unpacked whole but holds no runtime is not kept for the next launch.
+  EXPECT_FALSE(fs::exists(root / "java-21.zip"));
 
   world().set_state({{"corretto_missing", {"8"}}});
   auto missing = install("8", app);

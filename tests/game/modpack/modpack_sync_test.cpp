@@ -170,6 +170,59 @@ TEST_F(ModpackSync, ServerNamesThatLeaveTheInstanceAreSkipped) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Downloading file 5/6…"), texts.end());
 }
 
+// An entry that names no file, or a server path outside the file route, is
+// refused before the sync removes or fetches anything: an empty name once
+// made the mods folder itself the target and saved the answer as a file
+// named "mods".
+TEST_F(ModpackSync, AnEntryThatNamesNoFileIsRefusedBeforeAnythingHappens) {
+  struct Case {
+    const char* what;
+    std::string filename;
+    std::optional<std::string> file_path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"empty filename", "", std::nullopt, "Modpack entry \"bad\" has an empty filename"},
+      {"filePath climbing with /", "x.jar", "mods/../../admin/export",
+       "Modpack entry \"bad\" has an unsafe filePath: \"mods/../../admin/export\""},
+      {"filePath climbing with \\", "x.jar", "..\\admin",
+       "Modpack entry \"bad\" has an unsafe filePath: \"..\\admin\""},
+  };
+  // The folder's own address answers, as the server that broke launches did.
+  world().set_state({{"modpack_files", {{"", "a listing"}}}});
+  for (const auto& c : cases) {
+    for (bool changed : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (changed ? ", full sync" : ", repair"));
+      fs::remove_all(dirs.instance());
+      put_file(in("mods/core-lib.jar"), "kept");
+      put_file(in("mods/own.jar"), "a stray a repair would sweep");
+      put_file(in("config/own.json"), "a file a full sync would clear");
+      auto info = description();
+      ModInfo bad;
+      bad.id = "bad";
+      bad.filename = c.filename;
+      bad.file_path = c.file_path;
+      bad.target_path = "mods";
+      bad.source = "server";
+      bad.enabled = true;
+      info.mods.push_back(bad);
+      world().reset();
+      world().set_state({{"modpack_files", {{"", "a listing"}}}});
+
+      auto r = sync(info, changed);
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error(), c.error);
+      EXPECT_EQ(requested(), Paths{});
+      EXPECT_TRUE(fs::is_directory(in("mods")));
+      EXPECT_EQ(file_bytes(in("mods/core-lib.jar")), "kept");
+      EXPECT_TRUE(fs::exists(in("mods/own.jar")));
+      EXPECT_TRUE(fs::exists(in("config/own.json")));
+      EXPECT_FALSE(fs::exists(in("mods.tmp")));
+      EXPECT_FALSE(fs::exists(timestamp()));
+    }
+  }
+}
+
 TEST_F(ModpackSync, AFailedFullSyncLeavesTheTimestampSoTheNextLaunchSyncsAgain) {
   put_file(timestamp(), "2026-01-01");
   world().script({{"path", "/server/api/modpack/files/mods/Mini%20Map%2B1.jar"}, {"status", 500}, {"times", 1}});
