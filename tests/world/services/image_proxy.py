@@ -5,9 +5,11 @@
 
 A skin is drawn from the address: its face (pixels 8 to 15 on both axes,
 where the page crops it) differs per texture id. A skin the Minecraft services
-took by upload (state "uploaded_textures": id -> bytes) is served as uploaded.
+took by upload (state "uploaded_textures": id -> Base64) is served as uploaded.
 Any other address: 404.
 """
+
+import base64
 
 from worldlib import bytes_response
 
@@ -54,7 +56,7 @@ def handle(req, world):
     texture_id = url[len(TEXTURE_PATH):] if url.startswith(TEXTURE_PATH) else ""
     uploaded = world.state.get("uploaded_textures", {}).get(texture_id)
     if uploaded is not None:
-        body = uploaded
+        body = base64.b64decode(uploaded)
     else:
         body = cape(url) if texture_id.startswith("cape") else skin(url)
     return bytes_response(body, content_type="image/png")

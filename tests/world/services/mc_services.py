@@ -13,10 +13,11 @@ earlier run gets 401). State (POST /_control/state):
     "signin_mc_tokens": extra Minecraft tokens accepted as valid
     "signin_skins_seen": (written) the uploads received: variant, filename,
                          content type and size of the file part
-    "uploaded_textures": (written) texture id -> the uploaded file, which the
+    "uploaded_textures": (written) texture id -> the uploaded file (Base64), which the
                          image proxy then serves at the new skin's address
 """
 
+import base64
 import copy
 import email.parser
 import email.policy
@@ -100,7 +101,8 @@ def _upload_skin(req, world):
     with world.lock:
         uploaded = world.state.setdefault("uploaded_textures", {})
         texture_id = f"skin-upload-{len(uploaded) + 1}"
-        uploaded[texture_id] = parts[1]["data"]
+        # Base64: the state is answered as JSON.
+        uploaded[texture_id] = base64.b64encode(parts[1]["data"]).decode("ascii")
         p = _profile(world)
         p["skins"] = [{"id": "s-new", "state": "ACTIVE", "variant": seen["variant"].upper(),
                        "url": texture_url(texture_id)}]
