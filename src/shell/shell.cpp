@@ -10,6 +10,7 @@
 #include "platform/opener.h"
 #include "shell/acl.h"
 #include "shell/assets.h"
+#include "shell/file_input.h"
 #include "shell/window_icon.h"
 
 namespace vt::shell {
@@ -334,6 +335,7 @@ WebKitWebView* Shell::make_web_view(Window* w, bool bridge) {
   g_signal_connect(widget, "load-failed", G_CALLBACK(Handlers::load_failed), nullptr);
   g_signal_connect(widget, "web-process-terminated", G_CALLBACK(Handlers::web_process_terminated), nullptr);
   g_signal_connect(widget, "button-release-event", G_CALLBACK(Handlers::button_release), w);
+  handle_file_inputs(view);
   return view;
 }
 

@@ -566,6 +566,16 @@ describe("outside services", () => {
       .toEqual([["textures.minecraft.net/texture/0a1b2c"]]);
   });
 
+  it("a skin picture that cannot be loaded gives the default player's face", async () => {
+    await ctx.world.script({ path: "/imgproxy/", status: 404 });
+    const page = await openMain({
+      get_accounts: { ok: [account("microsoft", "https://textures.minecraft.net/texture/gone")] },
+    });
+    await expect
+      .poll(() => page.locator(".custom-head-crop").evaluate((e) => getComputedStyle(e).backgroundImage))
+      .toMatch(/^url\("data:image\/png;base64,/);
+  });
+
   const opened = async (page: Page) =>
     (await callsOf(page, "plugin:shell|open")).map((c: { args: { path: string } }) => c.args.path);
 

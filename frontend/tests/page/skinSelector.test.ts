@@ -167,6 +167,14 @@ describe("the first load", () => {
     await page.click(".skin-back");
     expect((await settledScreen(page)).path).toBe("/");
   });
+
+  it("shows the default player's face when the skin picture cannot be loaded", async () => {
+    await ctx.world.script({ path: "/imgproxy/", status: 404 });
+    const page = await openSelector([ANA]);
+    await expect
+      .poll(() => page.locator(".skin-face").evaluate((e) => getComputedStyle(e).backgroundImage))
+      .toMatch(/^url\("data:image\/png;base64,/);
+  });
 });
 
 describe("uploading a skin", () => {

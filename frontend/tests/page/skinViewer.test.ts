@@ -26,7 +26,13 @@ afterAll(async () => {
 
 const ACCOUNT = accountInfo();
 
-it("draws the player model with the account's skin", async () => {
+// A skin picture that cannot be loaded still leaves a player on the canvas.
+it.each<[string, string[], string]>([
+  ["with the account's skin", [], "skin-selector.png"],
+  ["with the default skin when the account's cannot be loaded", ["Ana"], "skin-selector-default.png"],
+])("draws the player model %s", async (_name, refused, shot) => {
+  await world.reset();
+  await world.setState({ skin_names_refused: refused });
   const page = await h.open({
     path: "/skin-selector",
     storage: { vt_setup_done: "true" },
@@ -59,5 +65,5 @@ it("draws the player model with the account's skin", async () => {
   const requests = (await world.requests()).map((r) => r.path);
   expect(requests).toContain("/avatars/skin/Ana");
   await page.waitForTimeout(500);
-  await page.screenshot({ path: join(ARTIFACTS, "skin-selector.png") });
+  await page.screenshot({ path: join(ARTIFACTS, shot) });
 });

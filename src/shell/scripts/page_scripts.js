@@ -13,6 +13,13 @@
     return bridge.invoke('plugin:dialog|confirm', { message: message === undefined ? '' : String(message) });
   };
 
+  // File inputs: the shell's chooser filters by the accept list of the
+  // input being opened, which WebKit gives it only in part.
+  window.addEventListener('click', function (e) {
+    var t = e.target;
+    if (t instanceof HTMLInputElement && t.type === 'file') window.__vtFileAccept = t.accept;
+  }, true);
+
   // Shell links: a "_blank" link to the web, mail or telephone opens outside.
   function onBodyClick(e) {
     var el = e.target;

@@ -56,17 +56,19 @@ TEST_F(Login, StoresTheAccountAndReportsItsInfo) {
   RecordedEvent outcome = run_login();
   ASSERT_EQ(outcome.name, "login-success") << outcome.payload;
   EXPECT_EQ(outcome.payload, json::parse(std::string(R"({"uuid":")") + kUuid + R"(","name":"Tester",
-      "type":"microsoft","skinUrl":"http://textures.example/skin/abc","skinModel":"classic",
-      "capeUrl":"http://textures.example/cape/2","activeCapeId":"cape-2","isActive":true,
-      "capes":[{"id":"cape-1","alias":"Migrator","url":"http://textures.example/cape/1"},
-               {"id":"cape-2","alias":"Vanilla","url":"http://textures.example/cape/2"}]})"));
+      "type":"microsoft","skinUrl":"http://textures.minecraft.net/texture/skin-tester","skinModel":"classic",
+      "capeUrl":"http://textures.minecraft.net/texture/cape-vanilla","activeCapeId":"cape-2","isActive":true,
+      "capes":[{"id":"cape-1","alias":"Migrator","url":"http://textures.minecraft.net/texture/cape-migrator"},
+               {"id":"cape-2","alias":"Vanilla","url":"http://textures.minecraft.net/texture/cape-vanilla"}]})"));
   // The page gets every account with its keys in one order, as get_accounts sends them.
-  EXPECT_EQ(outcome.text, std::string(R"({"uuid":")") + kUuid +
-                              R"(","name":"Tester","type":"microsoft","skinUrl":"http://textures.example/skin/abc",)"
-                              R"("skinModel":"classic","capeUrl":"http://textures.example/cape/2","capes":[)"
-                              R"({"id":"cape-1","alias":"Migrator","url":"http://textures.example/cape/1"},)"
-                              R"({"id":"cape-2","alias":"Vanilla","url":"http://textures.example/cape/2"}],)"
-                              R"("activeCapeId":"cape-2","isActive":true})");
+  EXPECT_EQ(outcome.text,
+            std::string(R"({"uuid":")") + kUuid +
+                R"(","name":"Tester","type":"microsoft",)"
+                R"("skinUrl":"http://textures.minecraft.net/texture/skin-tester","skinModel":"classic",)"
+                R"("capeUrl":"http://textures.minecraft.net/texture/cape-vanilla","capes":[)"
+                R"({"id":"cape-1","alias":"Migrator","url":"http://textures.minecraft.net/texture/cape-migrator"},)"
+                R"({"id":"cape-2","alias":"Vanilla","url":"http://textures.minecraft.net/texture/cape-vanilla"}],)"
+                R"("activeCapeId":"cape-2","isActive":true})");
   EXPECT_EQ(t.events("login-success").size() + t.events("login-error").size(), 1u);
   EXPECT_FALSE(t.auth->login_in_progress());
   EXPECT_EQ(t.host.closed(), std::vector<std::string>{"ms-login"});

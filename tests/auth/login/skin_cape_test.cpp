@@ -65,7 +65,7 @@ TEST_F(Look, UploadsTheSkinAsVariantThenFileAndRenewsTheAccount) {
   // Renewed afterwards: the stored account shows the new skin.
   auto stored = t.stored();
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].skin_url, std::optional<std::string>("http://textures.example/skin/uploaded"));
+  EXPECT_EQ(stored[0].skin_url, std::optional<std::string>("http://textures.minecraft.net/texture/skin-upload-1"));
   EXPECT_EQ(stored[0].skin_model, std::optional<std::string>("slim"));
 }
 

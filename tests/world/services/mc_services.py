@@ -13,13 +13,17 @@ earlier run gets 401). State (POST /_control/state):
     "signin_mc_tokens": extra Minecraft tokens accepted as valid
     "signin_skins_seen": (written) the uploads received: variant, filename,
                          content type and size of the file part
+    "uploaded_textures": (written) texture id -> the uploaded file (Base64), which the
+                         image proxy then serves at the new skin's address
 """
 
+import base64
 import copy
 import email.parser
 import email.policy
 
 from services import _signin_tokens as tokens
+from services.image_proxy import texture_url
 from worldlib import json_response, text_response
 
 PREFIX = "/mc-services"
@@ -27,11 +31,11 @@ PREFIX = "/mc-services"
 DEFAULT_PROFILE = {
     "id": "0f4e2c1a9b8d4e7fa1b2c3d4e5f60718",
     "name": "Tester",
-    "skins": [{"id": "s1", "state": "ACTIVE", "url": "http://textures.example/skin/abc",
-               "variant": "CLASSIC"}],
+    # Texture host addresses, whose pictures the image proxy serves.
+    "skins": [{"id": "s1", "state": "ACTIVE", "url": texture_url("skin-tester"), "variant": "CLASSIC"}],
     "capes": [
-        {"id": "cape-1", "state": "INACTIVE", "url": "http://textures.example/cape/1", "alias": "Migrator"},
-        {"id": "cape-2", "state": "ACTIVE", "url": "http://textures.example/cape/2", "alias": "Vanilla"},
+        {"id": "cape-1", "state": "INACTIVE", "url": texture_url("cape-migrator"), "alias": "Migrator"},
+        {"id": "cape-2", "state": "ACTIVE", "url": texture_url("cape-vanilla"), "alias": "Vanilla"},
     ],
 }
 
@@ -95,9 +99,13 @@ def _upload_skin(req, world):
     if seen["variant"].lower() not in ("classic", "slim"):
         return json_response({"path": "/minecraft/profile/skins", "errorMessage": "Invalid skin variant"}, 400)
     with world.lock:
+        uploaded = world.state.setdefault("uploaded_textures", {})
+        texture_id = f"skin-upload-{len(uploaded) + 1}"
+        # Base64: the state is answered as JSON.
+        uploaded[texture_id] = base64.b64encode(parts[1]["data"]).decode("ascii")
         p = _profile(world)
         p["skins"] = [{"id": "s-new", "state": "ACTIVE", "variant": seen["variant"].upper(),
-                       "url": "http://textures.example/skin/uploaded"}]
+                       "url": texture_url(texture_id)}]
         return json_response(copy.deepcopy(p))
 
 

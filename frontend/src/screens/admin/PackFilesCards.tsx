@@ -21,6 +21,7 @@ function ImportCard(props: { pf: PackFiles }) {
         {pf.parsing() ? "Parsing…" : "Choose .mrpack file"}
       </button>
       <input
+        ref={input}
         id="mrpack-input"
         type="file"
         accept=".mrpack"
@@ -188,6 +189,7 @@ function UploadCard(props: { pf: PackFiles }) {
         }}
       >
         <input
+          ref={input}
           class="upload-input"
           type="file"
           multiple

@@ -3,6 +3,7 @@
 import { Show } from "solid-js";
 import type { AccountInfo } from "../../api/accounts";
 import { AVATAR_SERVICE_URL, IMAGE_PROXY_URL } from "../../config";
+import { skinPicture } from "../../core/defaultSkin";
 import { accountBox } from "./avatar";
 import { PencilIcon } from "./NavIcons";
 
@@ -16,6 +17,7 @@ export default function AccountBox(props: { account: AccountInfo | undefined; on
     <Show when={props.account}>
       {(account) => {
         const box = () => accountBox(account(), IMAGE_PROXY_URL);
+        const picture = skinPicture(() => box().skinImage ?? "");
         return (
           <div class="user-profile glass">
             <div
@@ -30,7 +32,7 @@ export default function AccountBox(props: { account: AccountInfo | undefined; on
                 when={box().skinImage}
                 fallback={<img class="user-avatar" src={`${AVATAR_SERVICE_URL}/avatar/steve`} alt="User Avatar" />}
               >
-                {(skin) => <div class="user-avatar custom-head-crop" style={{ "background-image": cssUrl(skin()) }} />}
+                <div class="user-avatar custom-head-crop" style={{ "background-image": cssUrl(picture()) }} />
               </Show>
               <Show when={box().clickable}>
                 <div class="avatar-edit-overlay">

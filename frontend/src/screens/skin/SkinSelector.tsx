@@ -9,6 +9,7 @@ import { alert, openDialog } from "../../api/dialog";
 import { getMirrorProfile } from "../../api/profileMirror";
 import { errorText } from "../../core/errorText";
 import { useScope } from "../../core/scope";
+import { skinPicture } from "../../core/defaultSkin";
 import { textureImageUrl } from "../../core/textures";
 import { capeListOf, chosenCapeUrl, NO_CAPE, readMirrorAnswer } from "./capes";
 import { createSkinViewer, type SkinAnimation, type SkinViewer } from "./skinViewer";
@@ -52,6 +53,7 @@ export default function SkinSelector() {
   const [selected, setSelected] = createSignal("");
   const [slim, setSlim] = createSignal(false);
   const [capes, setCapes] = createSignal<Cape[]>([NO_CAPE]);
+  const face = skinPicture(skin);
 
   let canvas!: HTMLCanvasElement;
   let viewer: SkinViewer | undefined;
@@ -238,7 +240,7 @@ export default function SkinSelector() {
               <h3 class="skin-heading">Skin Actual</h3>
               <div class="current-box">
                 <Show when={skin() !== ""} fallback={<div class="skin-face skin-face-steve">STEVE</div>}>
-                  <div class="skin-face" style={{ "background-image": `url("${skin()}")` }} />
+                  <div class="skin-face" style={{ "background-image": `url("${face()}")` }} />
                 </Show>
                 <div>
                   <div class="current-name">Skin Oficial de Mojang</div>

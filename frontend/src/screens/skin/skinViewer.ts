@@ -2,6 +2,7 @@
 // engine are loaded only when a viewer is first built, as a chunk of their
 // own, so the start page's script stays small. Tests put a factory of
 // their own in `window.__vtSkinViewer` to stand in for the real viewer.
+import { defaultSkinUrl } from "../../core/defaultSkin";
 
 export type SkinAnimation = "idle" | "walk" | "run";
 
@@ -53,10 +54,14 @@ const realViewer: SkinViewerFactory = async (o) => {
   viewer.camera.position.set(...CAMERA_POSITION);
   viewer.controls.enableRotate = true;
   viewer.controls.update();
-  // Textures that cannot be loaded leave the model as it is.
-  viewer
-    .loadSkin(o.skin, { model: o.slim ? "slim" : "default" })
-    .catch((e: unknown) => console.error("Failed to load the skin texture:", e));
+  const model = o.slim ? "slim" : "default";
+  // A skin that cannot be loaded leaves the default player, not an empty model.
+  viewer.loadSkin(o.skin, { model }).catch((e: unknown) => {
+    console.error("Failed to load the skin texture:", e);
+    const fallback = defaultSkinUrl();
+    if (fallback)
+      viewer.loadSkin(fallback, { model }).catch((f: unknown) => console.error("Failed to load the default skin:", f));
+  });
   if (o.cape) viewer.loadCape(o.cape).catch((e: unknown) => console.error("Failed to load the cape texture:", e));
   return {
     setAnimation: (a) => {
