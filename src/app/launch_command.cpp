@@ -26,9 +26,9 @@ class LaunchGuard {
     if (running().exchange(true)) return std::optional<LaunchGuard>();
     LaunchGuard guard;
     if (auto file = launch_lock_file()) {
-      // The launcher's own folder: private, like its other files.
-      if (auto made = platform::make_private_dir(file->parent_path()); !made)
-        return err("Cannot lock the launch: " + made.error());
+      // The launcher's own folder, private; one that cannot be made fails
+      // the lock with its own reason.
+      (void)platform::make_private_dir(file->parent_path());
       auto lock = platform::FileLock::try_lock(*file);
       // Either way the guard's destructor clears the flag.
       if (!lock) return err("Cannot lock the launch: " + lock.error());

@@ -55,6 +55,9 @@ class StoreFile {
   Status set_and_write(const std::string& key, json value) {
     std::lock_guard lock(mu_);
     sync();
+    // Private (made or tightened) before any token or key goes into it; a
+    // folder that cannot be made fails the write below with its own reason.
+    (void)platform::make_private_dir(path_.parent_path());
     // The unreadable list is about to be replaced: keep the file first (not
     // at opening, so a file nobody changes is not copied at every start).
     if (key == kAccountsKey && copy_before_save_) {
@@ -229,9 +232,6 @@ bool active_matches(const std::optional<std::string>& active, const std::string&
 Result<fs::path> accounts_store_path() {
   auto dir = launcher_data_dir();
   if (!dir) return err(std::string(kStoreOpenFailed));
-  // Created, or tightened, before any secret goes into it.
-  if (auto made = platform::make_private_dir(*dir); !made)
-    return err(std::string(kStoreOpenFailed) + ": " + made.error());
   return *dir / "accounts.json";
 }
 
@@ -242,6 +242,7 @@ Result<AccountGuard> lock_accounts() {
   if (auto path = accounts_store_path()) {
     fs::path lock_path = *path;
     lock_path += ".lock";
+    (void)platform::make_private_dir(path->parent_path());  // as at the write
     auto held = platform::FileLock::acquire(lock_path);
     if (!held) return err("Failed to save accounts: cannot lock " + held.error());
     guard.file_.emplace(std::move(held.value()));

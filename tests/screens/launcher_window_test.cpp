@@ -1,5 +1,7 @@
 // The fixture itself: the real launcher window opens its embedded page with
 // the seeded storage, and the page's commands reach the launcher's core.
+#include <algorithm>
+
 #include "screens/launcher_window.h"
 
 namespace vt::test {
@@ -43,7 +45,8 @@ TEST(LauncherWindow, ThePageRunsUnderItsContentPolicy) {
     base.href = 'https://example.invalid/';
     document.head.appendChild(base);
     const moved = document.baseURI;
-    await new Promise((r) => setTimeout(r, 0));
+    // The frame's refusal is reported when its load would start.
+    for (let i = 0; i < 400 && !seen.includes('frame-src'); i++) await new Promise((r) => setTimeout(r, 25));
     for (const el of [frame, object, base]) el.remove();
     return {inlineRan: window.__inlineRan === true, evaluated, made, moved, seen: [...new Set(seen)].sort()};
   )");
@@ -53,6 +56,8 @@ TEST(LauncherWindow, ThePageRunsUnderItsContentPolicy) {
   EXPECT_EQ(tried.value["evaluated"], "EvalError");
   EXPECT_EQ(tried.value["made"], "EvalError");
   EXPECT_EQ(tried.value["moved"], "vantorine://localhost/");
+  const json& seen = tried.value["seen"];
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "frame-src"), seen.end()) << "a frame from elsewhere loaded";
   auto greeted = w->eval("return await window.__VANTORINE__.invoke('greet', {name: 'Ana'});");
   ASSERT_TRUE(greeted.ok) << greeted.error;
   EXPECT_TRUE(greeted.value.is_string());

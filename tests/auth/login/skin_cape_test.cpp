@@ -117,14 +117,14 @@ TEST_F(Look, OnlyAPlainSkinSizedFileOutsideTheLauncherFolderIsSent) {
       {"through a linked folder", t.home / "folder-link" / "accounts.json", own_folder},
       {"dot-dot into the folder", t.home / "sub" / ".." / "net.hollowfen.vantorine" / ".vantorine" / "token.key",
        own_folder},
-      {"endless device", "/dev/zero", "Failed to read file: Not a regular file"},
       {"a folder", t.home / "sub", "Failed to read file: Not a regular file"},
       {"over 4 MiB", t.home / "huge.png", "Failed to read file: Larger than 4194304 bytes"},
+      {"endless device", "/dev/zero", "Failed to read file: Not a regular file"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.what);
     Status s = upload_skin(t.app, c.path.string(), "classic");
-    ASSERT_FALSE(s);
+    EXPECT_FALSE(s);
     EXPECT_EQ(s.error(), c.error);
   }
   EXPECT_TRUE(requests_to(world().log(), "/skins").empty());
