@@ -229,8 +229,11 @@ describe("panel: modpacks", () => {
 
   it("refusing the delete confirmation sends nothing", async () => {
     const page = await panel({ "plugin:dialog|confirm": { ok: false } });
+    // The new pack's file list loads on selection; a late one must not count as sent by the delete.
+    const files = finishedRequest(page, "GET", "/api/modpack/pack-1");
     await createPack(page, "Keep me");
     await page.waitForSelector(".admin-details");
+    await files;
     const before = (await ctx.world.requests()).length;
     await page.click(".details-delete");
     await page.waitForTimeout(300);
