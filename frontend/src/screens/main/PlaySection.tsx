@@ -1,11 +1,11 @@
 // The launch as the main page shows it: the status line or error box and the
 // play button, then the progress bar along the bottom and the newest log line.
-import { For, Show } from "solid-js";
+import { Show } from "solid-js";
 import { launchMinecraft } from "../../api/game";
 import { getModpackInfo } from "../../api/server";
 import { API_BASE } from "../../config";
 import type { LaunchStore } from "./launchStore";
-import { BUTTON_BUSY, BUTTON_OFF, BUTTON_ON, playButton, statusLineText } from "./launchText";
+import { BUTTON_ON, playButton, statusLineText } from "./launchText";
 
 export default function PlaySection(props: { store: LaunchStore; hasActiveAccount: () => boolean }) {
   const store = props.store;
@@ -45,18 +45,13 @@ export default function PlaySection(props: { store: LaunchStore; hasActiveAccoun
           </Show>
         </div>
         <button class="play-button" disabled={!button().enabled} onClick={press}>
-          <img src={button().image} alt="JUGAR" class={button().ready ? "play-button-img" : undefined} decoding="sync" />
+          <img src={button().image} alt="JUGAR" class={button().ready ? "play-button-img" : undefined} />
           {/* The hover picture is an element of its own, there only while ready:
               a picture swapped in by the style sheet stayed drawn in WebKitGTK
               after the button turned busy. */}
           <Show when={button().ready}>
-            <img class="play-button-hover" src={BUTTON_ON} alt="" aria-hidden="true" decoding="sync" />
+            <img class="play-button-hover" src={BUTTON_ON} alt="" aria-hidden="true" />
           </Show>
-          {/* Every picture stays painted under the shown one (all have the same
-              opaque shape), so a switch never waits for a picture to decode. */}
-          <For each={[BUTTON_OFF, BUTTON_ON, BUTTON_BUSY]}>
-            {(src) => <img class="play-button-keep" src={src} alt="" aria-hidden="true" decoding="sync" />}
-          </For>
         </button>
       </div>
 
