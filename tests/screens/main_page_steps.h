@@ -4,8 +4,19 @@
 #include <string>
 
 #include "screens/launcher_window.h"
+#include "support/tiny_game.h"
 
 namespace vt::test {
+
+// The stand-in game as the client jar of the world's Minecraft version, its
+// class as the loader's main class; false when it cannot be built here.
+inline bool serve_tiny_game(World& world, const std::filesystem::path& dir, std::string* why) {
+  auto state = build_tiny_game(dir / "fixtures", why);
+  if (!state) return false;
+  world.set_fixtures(dir / "fixtures");
+  world.set_state(*state);
+  return true;
+}
 
 inline ::testing::AssertionResult show_main_page_with_account(LauncherWindow& w) {
   auto added = w.eval("return (await window.__VANTORINE__.invoke('add_offline_account', {name: 'Steve'})).name;");

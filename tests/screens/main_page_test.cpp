@@ -6,23 +6,11 @@
 #include <fstream>
 
 #include "screens/launcher_window.h"
+#include "screens/main_page_steps.h"
 #include "shell/window_icon.h"
-#include "support/tiny_game.h"
 
 namespace vt::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-// The stand-in game as the client jar of the world's Minecraft version, its
-// class as the loader's main class; false when it cannot be built here.
-bool serve_tiny_game(World& world, const fs::path& dir, std::string* why) {
-  auto state = build_tiny_game(dir / "fixtures", why);
-  if (!state) return false;
-  world.set_fixtures(dir / "fixtures");
-  world.set_state(*state);
-  return true;
-}
 
 json value_of(ScriptOutcome r) { return r.ok ? r.value : json{{"script failed", r.error}}; }
 

@@ -11,6 +11,9 @@ import { useWorldHarness } from "./worldHarness";
 const ARTIFACTS = join(import.meta.dirname, "..", "..", "..", "build", "test-artifacts");
 const DONE = { vt_setup_done: "true" };
 
+// How long the ended session's notice shows before the sign-in.
+const SESSION_NOTICE_MS = 2500;
+
 const ctx = useWorldHarness();
 let api: string;
 beforeAll(() => {
@@ -229,8 +232,11 @@ describe("panel: modpacks", () => {
 
   it("refusing the delete confirmation sends nothing", async () => {
     const page = await panel({ "plugin:dialog|confirm": { ok: false } });
+    // The new pack's file list loads on selection; a late one must not count as sent by the delete.
+    const files = finishedRequest(page, "GET", "/api/modpack/pack-1");
     await createPack(page, "Keep me");
     await page.waitForSelector(".admin-details");
+    await files;
     const before = (await ctx.world.requests()).length;
     await page.click(".details-delete");
     await page.waitForTimeout(300);
@@ -546,6 +552,33 @@ describe("panel: answers that come late or not at all", () => {
     expect(await page.textContent(".import-choose")).toBe("Choose .mrpack file");
   });
 
+  it("a pack left and chosen again while its import is on its way shows no preview of the import it left", async () => {
+    const page = await panel();
+    await createPack(page, "Source");
+    await createPack(page, "Other");
+    await page.click(".pack-row >> nth=0");
+    await page.waitForFunction(() => (document.querySelector(".details-title") as HTMLInputElement)?.value === "Source");
+    await ctx.world.script({ path: "/server/api/modpack/import", method: "POST", delay_ms: 1500, times: 1 });
+    const older = finishedRequest(page, "POST", "/api/modpack/import");
+    const choose = (name: string) =>
+      page.setInputFiles("#mrpack-input", {
+        name: `${name}.mrpack`,
+        mimeType: "application/octet-stream",
+        buffer: mrpack(name, "1", { minecraft: "1.20.1" }, [{ path: `mods/${name}.jar`, sha1: "a" }]),
+      });
+    await choose("Older");
+    await page.waitForSelector("text=Parsing…");
+    await page.click(".pack-row >> nth=1");
+    await page.click(".pack-row >> nth=0");
+    await page.waitForFunction(() => (document.querySelector(".details-title") as HTMLInputElement)?.value === "Source");
+    await answered(page, older);
+    expect(await page.locator(".import-preview").count()).toBe(0);
+    expect(await page.textContent(".import-choose")).toBe("Choose .mrpack file");
+    await choose("Newer");
+    await page.waitForSelector(".import-preview");
+    expect(await page.textContent(".import-preview")).toContain("Newer v1");
+  });
+
   it("an apply that gets no answer keeps the preview, which applies on the next press", async () => {
     const page = await panel();
     await createPack(page, "Retry");
@@ -622,6 +655,39 @@ describe("panel: an ended session", () => {
     await kept(page);
     if (!name.startsWith("the advertisement")) expect(await page.locator(".pack-row").count()).toBe(1);
     await screenAt(page, "/login", "AdminLogin");
+  });
+
+  it("a 403 to an operator request is the session's end too", async () => {
+    const page = await panel();
+    await ctx.world.script({
+      path: "/server/api/modpack/create",
+      method: "POST",
+      status: 403,
+      body: '{"message":"Forbidden"}',
+      headers: cors(),
+      times: 1,
+    });
+    await page.click(".pack-new");
+    await page.fill(".new-title", "Refused");
+    await page.click(".pack-create");
+    await notice(page);
+    expect(await page.inputValue(".new-title")).toBe("Refused");
+    await screenAt(page, "/login", "AdminLogin");
+  });
+
+  it("leaving the panel while the notice shows does not lead to the sign-in later", async () => {
+    const page = await panel();
+    await page.context().clearCookies();
+    await page.click(".pack-new");
+    await page.fill(".new-title", "Never made");
+    await page.click(".pack-create");
+    await notice(page);
+    await page.click(".admin-back");
+    await screenAt(page, "/", "MainPage");
+    // A timer set now for the notice's length fires after the panel's own would have.
+    await page.evaluate((ms) => new Promise((r) => setTimeout(r, ms)), SESSION_NOTICE_MS);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(null))));
+    expect(await settledScreen(page)).toEqual({ path: "/", screen: "MainPage" });
   });
 
   it("a refused list on opening the panel says so too", async () => {

@@ -265,6 +265,43 @@ describe("a scripted launch", () => {
     },
   );
 
+  // The picture drawn on top at the button's centre with the pointer on it.
+  const shownUnderPointer = async (page: Page) => {
+    const box = (await page.locator(".play-button").boundingBox())!;
+    const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+    await page.mouse.move(x, y);
+    await page.waitForFunction(() => !!document.querySelector(".play-button:hover"));
+    return page.evaluate(
+      ([px, py]) =>
+        document
+          .elementsFromPoint(px, py)
+          .find((e): e is HTMLImageElement => e instanceof HTMLImageElement)
+          ?.getAttribute("src") ?? null,
+      [x, y] as const,
+    );
+  };
+  const BUSY = "buttons/button_salir.png";
+  it.each<[string, FakeResponses, (page: Page) => Promise<unknown>, string]>([
+    ["ready", {}, async () => {}, "buttons/button_jugar_on.png"],
+    ["working", { launch_minecraft: { hold: true } }, (page) => page.locator(".play-button").click(), BUSY],
+    ["running", { refresh_play_state: { ok: { is_running: true, total_seconds: 5 } } }, async () => {}, BUSY],
+    ["no account", { get_accounts: { ok: [account("offline", null, false)] } }, async () => {}, BUSY],
+    ["error", { launch_minecraft: { error: "Failed" } }, (page) => page.locator(".play-button").click(), BUSY],
+  ])("the hover picture shows only when ready: %s", async (name, responses, reach, shown) => {
+    const page = await openMain(responses);
+    await reach(page);
+    await page.waitForFunction((n) => {
+      const b = document.querySelector<HTMLButtonElement>(".play-button")!;
+      const text = document.querySelector(".status-indicator")?.textContent ?? "";
+      if (n === "ready") return !b.disabled;
+      if (n === "working") return text === "Checking for updates…";
+      if (n === "running") return text === "Launched!";
+      if (n === "no account") return text === "Selecciona una cuenta en Ajustes";
+      return !!document.querySelector(".error-box");
+    }, name);
+    expect(await shownUnderPointer(page)).toBe(shown);
+  });
+
   it("sends stored settings over the defaults and fails on a broken record without calling the core", async () => {
     const stored = {
       vt_mc_settings: JSON.stringify({ resolutionWidth: 1600, fullscreen: true, extra: 1 }),

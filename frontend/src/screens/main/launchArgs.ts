@@ -48,9 +48,8 @@ export async function buildLaunchArgs(
   apiBase: string,
   fetchInfo: (id: string) => Promise<Response>,
 ): Promise<LaunchArgs> {
-  const selected = readSelectedModpackId();
-  const enabledOptionalMods = selected ? await optionalModsFor(selected, fetchInfo) : [];
-  // Read again now: the settings may have changed while the description loaded.
+  // Read once: a pack chosen while the description loads must not get this pack's optional mods.
   const selectedModpackId = readSelectedModpackId();
+  const enabledOptionalMods = selectedModpackId ? await optionalModsFor(selectedModpackId, fetchInfo) : [];
   return { apiBase, enabledOptionalMods, selectedModpackId, ...readLaunchSettings() };
 }

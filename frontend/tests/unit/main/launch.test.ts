@@ -134,6 +134,23 @@ describe("launch arguments", () => {
     expect(launched[0].enabledOptionalMods).toEqual([]);
   });
 
+  it("a pack changed while its description loads: the pack asked for is the pack sent", async () => {
+    storage.setItem("selectedModpackId", "pack-a");
+    const store = createLaunchStore();
+    const info = deferred<Response>();
+    const { d, launched, asked } = deps();
+    d.fetchModpackInfo = (id) => {
+      asked.push(id);
+      return info.promise;
+    };
+    const pressed = store.press(d);
+    await vi.waitFor(() => expect(asked).toEqual(["pack-a"]));
+    storage.setItem("selectedModpackId", "pack-b");
+    info.resolve(json({ mods: [mod("a-only", true, true)] }));
+    await pressed;
+    expect(launched[0]).toMatchObject({ selectedModpackId: "pack-a", enabledOptionalMods: ["a-only"] });
+  });
+
   const STORED = JSON.stringify(["from-before"]);
   it.each<[string, Answer, Record<string, string>, string[], string | null]>([
     ["a good description decides and is stored", json({ mods: [mod("a", true, true)] }), {}, ["a"], '["a"]'],
