@@ -9,8 +9,8 @@ function CapePreview(props: { url: string }) {
       when={props.url !== ""}
       fallback={
         <svg class="cape-none" viewBox="0 0 24 24" width="24" height="24" aria-hidden="true">
-          <circle cx="12" cy="12" r="9" fill="none" stroke="#52525b" stroke-width="2.5" />
-          <line x1="5.6" y1="18.4" x2="18.4" y2="5.6" stroke="#52525b" stroke-width="2.5" />
+          <circle cx="12" cy="12" r="9" fill="none" stroke-width="2.5" />
+          <line x1="5.6" y1="18.4" x2="18.4" y2="5.6" stroke-width="2.5" />
         </svg>
       }
     >
