@@ -94,6 +94,12 @@ describe("the first load", () => {
     expect(await page.textContent(".skin-tab-content h3:nth-of-type(2)")).toBe("Mis Capas (2)");
     expect(await capeGrid(page)).toEqual(["none", "c1", "c2*"]);
     expect(await page.textContent(".current-cape .current-name")).toBe("Vanilla");
+    // The no-cape mark is drawn only by its stroke, which the sheet gives it.
+    expect(
+      await page
+        .locator('.grid-item[data-cape-id="none"] .cape-none > *')
+        .evaluateAll((els) => els.map((e) => getComputedStyle(e).stroke)),
+    ).toEqual(["rgb(82, 82, 91)", "rgb(82, 82, 91)"]);
 
     await page.click('.grid-item[data-cape-id="c1"]');
     await page.click('.grid-item[data-cape-id="none"]');

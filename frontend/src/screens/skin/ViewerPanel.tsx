@@ -1,0 +1,104 @@
+// The 3D preview: the animation buttons and the canvas, and the viewer's
+// life cycle (built after each profile load, wearing the chosen cape at
+// once, released when rebuilt or left).
+import { createEffect, createSignal, For, on, onCleanup, Show } from "solid-js";
+import { AVATAR_SERVICE_URL } from "../../config";
+import { errorText } from "../../core/errorText";
+import { textureImageUrl } from "../../core/textures";
+import { createSkinViewer, type SkinAnimation, type SkinViewer } from "./skinViewer";
+import type { SkinStore } from "./skinStore";
+
+export const VIEWER_SIZE = { width: 320, height: 450 } as const;
+
+const ANIMATIONS: { id: SkinAnimation; label: string }[] = [
+  { id: "idle", label: "Quieto" },
+  { id: "walk", label: "Andar" },
+  { id: "run", label: "Correr" },
+];
+
+export default function ViewerPanel(props: { store: SkinStore }) {
+  const store = props.store;
+  const [animation, setAnimation] = createSignal<SkinAnimation>("walk");
+
+  let canvas!: HTMLCanvasElement;
+  let viewer: SkinViewer | undefined;
+  let builds = 0;
+
+  function releaseViewer() {
+    viewer?.dispose();
+    viewer = undefined;
+  }
+  onCleanup(() => {
+    builds++;
+    releaseViewer();
+  });
+
+  store.bindViewer(async () => {
+    const build = ++builds;
+    releaseViewer();
+    try {
+      const made = await createSkinViewer({
+        canvas,
+        ...VIEWER_SIZE,
+        skin: store.skin() || `${AVATAR_SERVICE_URL}/skin/steve`,
+        cape: textureImageUrl(store.selected()),
+        slim: store.slim(),
+        animation: animation(),
+      });
+      // Left, or rebuilt meanwhile: this one is not needed.
+      if (!store.scope.alive || build !== builds) made.dispose();
+      else viewer = made;
+    } catch (e) {
+      console.error("Failed to start the 3D viewer:", errorText(e));
+    }
+  });
+
+  // The model wears the chosen cape at once, before it is applied.
+  createEffect(
+    on(
+      store.selected,
+      (url) => {
+        if (!viewer) return;
+        if (url === "") viewer.removeCape();
+        else
+          viewer
+            .loadCape(textureImageUrl(url))
+            .catch((e) => console.error("Failed to load the cape texture:", errorText(e)));
+      },
+      { defer: true },
+    ),
+  );
+
+  function chooseAnimation(a: SkinAnimation) {
+    setAnimation(a);
+    viewer?.setAnimation(a);
+  }
+
+  return (
+    <section class="skin-viewer-panel">
+      <header class="skin-viewer-header">
+        <span>Vista Previa</span>
+        <div class="skin-segments">
+          <For each={ANIMATIONS}>
+            {(a) => (
+              <button
+                class="anim-btn"
+                classList={{ active: animation() === a.id }}
+                data-animation={a.id}
+                onClick={() => chooseAnimation(a.id)}
+              >
+                {a.label}
+              </button>
+            )}
+          </For>
+        </div>
+      </header>
+      <div class="skin-canvas-area">
+        <Show when={store.loading()}>
+          <p class="skin-loading">Cargando perfil...</p>
+        </Show>
+        <canvas ref={canvas} class="skin-canvas" style={{ display: store.loading() ? "none" : "block" }} />
+      </div>
+    </section>
+  );
+}
