@@ -145,30 +145,22 @@ std::string quoted_path(const fs::path& path) {
   return out;
 }
 
-Status download_file(http::Client& client, const std::string& url, const fs::path& dest, App* app,
-                     std::optional<std::string> label, const std::optional<FileCheck>& check) {
-  return download_file(client, url, dest, app, std::move(label), check, DownloadHooks{});
-}
+namespace {
 
-Status download_file(http::Client& client, const std::string& url, const fs::path& dest, App* app,
-                     std::optional<std::string> label, const std::optional<FileCheck>& check,
-                     const DownloadHooks& hooks) {
-  const fs::path tmp = download_temp_path(dest);
-  const fs::path record_path = download_record_path(dest);
+// One download's state, carried from step to step.
+struct Transfer {
+  explicit Transfer(const DownloadRequest& request)
+      : request(request), tmp(download_temp_path(request.dest)), record_path(download_record_path(request.dest)) {}
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
 
-  std::uint64_t offset = 0;
-  std::optional<ResumeRecord> record;
-  {
-    std::error_code ec;
-    if (fs::exists(tmp, ec)) {
-      auto size = fs::file_size(tmp, ec);
-      // Without a recorded length no partial answer could be checked.
-      record = read_resume_record(record_path);
-      if (!ec && size > 0 && record && record->length) offset = size;
-    }
-  }
+  const DownloadRequest& request;
+  const fs::path tmp;
+  const fs::path record_path;
 
-  const bool report = app && label;
+  std::uint64_t offset = 0;            // where the leftover stops; 0 fetches afresh
+  std::optional<ResumeRecord> record;  // what the leftover was fetched against
+  bool resent = false;                 // the ranged request was turned down; asked again whole
   std::ofstream file;
   std::optional<std::string> fail;  // a failure found inside a callback
   bool oversized = false;           // more bytes than the record's size arrived
@@ -176,180 +168,212 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   std::uint64_t done = 0;
   PercentGate progress;
   long status = 0;
-  bool resent = false;
   // A fresh body is held in memory until it outgrows kHeldBody: a file that
   // arrives whole within it is written in one go and needs no resume record.
   std::string held;
   bool spilled = false;  // the temporary file is open and takes each chunk
   std::optional<std::string> fresh_validator;
   bool record_written = false;
+};
 
-  auto write_out = [&](std::string_view bytes) {
-    errno = 0;
-    if (file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return true;
-    fail = "Write error: " + quoted_path(tmp) + ": " +
+// A leftover is continued from its length only when its record names the
+// full length; without one no partial answer could be checked.
+void find_resume_point(Transfer& t) {
+  std::error_code ec;
+  if (!fs::exists(t.tmp, ec)) return;
+  auto size = fs::file_size(t.tmp, ec);
+  t.record = read_resume_record(t.record_path);
+  if (!ec && size > 0 && t.record && t.record->length) t.offset = size;
+}
+
+bool write_out(Transfer& t, std::string_view bytes) {
+  errno = 0;
+  if (t.file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return true;
+  t.fail = "Write error: " + quoted_path(t.tmp) + ": " +
            (errno ? os_error_text(last_os_error()) : std::string("failed to write whole buffer"));
+  return false;
+}
+
+// What a fresh body was fetched against, beside its temporary file.
+void record_fresh_body(Transfer& t) {
+  if (t.offset > 0 || !t.fresh_validator || t.record_written) return;
+  json r = {{"validator", *t.fresh_validator}, {"length", t.total ? json(*t.total) : json()}};
+  std::error_code ec;
+  if (write_file_atomic(t.record_path, r.dump()))
+    t.record_written = true;
+  else
+    fs::remove(t.record_path, ec);
+}
+
+// Opens the temporary file and writes what is held; from then on each
+// chunk goes straight to the file. A fresh body that may stop part-way
+// gets its record first; one that is already whole needs none.
+bool spill(Transfer& t, bool may_resume) {
+  // Unbuffered: each chunk goes to the OS as it is written, so a write
+  // error is seen at that chunk.
+  t.file.rdbuf()->pubsetbuf(nullptr, 0);
+  const auto mode = std::ios::binary | (t.offset > 0 ? std::ios::app : std::ios::trunc);
+  t.file.open(t.tmp, mode);
+  if (!t.file.is_open()) {
+    std::error_code ec;
+    fs::create_directories(t.tmp.parent_path(), ec);
+    t.file.clear();
+    errno = 0;
+    t.file.open(t.tmp, mode);
+  }
+  if (!t.file.is_open()) {
+    t.fail = "Open tmp file " + quoted_path(t.tmp) + ": " + os_error_text(last_os_error());
     return false;
-  };
+  }
+  t.spilled = true;
+  // After an older leftover was emptied and before the first byte lands,
+  // so a leftover never holds bytes of one version under the record of
+  // another.
+  if (may_resume) record_fresh_body(t);
+  return write_out(t, t.held);
+}
 
-  // What a fresh body was fetched against, beside its temporary file.
-  auto record_fresh_body = [&] {
-    if (offset > 0 || !fresh_validator || record_written) return;
-    json r = {{"validator", *fresh_validator}, {"length", total ? json(*total) : json()}};
+// Status rules; run when the head is in.
+Head judge_head(Transfer& t, const http::Response& head) {
+  t.status = head.status;
+  const bool ranged = t.offset > 0 && !t.resent;
+  if (ranged) {
+    // The leftover is continued only with the rest of the same file, from
+    // exactly where it stops; any other partial answer means asking again
+    // whole. A 200 is the whole (changed) file and is taken as it comes.
+    // A host that ignores If-Range still names the version it sent.
+    if (head.status == 416) return Head::Retry;
+    if (head.status == 206) {
+      auto range = content_range(head);
+      auto validator = validator_of(head);
+      if (!range || range->start != t.offset || range->total != t.record->length ||
+          (validator && *validator != t.record->validator))
+        return Head::Retry;
+    }
+  }
+  // A partial answer nobody asked for is not the file.
+  if (!head.is_success() || (head.status == 206 && !ranged)) return Head::Stop;
+  if (head.status != 206) t.offset = 0;
+  if (auto len = head.content_length()) t.total = *len + t.offset;
+  if (t.offset == 0) {
+    // An older record never vouches for the bytes that come now.
     std::error_code ec;
-    if (write_file_atomic(record_path, r.dump()))
-      record_written = true;
-    else
-      fs::remove(record_path, ec);
-  };
+    fs::remove(t.record_path, ec);
+    t.fresh_validator = validator_of(head);
+  }
+  t.done = t.offset;
+  t.progress = PercentGate{};
+  return Head::Proceed;
+}
 
-  // Opens the temporary file and writes what is held; from then on each
-  // chunk goes straight to the file. A fresh body that may stop part-way
-  // gets its record first; one that is already whole needs none.
-  auto spill = [&](bool may_resume) -> bool {
-    // Unbuffered: each chunk goes to the OS as it is written, so a write
-    // error is seen at that chunk.
-    file.rdbuf()->pubsetbuf(nullptr, 0);
-    const auto mode = std::ios::binary | (offset > 0 ? std::ios::app : std::ios::trunc);
-    file.open(tmp, mode);
-    if (!file.is_open()) {
-      std::error_code ec;
-      fs::create_directories(tmp.parent_path(), ec);
-      file.clear();
-      errno = 0;
-      file.open(tmp, mode);
+// Holds or writes one chunk, stops past the record's size, reports progress.
+bool take_chunk(Transfer& t, std::string_view chunk) {
+  const auto& check = t.request.check;
+  if (check && check->size && t.done + chunk.size() > *check->size) {
+    t.oversized = true;
+    t.fail = "Size mismatch for " + quoted_path(t.request.dest) + ": expected " + std::to_string(*check->size) +
+             " bytes, received " + std::to_string(t.done + chunk.size());
+    return false;
+  }
+  if (t.spilled) {
+    if (!write_out(t, chunk)) return false;
+  } else {
+    t.held.append(chunk);
+    if (t.held.size() > kHeldBody) {
+      if (!spill(t, true)) return false;
+      std::string().swap(t.held);
     }
-    if (!file.is_open()) {
-      fail = "Open tmp file " + quoted_path(tmp) + ": " + os_error_text(last_os_error());
-      return false;
-    }
-    spilled = true;
-    // After an older leftover was emptied and before the first byte lands,
-    // so a leftover never holds bytes of one version under the record of
-    // another.
-    if (may_resume) record_fresh_body();
-    return write_out(held);
-  };
+  }
+  t.done += chunk.size();
+  const bool report = t.request.app && t.request.label;
+  if (report && t.total && *t.total > 0) {
+    if (auto pct = t.progress.advance(t.done, *t.total))
+      emit_status(*t.request.app, *t.request.label + " (" + std::to_string(*pct) + "%)");
+  }
+  return true;
+}
 
-  // Status rules; runs when the head is in.
-  auto on_head = [&](const http::Response& head) -> Head {
-    status = head.status;
-    const bool ranged = offset > 0 && !resent;
-    if (ranged) {
-      // The leftover is continued only with the rest of the same file, from
-      // exactly where it stops; any other partial answer means asking again
-      // whole. A 200 is the whole (changed) file and is taken as it comes.
-      // A host that ignores If-Range still names the version it sent.
-      if (head.status == 416) return Head::Retry;
-      if (head.status == 206) {
-        auto range = content_range(head);
-        auto validator = validator_of(head);
-        if (!range || range->start != offset || range->total != record->length ||
-            (validator && *validator != record->validator))
-          return Head::Retry;
-      }
-    }
-    // A partial answer nobody asked for is not the file.
-    if (!head.is_success() || (head.status == 206 && !ranged)) return Head::Stop;
-    if (head.status != 206) offset = 0;
-    if (auto len = head.content_length()) total = *len + offset;
-    if (offset == 0) {
-      // An older record never vouches for the bytes that come now.
-      std::error_code ec;
-      fs::remove(record_path, ec);
-      fresh_validator = validator_of(head);
-    }
-    done = offset;
-    progress = PercentGate{};
-    return Head::Proceed;
-  };
+// Bytes that are not the file are never resumed or kept.
+void drop_leftover(Transfer& t) {
+  std::error_code ec;
+  t.file.close();
+  fs::remove(t.tmp, ec);
+  fs::remove(t.record_path, ec);
+}
 
-  auto on_chunk = [&](std::string_view chunk) -> bool {
-    if (check && check->size && done + chunk.size() > *check->size) {
-      oversized = true;
-      fail = "Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(*check->size) +
-             " bytes, received " + std::to_string(done + chunk.size());
-      return false;
-    }
-    if (spilled) {
-      if (!write_out(chunk)) return false;
-    } else {
-      held.append(chunk);
-      if (held.size() > kHeldBody) {
-        if (!spill(true)) return false;
-        std::string().swap(held);
-      }
-    }
-    done += chunk.size();
-    if (report && total && *total > 0) {
-      if (auto pct = progress.advance(done, *total)) emit_status(*app, *label + " (" + std::to_string(*pct) + "%)");
-    }
-    return true;
-  };
-
-  // Bytes that are not the file are never resumed or kept.
-  auto drop_leftover = [&] {
-    std::error_code ec;
-    file.close();
-    fs::remove(tmp, ec);
-    fs::remove(record_path, ec);
-  };
-
+// The answer, asked for from the resume point and asked again whole when the
+// host will not continue the leftover; ends with every byte in the
+// temporary file.
+Status transfer(http::Client& client, Transfer& t) {
+  const std::string& url = t.request.url;
   for (;;) {
     http::Request request{.url = url};
-    if (offset > 0 && !resent) {
-      request.headers.push_back({"Range", "bytes=" + std::to_string(offset) + "-"});
-      request.headers.push_back({"If-Range", record->validator});
+    if (t.offset > 0 && !t.resent) {
+      request.headers.push_back({"Range", "bytes=" + std::to_string(t.offset) + "-"});
+      request.headers.push_back({"If-Range", t.record->validator});
     }
     Head decision = Head::Stop;
     auto answer = client.stream(
         request,
         [&](const http::Response& head) {
-          decision = on_head(head);
+          decision = judge_head(t, head);
           return decision == Head::Proceed;
         },
-        on_chunk);
+        [&](std::string_view chunk) { return take_chunk(t, chunk); });
     if (!answer.ok()) return err("Download " + url + " failed: " + answer.error());
     if (decision == Head::Retry) {
-      offset = 0;
-      resent = true;
+      t.offset = 0;
+      t.resent = true;
       continue;
     }
-    if (fail) {
-      if (oversized) drop_leftover();
-      return err(*fail);
+    if (t.fail) {
+      if (t.oversized) drop_leftover(t);
+      return err(*t.fail);
     }
-    if (decision != Head::Proceed) return err(status_failure(status, url));
+    if (decision != Head::Proceed) return err(status_failure(t.status, url));
     if (answer->body_error) {
       // What arrived is kept (with its record) for the next call to continue.
-      if (!spilled && !held.empty()) spill(true);
-      return err("Chunk error: " + quoted_path(tmp) + ": " + *answer->body_error);
+      if (!t.spilled && !t.held.empty()) spill(t, true);
+      return err("Chunk error: " + quoted_path(t.tmp) + ": " + *answer->body_error);
     }
     break;
   }
 
-  if (!spilled && !spill(false)) return err(*fail);
+  if (!t.spilled && !spill(t, false)) return err(*t.fail);
   errno = 0;
-  if (!file.flush()) return err("Flush error: " + os_error_text(last_os_error()));
-  file.close();
+  if (!t.file.flush()) return err("Flush error: " + os_error_text(last_os_error()));
+  t.file.close();
+  return ok_status();
+}
 
-  if (check) {
-    if (check->size && done != *check->size) {
-      drop_leftover();
-      return err("Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(*check->size) +
-                 " bytes, received " + std::to_string(done));
-    }
-    // A body held whole is hashed where it is; a resumed or large one is read back.
-    const bool whole_in_memory = offset == 0 && held.size() == done;
-    auto received = whole_in_memory ? Result<std::string>(sha1_hex(held)) : file_sha1(tmp);
-    if (!received) return err("Read error: " + quoted_path(tmp) + ": " + received.error());
-    if (received.value() != check->sha1) {
-      drop_leftover();
-      return err("Hash mismatch for " + quoted_path(dest) + ": expected SHA-1 " + check->sha1 + ", received " +
-                 received.value());
-    }
+// The bytes against the record's size and hash.
+Status check_bytes(Transfer& t) {
+  const auto& check = t.request.check;
+  if (!check) return ok_status();
+  const auto& dest = t.request.dest;
+  if (check->size && t.done != *check->size) {
+    drop_leftover(t);
+    return err("Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(*check->size) +
+               " bytes, received " + std::to_string(t.done));
   }
+  // A body held whole is hashed where it is; a resumed or large one is read back.
+  const bool whole_in_memory = t.offset == 0 && t.held.size() == t.done;
+  auto received = whole_in_memory ? Result<std::string>(sha1_hex(t.held)) : file_sha1(t.tmp);
+  if (!received) return err("Read error: " + quoted_path(t.tmp) + ": " + received.error());
+  if (received.value() != check->sha1) {
+    drop_leftover(t);
+    return err("Hash mismatch for " + quoted_path(dest) + ": expected SHA-1 " + check->sha1 + ", received " +
+               received.value());
+  }
+  return ok_status();
+}
 
+// The temporary file over the destination, tried again while the move fails.
+// The old destination is never deleted first: when every attempt fails it is
+// still there.
+Status move_into_place(Transfer& t) {
+  const auto& hooks = t.request.hooks;
+  const auto& dest = t.request.dest;
   auto rename = hooks.rename ? hooks.rename : [](const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::rename(from, to, ec);  // replaces an existing file in one step
@@ -357,25 +381,35 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
   };
   auto sleep = hooks.sleep ? hooks.sleep : [](std::chrono::milliseconds d) { Runtime::pause(d); };
 
-  // The old destination is never deleted first: when every attempt fails it is still there.
   for (int attempts = 0;;) {
     std::error_code ec;
     if (fs::is_directory(dest, ec)) {
-      record_fresh_body();  // the whole file stays for the next call
+      record_fresh_body(t);  // the whole file stays for the next call
       return err("Access Denied: Destination is a directory, not a file! " + quoted_path(dest));
     }
-    ec = rename(tmp, dest);
+    ec = rename(t.tmp, dest);
     if (!ec) {
-      if (record_written || offset > 0) fs::remove(record_path, ec);  // the record goes with its temporary file
+      // The record goes with its temporary file.
+      if (t.record_written || t.offset > 0) fs::remove(t.record_path, ec);
       return ok_status();
     }
     if (++attempts >= kRenameAttempts) {
-      record_fresh_body();
-      return err("Rename error (os error 5) after " + std::to_string(attempts) + " attempts. " + quoted_path(tmp) +
+      record_fresh_body(t);
+      return err("Rename error (os error 5) after " + std::to_string(attempts) + " attempts. " + quoted_path(t.tmp) +
                  " -> " + quoted_path(dest) + ": " + os_error_text(ec));
     }
     sleep(kRenamePause);
   }
+}
+
+}  // namespace
+
+Status download_file(http::Client& client, const DownloadRequest& request) {
+  Transfer t(request);
+  find_resume_point(t);
+  VT_TRY(transfer(client, t));
+  VT_TRY(check_bytes(t));
+  return move_into_place(t);
 }
 
 }  // namespace vt
