@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "base/http_client.h"
-#include "game/download.h"
+#include "game/download/download.h"
 #include "scratch.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/download.h"
+#include "game/download/download.h"
 
 #include <cerrno>
 #include <charconv>
@@ -11,8 +11,8 @@
 #include "base/sha1.h"
 #include "base/status_phrases.h"
 #include "base/utf8.h"
-#include "game/document_answer.h"
-#include "game/status.h"
+#include "game/download/document_answer.h"
+#include "game/download/status.h"
 #include "platform/atomic_file.h"
 #include "base/os_error.h"
 

@@ -19,7 +19,7 @@
 #include "base/app.h"
 #include "base/http_client.h"
 #include "base/result.h"
-#include "game/file_check.h"
+#include "game/download/file_check.h"
 
 namespace vt {
 

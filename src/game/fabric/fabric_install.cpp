@@ -6,11 +6,11 @@
 #include "base/http_client.h"
 #include "base/url_encoding.h"
 #include "base/utf8.h"
-#include "game/document_answer.h"
-#include "game/download.h"
-#include "game/fetch_with_retry.h"
+#include "game/download/document_answer.h"
+#include "game/download/download.h"
+#include "game/download/fetch_with_retry.h"
 #include "game/modpack/modpack_plan.h"
-#include "game/status.h"
+#include "game/download/status.h"
 #include "platform/atomic_file.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 
 #include "base/endpoints.h"
 #include "base/safe_name.h"
-#include "game/download.h"
-#include "game/status.h"
+#include "game/download/download.h"
+#include "game/download/status.h"
 #include "base/zip/zip_reader.h"
 #include "base/os_error.h"
 

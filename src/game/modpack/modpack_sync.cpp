@@ -3,9 +3,9 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "game/download.h"
+#include "game/download/download.h"
 #include "game/modpack/modpack_plan.h"
-#include "game/status.h"
+#include "game/download/status.h"
 #include "platform/atomic_file.h"
 #include "base/os_error.h"
 

@@ -4,11 +4,11 @@
 
 #include "base/endpoints.h"
 #include "base/json.h"
-#include "game/document_answer.h"
-#include "game/download.h"
-#include "game/natives.h"
-#include "game/version_manifest.h"
-#include "game/status.h"
+#include "game/download/document_answer.h"
+#include "game/download/download.h"
+#include "game/vanilla/natives.h"
+#include "game/records/version_manifest.h"
+#include "game/download/status.h"
 #include "game/vanilla/vanilla_plan.h"
 #include "platform/atomic_file.h"
 

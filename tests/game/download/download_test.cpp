@@ -1,4 +1,4 @@
-#include "game/download.h"
+#include "game/download/download.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "game/modpack_info.h"
-#include "game/settings_records.h"
-#include "game/version_manifest.h"
+#include "game/records/modpack_info.h"
+#include "game/records/settings_records.h"
+#include "game/records/version_manifest.h"
 
 #include <gtest/gtest.h>
 
