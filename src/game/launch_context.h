@@ -11,8 +11,8 @@
 #include "base/app.h"
 #include "base/http_client.h"
 #include "game/game_dirs.h"
-#include "game/modpack_info.h"
-#include "game/settings_records.h"
+#include "game/records/modpack_info.h"
+#include "game/records/settings_records.h"
 #include "game/target_platform.h"
 
 namespace vt {

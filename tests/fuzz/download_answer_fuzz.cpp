@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "base/http_client.h"
-#include "game/download.h"
+#include "game/download/download.h"
 #include "scratch.h"
 
 namespace {
@@ -122,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all(s.folder, ec);
   fs::create_directories(s.folder, ec);
   const fs::path dest = s.folder / "file.bin";
-  auto done = vt::download_file(*s.client, s.peer.url(), dest);
-  if (!done) done = vt::download_file(*s.client, s.peer.url(), dest);
+  auto done = vt::download_file(*s.client, {.url = s.peer.url(), .dest = dest});
+  if (!done) done = vt::download_file(*s.client, {.url = s.peer.url(), .dest = dest});
   // A download that reports success has put its file in place.
   if (done && (!fs::is_regular_file(dest, ec) || fs::exists(vt::download_temp_path(dest), ec))) std::abort();
   return 0;

@@ -6,9 +6,9 @@
 
 #include "base/json.h"
 #include "app/launch_command.h"
-#include "game/modpack_info.h"
-#include "game/settings_records.h"
-#include "game/version_manifest.h"
+#include "game/records/modpack_info.h"
+#include "game/records/settings_records.h"
+#include "game/records/version_manifest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view body(reinterpret_cast<const char*>(data), size);

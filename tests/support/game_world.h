@@ -15,7 +15,7 @@
 #include "base/http_client.h"
 #include "base/runtime.h"
 #include "game/game_dirs.h"
-#include "game/modpack_info.h"
+#include "game/records/modpack_info.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
 #include "support/files.h"

@@ -6,11 +6,11 @@
 #include "base/http_client.h"
 #include "base/url_encoding.h"
 #include "base/utf8.h"
-#include "game/document_answer.h"
-#include "game/download.h"
-#include "game/fetch_with_retry.h"
+#include "game/download/document_answer.h"
+#include "game/download/download.h"
+#include "game/download/fetch_with_retry.h"
 #include "game/modpack/modpack_plan.h"
-#include "game/status.h"
+#include "game/download/status.h"
 #include "platform/atomic_file.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +51,7 @@ Result<std::optional<std::string>> read_pin(const LaunchContext& ctx) {
     if (mod->filename != kPinFile) continue;
     auto url = mod_download_url(*mod, ctx.request.api_base);
     if (!url) return std::optional<std::string>();
-    (void)download_file(*ctx.client, *url, pin_file);  // without it the loader list decides
+    (void)download_file(*ctx.client, {.url = *url, .dest = pin_file});  // without it the loader list decides
     if (!exists_at(pin_file)) return std::optional<std::string>();
     auto text = read_text(pin_file);
     return non_blank(text ? text.value() : std::string());
@@ -167,7 +167,7 @@ Status install_fabric(const LaunchContext& ctx) {
     if (exists_at(dest.value())) continue;
     std::error_code ec;
     fs::create_directories(dest->parent_path(), ec);  // the download reports a failure
-    VT_TRY(download_file(*ctx.client, lib.url, dest.value()));
+    VT_TRY(download_file(*ctx.client, {.url = lib.url, .dest = dest.value()}));
   }
 
   // Last: its presence is what tells later launches Fabric is installed. The

@@ -4,8 +4,8 @@
 
 #include "base/endpoints.h"
 #include "base/safe_name.h"
-#include "game/download.h"
-#include "game/status.h"
+#include "game/download/download.h"
+#include "game/download/status.h"
 #include "base/zip/zip_reader.h"
 #include "base/os_error.h"
 
@@ -95,7 +95,9 @@ Result<std::string> install_java_runtime(const LaunchContext& ctx, std::uint64_t
   if (ec) return err("Create java dir: " + os_error_text(ec));
 
   emit_status(app, "Downloading Java " + v + " (0%)…");
-  VT_TRY(download_file(*ctx.client, java_download_url(v), archive, &app, "Downloading Java " + v + "…"));
+  VT_TRY(download_file(
+      *ctx.client,
+      {.url = java_download_url(v), .dest = archive, .app = &app, .label = "Downloading Java " + v + "…"}));
   emit_status(app, "Extracting Java " + v + "…");
 
   auto executable_size = extract_runtime(archive, partial, executable, budget);

@@ -12,7 +12,7 @@
 #include "auth/account.h"
 #include "base/result.h"
 #include "game/game_dirs.h"
-#include "game/settings_records.h"
+#include "game/records/settings_records.h"
 
 namespace vt {
 

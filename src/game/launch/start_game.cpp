@@ -5,7 +5,7 @@
 #include "session/discord_presence.h"
 #include "session/log_follower.h"
 #include "session/play_state.h"
-#include "game/status.h"
+#include "game/download/status.h"
 
 namespace vt {
 

@@ -5,7 +5,7 @@
 
 #include "base/result.h"
 #include "game/launch_context.h"
-#include "game/modpack_info.h"
+#include "game/records/modpack_info.h"
 
 namespace vt {
 

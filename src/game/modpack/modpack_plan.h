@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/modpack_info.h"
+#include "game/records/modpack_info.h"
 
 namespace vt {
 

@@ -3,9 +3,9 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "game/download.h"
+#include "game/download/download.h"
 #include "game/modpack/modpack_plan.h"
-#include "game/status.h"
+#include "game/download/status.h"
 #include "platform/atomic_file.h"
 #include "base/os_error.h"
 
@@ -41,8 +41,10 @@ Status full_sync(const LaunchContext& ctx, const std::vector<PlannedFile>& plan)
     std::error_code ec;
     fs::create_directories(parent, ec);
     if (ec) return err("Failed to create sub-directory " + parent.string() + ": " + os_error_text(ec));
-    VT_TRY(download_file(*ctx.client, *file.url, *file.target, &ctx.app,
-                         "Downloading " + file.mod->filename + " (" + i + "/" + n + ")"));
+    VT_TRY(download_file(*ctx.client, {.url = *file.url,
+                                       .dest = *file.target,
+                                       .app = &ctx.app,
+                                       .label = "Downloading " + file.mod->filename + " (" + i + "/" + n + ")"}));
   }
   // Only a complete download marks the modpack as in step.
   auto saved = write_file_atomic(ctx.timestamp_file, ctx.modpack.updated_at);
@@ -78,7 +80,9 @@ Status repair(const LaunchContext& ctx, const std::vector<PlannedFile>& plan) {
     if (!file.url) continue;
     std::error_code ec;
     fs::create_directories(file.target->parent_path(), ec);  // the download reports a failure
-    VT_TRY(download_file(*ctx.client, *file.url, *file.target, &ctx.app, "Restoring " + file.mod->filename));
+    VT_TRY(download_file(
+        *ctx.client,
+        {.url = *file.url, .dest = *file.target, .app = &ctx.app, .label = "Restoring " + file.mod->filename}));
   }
   if (!ctx.request.mc_settings.allow_user_mods) sweep_strays(ctx.dirs.instance(), expected);
   return ok_status();

@@ -4,11 +4,11 @@
 
 #include "base/endpoints.h"
 #include "base/json.h"
-#include "game/document_answer.h"
-#include "game/download.h"
-#include "game/natives.h"
-#include "game/version_manifest.h"
-#include "game/status.h"
+#include "game/download/document_answer.h"
+#include "game/download/download.h"
+#include "game/vanilla/natives.h"
+#include "game/records/version_manifest.h"
+#include "game/download/status.h"
 #include "game/vanilla/vanilla_plan.h"
 #include "platform/atomic_file.h"
 
@@ -50,7 +50,7 @@ Status fetch_libraries(App& app, http::Client& client, const json& version, cons
   for (const auto& file : library_files(version, dirs, target)) {
     if (!file_in_place(file.dest, file.check)) {
       create_dirs(file.dest.parent_path());
-      VT_TRY(download_file(client, file.url, file.dest, nullptr, {}, file.check));
+      VT_TRY(download_file(client, {.url = file.url, .dest = file.dest, .check = file.check}));
     }
     // Unpacked on every run, also when the jar was already there.
     if (file.natives) VT_TRY(extract_natives(file.dest, dirs.natives()));
@@ -71,7 +71,7 @@ Status fetch_assets(App& app, http::Client& client, const json& version, const G
   create_dirs(dirs.asset_indexes());
   const auto index_check = asset_index_check(version);
   if (!file_in_place(index_path.value(), index_check))
-    VT_TRY(download_file(client, url->get<std::string>(), index_path.value(), nullptr, {}, index_check));
+    VT_TRY(download_file(client, {.url = url->get<std::string>(), .dest = index_path.value(), .check = index_check}));
   auto text = read_file(index_path.value());
   if (!text) return err("Read asset index: " + text.error());
   auto index = parse_json(text.value());
@@ -102,7 +102,7 @@ Status fetch_asset_objects(App& app, http::Client& client, const json& index, co
       emit_status(app, "Downloading assets (" + std::to_string(*pct) + "%)");
     if (!object.dest || file_in_place(*object.dest, object.check)) continue;
     create_dirs(object.dest->parent_path());
-    VT_TRY(download_file(client, object.url, *object.dest, nullptr, {}, object.check));
+    VT_TRY(download_file(client, {.url = object.url, .dest = *object.dest, .check = object.check}));
   }
   return {};
 }
@@ -156,8 +156,11 @@ Status install_vanilla(const LaunchContext& ctx, const VanillaSources& sources) 
   // Fetched beside its place and moved there only when everything else has landed.
   fs::path staged_jar = jar_path;
   staged_jar += ".pending";
-  VT_TRY(download_file(client, client_url->get<std::string>(), staged_jar, &app, title,
-                       client_jar_check(version.value())));
+  VT_TRY(download_file(client, {.url = client_url->get<std::string>(),
+                                .dest = staged_jar,
+                                .app = &app,
+                                .label = title,
+                                .check = client_jar_check(version.value())}));
 
   VT_TRY(fetch_libraries(app, client, version.value(), dirs, ctx.target));
   VT_TRY(fetch_assets(app, client, version.value(), dirs, sources));

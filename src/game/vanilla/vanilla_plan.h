@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/json.h"
-#include "game/file_check.h"
+#include "game/download/file_check.h"
 #include "game/game_dirs.h"
-#include "game/status.h"
+#include "game/download/status.h"
 #include "game/target_platform.h"
 
 namespace vt {

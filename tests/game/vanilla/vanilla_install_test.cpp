@@ -8,7 +8,7 @@
 #include "base/events.h"
 #include "base/sha1.h"
 #include "base/status_phrases.h"
-#include "game/download.h"
+#include "game/download/download.h"
 #include "base/runtime.h"
 #include "support/files.h"
 #include "support/game_world.h"

@@ -1,4 +1,4 @@
-#include "game/fetch_with_retry.h"
+#include "game/download/fetch_with_retry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/natives.h"
+#include "game/vanilla/natives.h"
 
 #include "base/safe_name.h"
 #include "base/zip/zip_reader.h"

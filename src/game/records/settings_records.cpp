@@ -1,6 +1,6 @@
-#include "game/settings_records.h"
+#include "game/records/settings_records.h"
 
-#include "game/record_reader.h"
+#include "game/records/record_reader.h"
 
 namespace vt {
 

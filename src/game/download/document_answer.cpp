@@ -1,4 +1,4 @@
-#include "game/document_answer.h"
+#include "game/download/document_answer.h"
 
 #include "base/status_phrases.h"
 

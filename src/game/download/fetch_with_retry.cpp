@@ -1,10 +1,10 @@
-#include "game/fetch_with_retry.h"
+#include "game/download/fetch_with_retry.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "base/runtime.h"
-#include "game/document_answer.h"
+#include "game/download/document_answer.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "game/modpack_info.h"
+#include "game/records/modpack_info.h"
 
 namespace vt {
 

@@ -6,7 +6,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "game/record_reader.h"
+#include "game/records/record_reader.h"
 
 namespace vt {
 

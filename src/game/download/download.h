@@ -19,7 +19,7 @@
 #include "base/app.h"
 #include "base/http_client.h"
 #include "base/result.h"
-#include "game/file_check.h"
+#include "game/download/file_check.h"
 
 namespace vt {
 
@@ -32,20 +32,25 @@ struct DownloadHooks {
   std::function<void(std::chrono::milliseconds)> sleep;
 };
 
-// The client's own settings (user agent, stall limit) apply; no time-out is
-// added. Progress is sent only when both `app` and `label` are given. With a
-// `check`, bytes that differ from it are removed with the temporary file and
-// its record, and the call fails with "Size mismatch for {dest}: expected N
-// bytes, received M" (an answer longer than the size is cut off as soon as
-// it passes it) or "Hash mismatch for {dest}: expected SHA-1 {sha1},
-// received {sha1}"; the destination is left as it was.
-Status download_file(http::Client& client, const std::string& url, const std::filesystem::path& dest,
-                     App* app = nullptr, std::optional<std::string> label = {},
-                     const std::optional<FileCheck>& check = {});
+// What to fetch, where it goes, and how it is checked and reported.
+struct DownloadRequest {
+  std::string url;
+  std::filesystem::path dest;
+  // Progress is sent only when both `app` and `label` are given.
+  App* app = nullptr;
+  std::optional<std::string> label;
+  // With it, bytes that differ are removed with the temporary file and its
+  // record, and the call fails with "Size mismatch for {dest}: expected N
+  // bytes, received M" (an answer longer than the size is cut off as soon as
+  // it passes it) or "Hash mismatch for {dest}: expected SHA-1 {sha1},
+  // received {sha1}"; the destination is left as it was.
+  std::optional<FileCheck> check;
+  DownloadHooks hooks;
+};
 
-Status download_file(http::Client& client, const std::string& url, const std::filesystem::path& dest, App* app,
-                     std::optional<std::string> label, const std::optional<FileCheck>& check,
-                     const DownloadHooks& hooks);
+// The client's own settings (user agent, stall limit) apply; no time-out is
+// added.
+Status download_file(http::Client& client, const DownloadRequest& request);
 
 // "<destination file name>.tmp" in the destination's folder.
 std::filesystem::path download_temp_path(const std::filesystem::path& dest);

@@ -1,4 +1,4 @@
-#include "game/natives.h"
+#include "game/vanilla/natives.h"
 
 #include <gtest/gtest.h>
 

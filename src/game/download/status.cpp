@@ -1,4 +1,4 @@
-#include "game/status.h"
+#include "game/download/status.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "game/version_manifest.h"
+#include "game/records/version_manifest.h"
 
 namespace vt {
 

@@ -1,4 +1,4 @@
-#include "game/file_check.h"
+#include "game/download/file_check.h"
 
 #include <cerrno>
 #include <fstream>

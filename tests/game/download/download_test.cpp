@@ -1,4 +1,4 @@
-#include "game/download.h"
+#include "game/download/download.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ class DownloadTest : public test::GameWorldTest {
   }
   Status fetch(const std::string& url, const fs::path& dest, std::optional<std::string> label = {},
                const DownloadHooks& hooks = {}, const std::optional<FileCheck>& check = {}) {
-    return download_file(*client, url, dest, &app, std::move(label), check, hooks);
+    return download_file(
+        *client, {.url = url, .dest = dest, .app = &app, .label = std::move(label), .check = check, .hooks = hooks});
   }
   // A download cut off after `at` bytes, as a killed launcher leaves it: the
   // temporary file and its record. The world's log starts afresh.
@@ -422,7 +423,7 @@ TEST_F(DownloadTest, TrickleBelowAKibibytePerWindowIsAStall) {
 
   world().script({{"path", "/static/slow.jar"}, {"trickle", {{"bytes", 32}, {"every_ms", 100}}}, {"times", 1}});
   const auto start = std::chrono::steady_clock::now();
-  auto slow = download_file(*slow_client, url, data_ / "slow.jar");
+  auto slow = download_file(*slow_client, {.url = url, .dest = data_ / "slow.jar"});
   const auto waited = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(slow.ok());
   EXPECT_EQ(slow.error().rfind("Chunk error: " + quoted_path(data_ / "slow.jar.tmp") +
@@ -435,7 +436,7 @@ TEST_F(DownloadTest, TrickleBelowAKibibytePerWindowIsAStall) {
 
   // Well above the floor, a slow host is not cut off.
   world().script({{"path", "/static/slow.jar"}, {"trickle", {{"bytes", 400}, {"every_ms", 100}}}, {"times", 1}});
-  auto steady = download_file(*client, url, data_ / "steady.jar");
+  auto steady = download_file(*client, {.url = url, .dest = data_ / "steady.jar"});
   ASSERT_TRUE(steady.ok()) << steady.error();
   EXPECT_TRUE(file_bytes(data_ / "steady.jar") == data);
 }
@@ -529,7 +530,8 @@ TEST_F(DownloadTest, NoProgressWithoutLabelHandleOrKnownLength) {
     world().reset();
     if (c.chunked) world().script({{"path", "/static/p.bin"}, {"chunked", true}});
     const auto dest = data_ / c.what;
-    auto r = download_file(*client, c.url, dest, c.with_app ? &app : nullptr, c.label);
+    auto r =
+        download_file(*client, {.url = c.url, .dest = dest, .app = c.with_app ? &app : nullptr, .label = c.label});
     ASSERT_TRUE(r.ok()) << c.what << ": " << r.error();
     EXPECT_EQ(fs::file_size(dest), c.url == url ? data.size() : 0u) << c.what;
     EXPECT_TRUE(statuses().empty()) << c.what;

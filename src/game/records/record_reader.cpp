@@ -1,4 +1,4 @@
-#include "game/record_reader.h"
+#include "game/records/record_reader.h"
 
 namespace vt::records {
 
