@@ -22,9 +22,10 @@ Every answer carries credentialed CORS headers for an allowed page origin
 (the launcher's vantorine://localhost and any http loopback origin, or the
 list in state "operator_origins"); OPTIONS answers the preflight. The session
 cookie is SameSite=None, so a page of another site (the launcher's own
-scheme) sends it too; Secure only for loopback http pages (Chromium). State (all under world.state["operator"], JSON throughout, files as
-Base64): users, sessions, packs, files, thumbs, contents, ad. "operator_can_register" in the state overrides
-the registration check.
+scheme) sends it too; Secure only for loopback http pages (Chromium). State
+(all under world.state["operator"], JSON throughout, files as Base64): users,
+sessions, packs, files, thumbs, contents, ad. "operator_can_register" in the
+state overrides the registration check.
 """
 
 import base64
