@@ -13,7 +13,7 @@
 #include "base/url_encoding.h"
 #include "login_support.h"
 
-namespace vt {
+namespace vt::login {
 namespace {
 
 using login_test::call_command;
@@ -361,4 +361,4 @@ TEST_F(LoginWorldTest, AnErrorBodyThatEchoesATokenIsRedacted) {
 }
 
 }  // namespace
-}  // namespace vt
+}  // namespace vt::login
