@@ -301,7 +301,7 @@ Status download_file(http::Client& client, const std::string& url, const fs::pat
     ec = rename(tmp, dest);
     if (!ec) {
       fs::remove(record_path, ec);  // the record goes with its temporary file
-      return ok_status();
+      return {};
     }
     if (++attempts >= kRenameAttempts)
       return err("Rename error (os error 5) after " + std::to_string(attempts) + " attempts. " + quoted_path(tmp) +

@@ -47,7 +47,7 @@ Status full_sync(const LaunchContext& ctx, const std::vector<PlannedFile>& plan)
   // Only a complete download marks the modpack as in step.
   auto saved = write_file_atomic(ctx.timestamp_file, ctx.modpack.updated_at);
   if (!saved) return err("Save timestamp: " + saved.error());
-  return ok_status();
+  return {};
 }
 
 void sweep_strays(const fs::path& instance, const std::unordered_set<std::string>& expected) {
@@ -81,7 +81,7 @@ Status repair(const LaunchContext& ctx, const std::vector<PlannedFile>& plan) {
     VT_TRY(download_file(*ctx.client, *file.url, *file.target, &ctx.app, "Restoring " + file.mod->filename));
   }
   if (!ctx.request.mc_settings.allow_user_mods) sweep_strays(ctx.dirs.instance(), expected);
-  return ok_status();
+  return {};
 }
 
 }  // namespace
