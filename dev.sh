@@ -6,7 +6,8 @@
 #                    AddressSanitizer and UBSan (build-asan/), and each fuzz
 #                    target for a short time (build-fuzz/)
 #   ./dev.sh test quick   the page's unit tests and the native tests in build/ only
-#   ./dev.sh check   formatting (clang-format, Prettier), page types, shellcheck
+#   ./dev.sh check   formatting (clang-format, Prettier, black), page types,
+#                    lint (shellcheck, flake8)
 #   ./dev.sh format  rewrites the files the check reads in the committed format
 #   ./dev.sh fuzz [SECONDS]   run every fuzz target for SECONDS each (default 600)
 # All install what is missing on a fresh Debian 12 machine and build into build/.
@@ -70,7 +71,7 @@ PY
 
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git python3 ccache
-  clang libclang-rt-14-dev clang-format-14 shellcheck
+  clang libclang-rt-14-dev clang-format-14 shellcheck black flake8
   libgtest-dev libgmock-dev
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsodium-dev libasio-dev
   libbrotli-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev zstd
@@ -366,6 +367,17 @@ native_sources() {
   find "$ROOT/src" "$ROOT/tests" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0
 }
 
+# The shell's injected scripts and stand-in page, in the page's Prettier format.
+shell_page_files() {
+  printf '%s\0' "$ROOT/src/shell/scripts" "$ROOT/src/shell/placeholder"
+}
+
+# The tests' Python: the stand-in world, the corpus writer, the tools.
+python_sources() {
+  find "$ROOT" -type d \( -name node_modules -o -name '.git' -o -name 'build*' \) -prune -o \
+    -type f -name '*.py' -print0
+}
+
 shell_scripts() {
   # dev.sh itself is found below.
   printf '%s\0' "$ROOT/.ci/run"
@@ -384,12 +396,20 @@ cmd_check() {
     cd "$ROOT/frontend"
     log "prettier"
     npx --no-install prettier --check --log-level warn . || status=1
+    # Outside frontend/, so the page's settings are named.
+    shell_page_files | xargs -0 npx --no-install prettier --check --log-level warn --config .prettierrc.json ||
+      status=1
     log "tsc"
     npx --no-install tsc --noEmit || status=1
     cd "$ROOT"
   fi
   log "shellcheck"
   shell_scripts | xargs -0 shellcheck || status=1
+  log "black"
+  # The diff of a file black would change, and nothing for the others.
+  python_sources | xargs -0 -r black --config "$ROOT/pyproject.toml" --check --diff --quiet || status=1
+  log "flake8"
+  python_sources | xargs -0 -r flake8 --config "$ROOT/.flake8" || status=1
   if [ "$status" -eq 0 ]; then log "check: no findings"; else log "check FAILED"; fi
   return "$status"
 }
@@ -400,8 +420,10 @@ cmd_format() {
     ensure_node_modules
     cd "$ROOT/frontend"
     npx --no-install prettier --write --log-level warn .
+    shell_page_files | xargs -0 npx --no-install prettier --write --log-level warn --config .prettierrc.json
     cd "$ROOT"
   fi
+  python_sources | xargs -0 -r black --config "$ROOT/pyproject.toml" --quiet
 }
 
 # The inner loop: the page's unit tests and the native tests of build/,

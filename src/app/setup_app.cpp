@@ -7,7 +7,7 @@ namespace vt {
 
 Status setup_app(App& app) {
   // Sign-in state first: start_ms_login may be the first command.
-  app.manage(std::make_shared<AuthState>());
+  app.manage(std::make_shared<login::AuthState>());
   // Presence before the first command: connect once, launcher activity, then register.
   app.manage(start_presence());
   return {};

@@ -108,7 +108,7 @@ size_t on_header_line(char* data, size_t size, size_t n, void* user) {
     if (is_followed_redirect(t->head) && t->request) {
       // Checked before libcurl asks the next address anything.
       auto target = redirect_target(t->url, *t->head.header("location"), t->request->redirects);
-      Status checked = target ? (t->request->check_redirect ? t->request->check_redirect(*target) : ok_status())
+      Status checked = target ? (t->request->check_redirect ? t->request->check_redirect(*target) : Status())
                               : Status(target.take_error());
       if (!checked) {
         t->refusal = checked.error();

@@ -62,8 +62,6 @@ class [[nodiscard]] Result<void> {
 
 using Status = Result<void>;
 
-inline Status ok_status() { return {}; }
-
 }  // namespace vt
 
 // Propagates a failure of `expr` out of the enclosing function.

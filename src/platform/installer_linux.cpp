@@ -58,7 +58,7 @@ Status write_new_private_file(const fs::path& file, std::string_view bytes) {
     done += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0) return err("could not write " + file.string() + ": " + std::strerror(errno));
-  return ok_status();
+  return {};
 }
 
 Status start_installer(const fs::path& program, const std::vector<std::string>& args) {
@@ -68,7 +68,7 @@ Status start_installer(const fs::path& program, const std::vector<std::string>& 
   request.program = program;
   request.args = args;
   VT_TRY(spawn_process(request));
-  return ok_status();
+  return {};
 }
 
 std::vector<std::string> own_arguments() {

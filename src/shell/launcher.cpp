@@ -1,7 +1,7 @@
 #include "shell/launcher.h"
 
 #include "app/setup_app.h"
-#include "shell/plugins.h"
+#include "shell/plugins/register.h"
 
 namespace vt::shell {
 

@@ -83,7 +83,7 @@ Status verify_minisign(std::string_view data, std::string_view signature_b64, st
   signed_comment += lines[2].substr(kTrustedPrefix.size());
   if (crypto_sign_verify_detached(bytes_of(*global), bytes_of(signed_comment), signed_comment.size(), pk) != 0)
     return err("the update's trusted comment does not match its global signature");
-  return ok_status();
+  return {};
 }
 
 }  // namespace vt::update

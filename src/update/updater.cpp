@@ -108,7 +108,7 @@ Result<std::optional<Release>> Updater::check() const {
   request.url = url;
   request.headers = {{"Accept", "application/json"}};
   request.check_redirect = [](std::string_view next) {
-    return is_allowed_update_address(next) ? ok_status() : Status(err("update requests must use https"));
+    return is_allowed_update_address(next) ? Status() : Status(err("update requests must use https"));
   };
   std::string body;
   bool too_large = false;
@@ -144,7 +144,7 @@ Result<std::string> Updater::download(const Release& release, const ProgressSink
   request.url = release.url;
   request.headers = {{"Accept", "application/octet-stream"}};
   request.check_redirect = [](std::string_view next) {
-    return is_allowed_update_address(next) ? ok_status() : Status(err("update downloads must use https"));
+    return is_allowed_update_address(next) ? Status() : Status(err("update downloads must use https"));
   };
 
   const std::uint64_t cap = settings_.max_download_bytes;

@@ -209,7 +209,7 @@ TEST_F(HttpClientTest, RedirectsKeepTheRequestsTrust) {
   std::vector<std::string> seen;
   auto checked = client_->send({.url = world().url("/hop"), .check_redirect = [&](std::string_view url) {
                                   seen.emplace_back(url);
-                                  return seen.size() < 2 ? ok_status() : Status(err("not there"));
+                                  return seen.size() < 2 ? Status() : Status(err("not there"));
                                 }});
   ASSERT_FALSE(checked.ok());
   EXPECT_EQ(checked.error(), "not there");

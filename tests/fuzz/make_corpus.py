@@ -13,6 +13,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WORLD = os.path.join(HERE, "..", "world")
 sys.path[:0] = [WORLD, os.path.join(WORLD, "services")]
 from mojang import compress as pack  # noqa: E402  (the stand-in world's packer of every method)
+
 OUT = os.path.join(HERE, "corpus")
 
 
@@ -27,6 +28,7 @@ def write(target, name, data):
 
 # --- ZIP archives ---
 
+
 def zip_archive(items, zip64=False, comment=b""):
     """items: (name, data, method, unix_mode or None)."""
     body, central = b"", b""
@@ -40,8 +42,25 @@ def zip_archive(items, zip64=False, comment=b""):
             sizes = (0xFFFFFFFF, 0xFFFFFFFF)
         else:
             extra, sizes = b"", (len(packed), len(data))
-        body += struct.pack("<IHHHHHIIIHH", 0x04034B50, 45 if zip64 else 20, 0, method, 0, 0, crc,
-                            sizes[0], sizes[1], len(name), len(extra)) + name + extra + packed
+        body += (
+            struct.pack(
+                "<IHHHHHIIIHH",
+                0x04034B50,
+                45 if zip64 else 20,
+                0,
+                method,
+                0,
+                0,
+                crc,
+                sizes[0],
+                sizes[1],
+                len(name),
+                len(extra),
+            )
+            + name
+            + extra
+            + packed
+        )
         made_by = (3 << 8 | 20) if mode is not None else 20
         attrs = (mode << 16) if mode is not None else 0
         cextra = extra
@@ -49,9 +68,30 @@ def zip_archive(items, zip64=False, comment=b""):
         if zip64:
             cextra = struct.pack("<HHQQQ", 1, 24, len(data), len(packed), offset)
             coffset = 0xFFFFFFFF
-        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, made_by, 45 if zip64 else 20, 0, method, 0, 0,
-                               crc, sizes[0], sizes[1], len(name), len(cextra), 0, 0, 0, attrs,
-                               coffset) + name + cextra
+        central += (
+            struct.pack(
+                "<IHHHHHHIIIHHHHHII",
+                0x02014B50,
+                made_by,
+                45 if zip64 else 20,
+                0,
+                method,
+                0,
+                0,
+                crc,
+                sizes[0],
+                sizes[1],
+                len(name),
+                len(cextra),
+                0,
+                0,
+                0,
+                attrs,
+                coffset,
+            )
+            + name
+            + cextra
+        )
     cd_offset, n = len(body), len(items)
     tail = b""
     if zip64:
@@ -65,43 +105,105 @@ def zip_archive(items, zip64=False, comment=b""):
 
 
 text = b"natives for the game\n" * 4
-write("zip_reader", "methods.zip", zip_archive(
-    [("stored.txt", text, 0, None), ("deflate.txt", text, 8, None), ("bzip2.txt", text, 12, None),
-     ("xz.txt", text, 95, None), ("zstd.txt", text, 93, None)]))
+write(
+    "zip_reader",
+    "methods.zip",
+    zip_archive(
+        [
+            ("stored.txt", text, 0, None),
+            ("deflate.txt", text, 8, None),
+            ("bzip2.txt", text, 12, None),
+            ("xz.txt", text, 95, None),
+            ("zstd.txt", text, 93, None),
+        ]
+    ),
+)
 write("zip_reader", "zip64.zip", zip_archive([("lib/native.so", text, 8, None)], zip64=True))
-write("zip_reader", "unix.zip", zip_archive(
-    [("bin/", b"", 0, 0o40755), ("bin/java", b"#!/bin/sh\n", 0, 0o100755), ("bin/link", b"java", 0, 0o120777)],
-    comment=b"made by hand"))
+write(
+    "zip_reader",
+    "unix.zip",
+    zip_archive(
+        [("bin/", b"", 0, 0o40755), ("bin/java", b"#!/bin/sh\n", 0, 0o100755), ("bin/link", b"java", 0, 0o120777)],
+        comment=b"made by hand",
+    ),
+)
 write("zip_reader", "empty.zip", zip_archive([]))
 
 # --- launch records ---
 
-mod = {"id": "m1", "filename": "a.jar", "downloadUrl": "https://x.invalid/a.jar", "filePath": None,
-       "targetPath": "mods/a.jar", "source": "url", "enabled": True, "optional": False, "type": "mod"}
-modpack = {"id": "p", "name": "Pack", "title": None, "updatedAt": "2024-01-01", "mcVersion": "1.21.1",
-           "loader": "fabric", "javaVersion": "21"}
+mod = {
+    "id": "m1",
+    "filename": "a.jar",
+    "downloadUrl": "https://x.invalid/a.jar",
+    "filePath": None,
+    "targetPath": "mods/a.jar",
+    "source": "url",
+    "enabled": True,
+    "optional": False,
+    "type": "mod",
+}
+modpack = {
+    "id": "p",
+    "name": "Pack",
+    "title": None,
+    "updatedAt": "2024-01-01",
+    "mcVersion": "1.21.1",
+    "loader": "fabric",
+    "javaVersion": "21",
+}
 write("records", "modpack.json", json.dumps({"modpack": modpack, "mods": [mod]}))
 write("records", "modpack_arrays.json", json.dumps([list(modpack.values()), [list(mod.values())]]))
 write("records", "manifest.json", json.dumps({"versions": [{"id": "1.21.1", "url": "https://x.invalid/v.json"}]}))
-mc = {"resolutionWidth": 854, "resolutionHeight": 480, "fullscreen": False, "autoConnect": True,
-      "allowUserMods": False}
+mc = {
+    "resolutionWidth": 854,
+    "resolutionHeight": 480,
+    "fullscreen": False,
+    "autoConnect": True,
+    "allowUserMods": False,
+}
 java = {"ramMin": 1024, "ramMax": 4096, "jvmArgs": "-XX:+UseG1GC"}
 launcher = {"gameDirectory": "C:\\Games\\Hollowfen"}
-write("records", "launch_args.json", json.dumps(
-    {"apiBase": "https://x.invalid", "enabledOptionalMods": ["m2"], "selectedModpackId": "p",
-     "mcSettings": mc, "javaSettings": java, "launcherSettings": launcher}))
+write(
+    "records",
+    "launch_args.json",
+    json.dumps(
+        {
+            "apiBase": "https://x.invalid",
+            "enabledOptionalMods": ["m2"],
+            "selectedModpackId": "p",
+            "mcSettings": mc,
+            "javaSettings": java,
+            "launcherSettings": launcher,
+        }
+    ),
+)
 write("records", "settings_array.json", json.dumps([854, 480, True, False, True]))
 
 # --- account file ---
 
-account = {"uuid": "0123456789abcdef0123456789abcdef", "name": "Ana", "type": "microsoft",
-           "skin_url": None, "skin_model": "slim", "cape_url": None,
-           "capes": [{"id": "c1", "alias": "Cape", "url": "https://x.invalid/c.png"}],
-           "active_cape_id": "c1", "ms_refresh_token": "vtp1:AAAA", "mc_access_token": "plain-old-token"}
+account = {
+    "uuid": "0123456789abcdef0123456789abcdef",
+    "name": "Ana",
+    "type": "microsoft",
+    "skin_url": None,
+    "skin_model": "slim",
+    "cape_url": None,
+    "capes": [{"id": "c1", "alias": "Cape", "url": "https://x.invalid/c.png"}],
+    "active_cape_id": "c1",
+    "ms_refresh_token": "vtp1:AAAA",
+    "mc_access_token": "plain-old-token",
+}
 write("accounts", "accounts.json", json.dumps({"accounts": [account], "active_account": account["uuid"]}))
-write("accounts", "array_form.json", json.dumps(
-    {"accounts": [["u2", "Bo", "offline", None, None, None, [["c", "a", "u"]], None, None, None]],
-     "active_account": "u2"}))
+write(
+    "accounts",
+    "array_form.json",
+    json.dumps(
+        {
+            "accounts": [["u2", "Bo", "offline", None, None, None, [["c", "a", "u"]], None, None, None]],
+            "active_account": "u2",
+        }
+    ),
+)
 write("accounts", "not_a_list.json", json.dumps({"accounts": {"uuid": "x"}, "active_account": 5}))
 
 # --- log splitter (first byte: piece size) ---
@@ -111,6 +213,7 @@ write("log_splitter", "unicode.txt", b"\x05\xe3\x80\x80espacio\xc2\xa0\n\xe2\x80
 write("log_splitter", "broken.txt", b"\x02good\nbad \xff\xfe line\nafter\n\xe2\x82")
 
 # --- Discord reply frames (opcode, length, payload) ---
+
 
 def frame(opcode, payload, length=None):
     payload = payload.encode() if isinstance(payload, str) else payload
@@ -133,22 +236,49 @@ def answer(status, headers, body=""):
 
 
 write("download_answer", "whole.txt", answer("200 OK", [("Content-Length", "10")], "0123456789"))
-write("download_answer", "cut_then_resumed.txt", SEP.join([
-    answer("200 OK", [("Content-Length", "10"), ("ETag", '"v1"')], "01234"),
-    answer("206 Partial Content", [("Content-Range", "bytes 5-9/10"), ("Content-Length", "5"), ("ETag", '"v1"')],
-           "56789")]))
-write("download_answer", "unasked_partial.txt", answer("206 Partial Content", [("Content-Range", "bytes 5-9/10")], "56789"))
-write("download_answer", "range_refused.txt", SEP.join([
-    answer("200 OK", [("Content-Length", "8"), ("Last-Modified", "Wed, 21 Oct 2015 07:28:00 GMT")], "abc"),
-    answer("416 Range Not Satisfiable", [("Content-Range", "bytes */8")]),
-    answer("200 OK", [("Content-Length", "8")], "abcdefgh")]))
-write("download_answer", "chunked.txt", answer("200 OK", [("Transfer-Encoding", "chunked")], "4\r\nabcd\r\n0\r\n\r\n"))
-write("download_answer", "redirect.txt", SEP.join([
-    answer("302 Found", [("Location", "/elsewhere"), ("Content-Length", "0")]),
-    answer("200 OK", [], "no length, ends at close")]))
+write(
+    "download_answer",
+    "cut_then_resumed.txt",
+    SEP.join(
+        [
+            answer("200 OK", [("Content-Length", "10"), ("ETag", '"v1"')], "01234"),
+            answer(
+                "206 Partial Content",
+                [("Content-Range", "bytes 5-9/10"), ("Content-Length", "5"), ("ETag", '"v1"')],
+                "56789",
+            ),
+        ]
+    ),
+)
+write(
+    "download_answer",
+    "unasked_partial.txt",
+    answer("206 Partial Content", [("Content-Range", "bytes 5-9/10")], "56789"),
+)
+write(
+    "download_answer",
+    "range_refused.txt",
+    SEP.join(
+        [
+            answer("200 OK", [("Content-Length", "8"), ("Last-Modified", "Wed, 21 Oct 2015 07:28:00 GMT")], "abc"),
+            answer("416 Range Not Satisfiable", [("Content-Range", "bytes */8")]),
+            answer("200 OK", [("Content-Length", "8")], "abcdefgh"),
+        ]
+    ),
+)
+write(
+    "download_answer", "chunked.txt", answer("200 OK", [("Transfer-Encoding", "chunked")], "4\r\nabcd\r\n0\r\n\r\n")
+)
+write(
+    "download_answer",
+    "redirect.txt",
+    SEP.join(
+        [
+            answer("302 Found", [("Location", "/elsewhere"), ("Content-Length", "0")]),
+            answer("200 OK", [], "no length, ends at close"),
+        ]
+    ),
+)
 # A validator that is not UTF-8 (it once ended the launcher).
-write("download_answer", "odd_validator.txt",
-      b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nETag: \"v\xf4\"\r\n\r\n01234")
+write("download_answer", "odd_validator.txt", b'HTTP/1.1 200 OK\r\nContent-Length: 10\r\nETag: "v\xf4"\r\n\r\n01234')
 write("download_answer", "not_found.txt", answer("404 Not Found", [("Content-Length", "3")], "no!"))
-
-

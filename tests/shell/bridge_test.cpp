@@ -11,7 +11,7 @@
 #include "base/runtime.h"
 #include "shell/acl.h"
 #include "shell/bridge.h"
-#include "shell/plugins.h"
+#include "shell/plugins/register.h"
 #include "shell/run.h"
 #include "shell/store.h"
 #include "support/temp_dir.h"

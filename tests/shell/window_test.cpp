@@ -8,7 +8,7 @@
 
 #include "display.h"
 #include "support/temp_dir.h"
-#include "shell/plugins.h"
+#include "shell/plugins/register.h"
 #include "shell/shell.h"
 
 namespace vt::shell {

@@ -47,16 +47,20 @@ def build_bare(build):
     if out.exists() and out.stat().st_mtime >= src.stat().st_mtime:
         return out
     out.parent.mkdir(parents=True, exist_ok=True)
-    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "gtk+-3.0", "webkit2gtk-4.1"],
-                           check=True, capture_output=True, text=True).stdout.split()
+    flags = subprocess.run(
+        ["pkg-config", "--cflags", "--libs", "gtk+-3.0", "webkit2gtk-4.1"], check=True, capture_output=True, text=True
+    ).stdout.split()
     subprocess.run(["cc", "-O2", "-Wall", "-o", str(out), str(src), *flags], check=True)
     return out
 
 
 def start_xvfb():
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,),
+        stderr=subprocess.DEVNULL,
+    )
     os.close(write_end)
     number = b""
     while not number.endswith(b"\n"):
@@ -70,8 +74,11 @@ def start_xvfb():
 
 def start_world(port, folder):
     out = open(folder / "world.log", "w+")
-    world = subprocess.Popen([sys.executable, str(ROOT / "tests/world/world.py"), "--port", str(port),
-                              "--exit-with-parent"], stdout=out, stderr=subprocess.STDOUT)
+    world = subprocess.Popen(
+        [sys.executable, str(ROOT / "tests/world/world.py"), "--port", str(port), "--exit-with-parent"],
+        stdout=out,
+        stderr=subprocess.STDOUT,
+    )
     for _ in range(200):
         out.seek(0)
         for line in out:
@@ -84,8 +91,12 @@ def start_world(port, folder):
 
 
 def world_env(url):
-    names = subprocess.run([sys.executable, str(ROOT / "tests/world/world.py"), "--service-map"],
-                           check=True, capture_output=True, text=True).stdout.split()
+    names = subprocess.run(
+        [sys.executable, str(ROOT / "tests/world/world.py"), "--service-map"],
+        check=True,
+        capture_output=True,
+        text=True,
+    ).stdout.split()
     return {f"VANTORINE_{n.split('=')[0]}_URL": url + n.split("=", 1)[1] for n in names}
 
 
@@ -93,9 +104,14 @@ def fresh_home(parent, env):
     home = Path(tempfile.mkdtemp(prefix="home-", dir=parent))
     for sub in ("data", "config", "cache", "run"):
         (home / sub).mkdir(mode=0o700)
-    return home, dict(env, HOME=str(home), XDG_DATA_HOME=str(home / "data"),
-                      XDG_CONFIG_HOME=str(home / "config"), XDG_CACHE_HOME=str(home / "cache"),
-                      XDG_RUNTIME_DIR=str(home / "run"))
+    return home, dict(
+        env,
+        HOME=str(home),
+        XDG_DATA_HOME=str(home / "data"),
+        XDG_CONFIG_HOME=str(home / "config"),
+        XDG_CACHE_HOME=str(home / "cache"),
+        XDG_RUNTIME_DIR=str(home / "run"),
+    )
 
 
 def children_map():
@@ -200,8 +216,9 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--settle", type=float, default=10.0, help="seconds from start to measurement")
     parser.add_argument("--detail", action="store_true", help="print every process of each tree")
-    parser.add_argument("--launcher-env", action="append", default=[], metavar="NAME=VALUE",
-                        help="extra environment of the launcher")
+    parser.add_argument(
+        "--launcher-env", action="append", default=[], metavar="NAME=VALUE", help="extra environment of the launcher"
+    )
     args = parser.parse_args()
 
     build = args.build.resolve()
@@ -237,11 +254,13 @@ def main():
                 else:
                     argv = [str(launcher)]
                     env.update(extra)
-                    seeded = subprocess.run([str(bare), "seed", "vt_setup_done", "true"], env=env,
-                                            capture_output=True, text=True)
+                    seeded = subprocess.run(
+                        [str(bare), "seed", "vt_setup_done", "true"], env=env, capture_output=True, text=True
+                    )
                     if seeded.returncode != 0:
-                        raise SystemExit("the first-run flag could not be put in the page's storage:\n"
-                                         + seeded.stderr)
+                        raise SystemExit(
+                            "the first-run flag could not be put in the page's storage:\n" + seeded.stderr
+                        )
                 shot = artifacts / f"bench-memory-{name}.png" if last else scratch / "shot.png"
                 mib, anon, drawn, others = measure(argv, env, args.settle, shot, bare, args.detail, name)
                 shutil.rmtree(home, ignore_errors=True)
@@ -250,20 +269,25 @@ def main():
                 undrawn += not drawn
                 shared += others > 0
                 notes = ([] if drawn else ["window not drawn yet"]) + (
-                    [f"{others} other WebKit processes"] if others else [])
+                    [f"{others} other WebKit processes"] if others else []
+                )
                 line.append(f"{name} {mib:.1f} MiB" + (f" ({', '.join(notes)})" if notes else ""))
             print(f"run {run}: " + ", ".join(line), flush=True)
         for name, values in results.items():
-            print(f"{name}: median {statistics.median(values):.1f} MiB "
-                  f"(min {min(values):.1f}, max {max(values):.1f}) PSS, "
-                  f"of it anonymous and shared memory {statistics.median(anonymous[name]):.1f} MiB")
+            print(
+                f"{name}: median {statistics.median(values):.1f} MiB "
+                f"(min {min(values):.1f}, max {max(values):.1f}) PSS, "
+                f"of it anonymous and shared memory {statistics.median(anonymous[name]):.1f} MiB"
+            )
         ratio = statistics.median(results["launcher"]) / statistics.median(results["bare"])
         print(f"ratio launcher/bare: {ratio:.2f}")
         if undrawn:
             log(f"{undrawn} readings were taken before the window drew: a busy machine? (--settle)")
         if shared:
-            log(f"{shared} readings shared WebKit's libraries with other programs, which lowers their PSS;"
-                " the anonymous part does not depend on them")
+            log(
+                f"{shared} readings shared WebKit's libraries with other programs, which lowers their PSS;"
+                " the anonymous part does not depend on them"
+            )
         log(f"screens of the last run: {artifacts}/bench-memory-bare.png, bench-memory-launcher.png")
     finally:
         if world:

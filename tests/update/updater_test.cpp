@@ -26,7 +26,7 @@ class UpdaterTest : public ::testing::Test {
   Updater updater(UpdaterSettings s) {
     return Updater(std::move(s), [this](const fs::path& program, const std::vector<std::string>& args) {
       started.push_back({program, args});
-      return ok_status();
+      return Status();
     });
   }
   Updater updater() { return updater(w.settings()); }
@@ -293,7 +293,7 @@ TEST_F(UpdaterTest, ARefusedUpdateLeavesNoFolderBehind) {
     release.url = "https://unused.example/x";
     release.signature = w.key.sign(c.bytes);
     auto u = Updater(w.settings(), [&](const fs::path&, const std::vector<std::string>&) {
-      return c.starter_fails ? Status(err("could not start")) : ok_status();
+      return c.starter_fails ? Status(err("could not start")) : Status();
     });
     EXPECT_FALSE(u.install(release, c.bytes).ok()) << c.name;
     EXPECT_EQ(update_folders(temp.path()), std::vector<std::string>{}) << c.name;

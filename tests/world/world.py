@@ -34,9 +34,9 @@ class Request:
     def __init__(self, method, full_path, path, query, headers, body, url_base):
         self.method = method
         self.full_path = full_path  # with the service prefix, without the query
-        self.path = path            # after the service prefix
-        self.query = query          # dict of lists
-        self.headers = headers      # case-insensitive (email.message.Message)
+        self.path = path  # after the service prefix
+        self.query = query  # dict of lists
+        self.headers = headers  # case-insensitive (email.message.Message)
         self.body = body
         self.url_base = url_base
 
@@ -64,8 +64,7 @@ class World:
         for name in sorted(os.listdir(folder)):
             if not name.endswith(".py") or name.startswith("_"):
                 continue
-            spec = importlib.util.spec_from_file_location("world_service_" + name[:-3],
-                                                          os.path.join(folder, name))
+            spec = importlib.util.spec_from_file_location("world_service_" + name[:-3], os.path.join(folder, name))
             module = importlib.util.module_from_spec(spec)
             spec.loader.exec_module(module)
             prefix = getattr(module, "PREFIX", None)
@@ -105,7 +104,7 @@ class World:
     def route(self, full_path):
         for prefix, module in self.services:
             if full_path == prefix or full_path.startswith(prefix + "/"):
-                return module, full_path[len(prefix):] or "/"
+                return module, full_path[len(prefix) :] or "/"
         return None, full_path
 
 
@@ -113,7 +112,7 @@ def parse_range(value, length):
     """(start, end) inclusive, "unsatisfiable", or None when not usable."""
     if not value or not value.startswith("bytes=") or "," in value:
         return None
-    first, _, last = value[len("bytes="):].strip().partition("-")
+    first, _, last = value[len("bytes=") :].strip().partition("-")
     try:
         if first == "":
             n = int(last)
@@ -149,7 +148,7 @@ def apply_range(resp, range_header, if_range=None):
     start, end = r
     headers = [(k, v) for k, v in resp.headers]
     headers.append(("Content-Range", f"bytes {start}-{end}/{len(resp.body)}"))
-    return Response(206, resp.body[start:end + 1], headers, chunked=resp.chunked)
+    return Response(206, resp.body[start : end + 1], headers, chunked=resp.chunked)
 
 
 ENDLESS_CAP = 32 * 1024 * 1024  # bytes an endless answer sends before it gives up
@@ -188,14 +187,16 @@ class Handler(BaseHTTPRequestHandler):
         if full_path.startswith("/_control/"):
             return self.control(world, full_path, body)
         with world.lock:
-            world.log.append({
-                "method": self.command,
-                "path": full_path,
-                "query": query,
-                "headers": {k.lower(): v for k, v in self.headers.items()},
-                "body": body.decode("utf-8", errors="replace"),
-                "peer_port": self.client_address[1],
-            })
+            world.log.append(
+                {
+                    "method": self.command,
+                    "path": full_path,
+                    "query": query,
+                    "headers": {k.lower(): v for k, v in self.headers.items()},
+                    "body": body.decode("utf-8", errors="replace"),
+                    "peer_port": self.client_address[1],
+                }
+            )
         script = world.take_script(self.command, full_path)
         if script and script.get("delay_ms"):
             time.sleep(script["delay_ms"] / 1000.0)
@@ -211,8 +212,9 @@ class Handler(BaseHTTPRequestHandler):
         if script and "redirect" in script:
             resp = worldlib.redirect(script["redirect"], script.get("status", 302))
         elif script and ("status" in script or "body" in script):
-            resp = Response(script.get("status", 200), script.get("body", ""),
-                            content_type="text/plain; charset=utf-8")
+            resp = Response(
+                script.get("status", 200), script.get("body", ""), content_type="text/plain; charset=utf-8"
+            )
             resp.ranged = False
         else:
             req = Request(self.command, full_path, "", query, self.headers, body, world.url_base)
@@ -236,12 +238,11 @@ class Handler(BaseHTTPRequestHandler):
         if script and script.get("endless"):
             resp.chunked = True
             return self.send_endless(resp)
-        self.send(resp, script.get("drop_after") if script else None,
-                  script.get("trickle") if script else None)
+        self.send(resp, script.get("drop_after") if script else None, script.get("trickle") if script else None)
 
     def dispatch(self, world, req):
         if req.full_path.startswith("/static/"):
-            return self.static(world, req.full_path[len("/static/"):])
+            return self.static(world, req.full_path[len("/static/") :])
         module, rest = world.route(req.full_path)
         if module is None:
             return worldlib.text_response("no service here", 404)
@@ -287,18 +288,18 @@ class Handler(BaseHTTPRequestHandler):
             return
         body = resp.body
         if drop_after is not None:
-            body = body[:int(drop_after)]
+            body = body[: int(drop_after)]
         if resp.chunked:
             step = 4096
             for i in range(0, len(body), step):
-                piece = body[i:i + step]
+                piece = body[i : i + step]
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
             if drop_after is None:
                 self.wfile.write(b"0\r\n\r\n")
         elif trickle:
             step = max(1, int(trickle.get("bytes", 1)))
             for i in range(0, len(body), step):
-                self.wfile.write(body[i:i + step])
+                self.wfile.write(body[i : i + step])
                 self.wfile.flush()
                 time.sleep(trickle.get("every_ms", 1000) / 1000.0)
         else:
@@ -341,7 +342,7 @@ class Handler(BaseHTTPRequestHandler):
             data = json.loads(body.decode("utf-8")) if body else {}
         except ValueError as e:
             return self.send(worldlib.text_response(f"bad json: {e}", 400))
-        op = path[len("/_control/"):]
+        op = path[len("/_control/") :]
         if op == "reset":
             world.reset()
             return self.send(worldlib.json_response({"ok": True}))
@@ -405,10 +406,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--port", type=int, default=0)
     ap.add_argument("--fixtures", default=None)
-    ap.add_argument("--exit-with-parent", action="store_true",
-                    help="stop when the process that started the world ends")
-    ap.add_argument("--service-map", action="store_true",
-                    help="print NAME=PREFIX for every core service and exit")
+    ap.add_argument(
+        "--exit-with-parent", action="store_true", help="stop when the process that started the world ends"
+    )
+    ap.add_argument("--service-map", action="store_true", help="print NAME=PREFIX for every core service and exit")
     args = ap.parse_args()
     if args.service_map:
         for name, prefix in CORE_SERVICES.items():

@@ -16,8 +16,7 @@ class Response:
     chunked: sent with Transfer-Encoding: chunked, so no Content-Length.
     """
 
-    def __init__(self, status=200, body=b"", headers=None, content_type=None,
-                 ranged=False, chunked=False):
+    def __init__(self, status=200, body=b"", headers=None, content_type=None, ranged=False, chunked=False):
         self.status = int(status)
         self.body = body if isinstance(body, bytes) else str(body).encode("utf-8")
         self.headers = list((headers or {}).items()) if isinstance(headers, dict) else list(headers or [])
@@ -37,8 +36,7 @@ def json_response(obj, status=200, headers=None):
     return Response(status, json.dumps(obj).encode("utf-8"), headers, "application/json")
 
 
-def bytes_response(data, status=200, content_type="application/octet-stream", headers=None,
-                   chunked=False):
+def bytes_response(data, status=200, content_type="application/octet-stream", headers=None, chunked=False):
     # Like the real file hosts, a whole body names its version, so a
     # download cut short can be resumed against the same bytes.
     if status == 200:

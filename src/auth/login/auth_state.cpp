@@ -1,7 +1,7 @@
 #include "auth/login/auth_state.h"
 
 
-namespace vt {
+namespace vt::login {
 
 std::optional<AuthState::LoginId> AuthState::try_begin_login() {
   std::lock_guard lock(progress_mu_);
@@ -21,7 +21,7 @@ bool AuthState::login_in_progress() const {
   return in_progress_;
 }
 
-void AuthState::install_sender(LoginId id, login::CodeSender sender) {
+void AuthState::install_sender(LoginId id, CodeSender sender) {
   std::lock_guard lock(sender_mu_);
   sender_.reset();
   sender_.emplace(Pending{id, std::move(sender)});
@@ -43,14 +43,14 @@ bool AuthState::drop_sender(LoginId id) {
   return true;
 }
 
-void AuthState::set_timeouts(login::LoginTimeouts timeouts) {
+void AuthState::set_timeouts(LoginTimeouts timeouts) {
   std::lock_guard lock(timeouts_mu_);
   timeouts_ = timeouts;
 }
 
-login::LoginTimeouts AuthState::timeouts() const {
+LoginTimeouts AuthState::timeouts() const {
   std::lock_guard lock(timeouts_mu_);
   return timeouts_;
 }
 
-}  // namespace vt
+}  // namespace vt::login

@@ -11,7 +11,7 @@
 #include "auth/login/code_channel.h"
 #include "auth/login/login_client.h"
 
-namespace vt {
+namespace vt::login {
 
 class AuthState {
  public:
@@ -24,7 +24,7 @@ class AuthState {
   bool login_in_progress() const;
 
   // Installs the code sender of login `id`, dropping any earlier one.
-  void install_sender(LoginId id, login::CodeSender sender);
+  void install_sender(LoginId id, CodeSender sender);
   // Sends `code` through the pending sender of login `id`, under the lock.
   // False when that login has no pending sender.
   bool send_code(LoginId id, std::string code);
@@ -32,13 +32,13 @@ class AuthState {
   bool drop_sender(LoginId id);
 
   // Time limits of the sign-in requests; tests shorten them.
-  void set_timeouts(login::LoginTimeouts timeouts);
-  login::LoginTimeouts timeouts() const;
+  void set_timeouts(LoginTimeouts timeouts);
+  LoginTimeouts timeouts() const;
 
  private:
   struct Pending {
     LoginId id;
-    login::CodeSender sender;
+    CodeSender sender;
   };
   // The two locks are never held together.
   mutable std::mutex progress_mu_;
@@ -50,7 +50,7 @@ class AuthState {
   std::optional<Pending> sender_;
 
   mutable std::mutex timeouts_mu_;
-  login::LoginTimeouts timeouts_;
+  LoginTimeouts timeouts_;
 };
 
-}  // namespace vt
+}  // namespace vt::login

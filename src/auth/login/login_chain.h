@@ -8,9 +8,9 @@
 #include "base/http_client.h"
 #include "base/result.h"
 
-namespace vt {
+namespace vt::login {
 
 Result<MinecraftAccount> authenticate_minecraft(http::Client& client, const std::string& ms_access_token,
                                                 std::optional<std::string> ms_refresh_token);
 
-}  // namespace vt
+}  // namespace vt::login

@@ -5,8 +5,8 @@
 #include "auth/login/code_channel.h"
 #include "base/app.h"
 
-namespace vt {
+namespace vt::login {
 
-void finish_ms_login(App& app, AuthState::LoginId login, login::CodeReceiver code);
+void finish_ms_login(App& app, AuthState::LoginId login, CodeReceiver code);
 
-}  // namespace vt
+}  // namespace vt::login

@@ -6,8 +6,7 @@
 #include "base/url_encoding.h"
 #include "base/window_host.h"
 
-namespace vt {
-namespace login {
+namespace vt::login {
 namespace {
 
 // Form decoding: '+' is a space, %XX a byte; a broken escape stays as is.
@@ -36,8 +35,6 @@ std::vector<std::pair<std::string, std::string>> query_pairs(std::string_view ur
   return out;
 }
 
-}  // namespace login
-
 namespace {
 
 void close_login_window(App& app) {
@@ -48,12 +45,12 @@ void close_login_window(App& app) {
 }  // namespace
 
 bool handle_login_navigation(App& app, AuthState::LoginId login, const std::string& url) {
-  const std::string redirect = login::ms_redirect_address();
+  const std::string redirect = ms_redirect_address();
   if (url.compare(0, redirect.size(), redirect) != 0) return true;
 
   auto state = app.state<AuthState>();
   if (!state) return false;
-  for (const auto& [name, value] : login::query_pairs(url)) {
+  for (const auto& [name, value] : query_pairs(url)) {
     if (name != "code") continue;
     (void)state->send_code(login, value);
     close_login_window(app);
@@ -78,8 +75,8 @@ Status start_ms_login(App& app) {
   if (!login) return err("A login is already in progress.");
   const AuthState::LoginId id = *login;
 
-  std::string url = login::build_ms_auth_url();
-  auto [sender, receiver] = login::make_code_channel();
+  std::string url = build_ms_auth_url();
+  auto [sender, receiver] = make_code_channel();
   state->install_sender(id, std::move(sender));
 
   Status opened = err("no window shell is running");
@@ -110,9 +107,9 @@ Status start_ms_login(App& app) {
   }
 
   App* app_ptr = &app;
-  auto rx = std::make_shared<login::CodeReceiver>(std::move(receiver));
+  auto rx = std::make_shared<CodeReceiver>(std::move(receiver));
   app.runtime().spawn([app_ptr, id, rx] { finish_ms_login(*app_ptr, id, std::move(*rx)); });
   return {};
 }
 
-}  // namespace vt
+}  // namespace vt::login

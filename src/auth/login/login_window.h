@@ -11,7 +11,7 @@
 #include "base/app.h"
 #include "base/result.h"
 
-namespace vt {
+namespace vt::login {
 
 inline constexpr std::string_view kLoginWindowLabel = "ms-login";
 inline constexpr std::string_view kLoginWindowTitle = "Sign in with Microsoft";
@@ -24,9 +24,7 @@ Status start_ms_login(App& app);
 // lets the navigation happen, false cancels it.
 bool handle_login_navigation(App& app, AuthState::LoginId login, const std::string& url);
 
-namespace login {
 // The query of `url` (after '?', before '#') as form-decoded pairs in order.
 std::vector<std::pair<std::string, std::string>> query_pairs(std::string_view url);
-}  // namespace login
 
-}  // namespace vt
+}  // namespace vt::login

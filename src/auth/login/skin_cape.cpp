@@ -12,7 +12,7 @@
 #include "platform/app_dirs.h"
 #include "platform/atomic_file.h"
 
-namespace vt {
+namespace vt::login {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ Result<Prepared> prepare(App& app) {
   if (!active) return err("No active account found");
   VT_TRY_ASSIGN(account, ensure_valid_session(std::move(*active), app));
   if (!account.mc_access_token) return err("Failed to obtain a valid MC token");
-  auto client = login::make_login_client(app);
+  auto client = make_login_client(app);
   if (!client) return client.take_error();
   return Prepared{account.uuid, *account.mc_access_token, std::move(client.value())};
 }
@@ -97,4 +97,4 @@ Status change_cape(App& app, const std::string& cape_id) {
   return send_change(app, prepared, std::move(request), "Failed to update cape in Mojang: ");
 }
 
-}  // namespace vt
+}  // namespace vt::login

@@ -7,10 +7,10 @@
 #include "base/app.h"
 #include "base/result.h"
 
-namespace vt {
+namespace vt::login {
 
 Status upload_skin(App& app, const std::string& file_path, const std::string& variant);
 // "" or exactly "none" takes the cape off.
 Status change_cape(App& app, const std::string& cape_id);
 
-}  // namespace vt
+}  // namespace vt::login

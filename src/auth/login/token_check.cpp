@@ -10,7 +10,7 @@
 #include "auth/login/login_client.h"
 #include "auth/login/token_grant.h"
 
-namespace vt {
+namespace vt::login {
 namespace {
 
 void warn(std::string_view prefix, const std::string& cause) {
@@ -20,7 +20,7 @@ void warn(std::string_view prefix, const std::string& cause) {
 // Does the Minecraft services still accept the token? An answer of any kind
 // is a verdict; only no answer at all is a failure.
 Result<bool> profile_accepts(http::Client& client, const std::string& mc_access_token) {
-  VT_TRY_ASSIGN(sent, client.send(login::profile_request(mc_access_token)));
+  VT_TRY_ASSIGN(sent, client.send(profile_request(mc_access_token)));
   return sent.is_success();
 }
 
@@ -31,7 +31,7 @@ Result<MinecraftAccount> ensure_valid_session(MinecraftAccount account, App& app
   if (account.mc_access_token) remember_secret(*account.mc_access_token);
   if (account.ms_refresh_token) remember_secret(*account.ms_refresh_token);
 
-  auto client = login::make_login_client(app);
+  auto client = make_login_client(app);
   if (!client) return client.take_error();
   if (account.mc_access_token) {
     auto accepted = profile_accepts(**client, *account.mc_access_token);
@@ -40,7 +40,7 @@ Result<MinecraftAccount> ensure_valid_session(MinecraftAccount account, App& app
   }
   if (!account.ms_refresh_token) return err(std::string(kNoValidSession));
 
-  auto tokens = login::refresh_ms_token(**client, *account.ms_refresh_token);
+  auto tokens = refresh_ms_token(**client, *account.ms_refresh_token);
   if (!tokens) {
     warn("Background MS refresh failed: ", tokens.error());
     return err(std::string(kSessionExpired));
@@ -72,9 +72,9 @@ Result<AccountInfo> refresh_account(App& app, const std::string& uuid) {
   remember_secret(*entry->ms_refresh_token);
   if (entry->mc_access_token) remember_secret(*entry->mc_access_token);
 
-  auto client = login::make_login_client(app);
+  auto client = make_login_client(app);
   if (!client) return err("Token refresh failed: " + client.error());
-  auto tokens = login::refresh_ms_token(**client, *entry->ms_refresh_token);
+  auto tokens = refresh_ms_token(**client, *entry->ms_refresh_token);
   if (!tokens) return tokens.take_error();
   auto renewed = authenticate_minecraft(**client, tokens->access_token, tokens->refresh_token);
   if (!renewed) return renewed.take_error();
@@ -82,4 +82,4 @@ Result<AccountInfo> refresh_account(App& app, const std::string& uuid) {
   return replace_account(app, *renewed);
 }
 
-}  // namespace vt
+}  // namespace vt::login

@@ -9,7 +9,7 @@
 #include "base/app.h"
 #include "base/result.h"
 
-namespace vt {
+namespace vt::login {
 
 // The three session texts that send the player back to the settings.
 inline constexpr std::string_view kNoValidSession =
@@ -30,4 +30,4 @@ Result<MinecraftAccount> ensure_valid_session(MinecraftAccount account, App& app
 // and answers its AccountInfo.
 Result<AccountInfo> refresh_account(App& app, const std::string& uuid);
 
-}  // namespace vt
+}  // namespace vt::login

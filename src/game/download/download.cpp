@@ -343,13 +343,13 @@ Status transfer(http::Client& client, Transfer& t) {
   errno = 0;
   if (!t.file.flush()) return err("Flush error: " + os_error_text(last_os_error()));
   t.file.close();
-  return ok_status();
+  return {};
 }
 
 // The bytes against the record's size and hash.
 Status check_bytes(Transfer& t) {
   const auto& check = t.request.check;
-  if (!check) return ok_status();
+  if (!check) return {};
   const auto& dest = t.request.dest;
   if (check->size && t.done != *check->size) {
     drop_leftover(t);
@@ -365,7 +365,7 @@ Status check_bytes(Transfer& t) {
     return err("Hash mismatch for " + quoted_path(dest) + ": expected SHA-1 " + check->sha1 + ", received " +
                received.value());
   }
-  return ok_status();
+  return {};
 }
 
 // The temporary file over the destination, tried again while the move fails.
@@ -391,7 +391,7 @@ Status move_into_place(Transfer& t) {
     if (!ec) {
       // The record goes with its temporary file.
       if (t.record_written || t.offset > 0) fs::remove(t.record_path, ec);
-      return ok_status();
+      return {};
     }
     if (++attempts >= kRenameAttempts) {
       record_fresh_body(t);

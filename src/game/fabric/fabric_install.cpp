@@ -147,12 +147,12 @@ std::optional<std::string> first_loader_version(const json& loaders) {
 }
 
 Status install_fabric(const LaunchContext& ctx) {
-  if (ctx.modpack.loader != "fabric") return ok_status();
+  if (ctx.modpack.loader != "fabric") return {};
   const std::string& mc_version = ctx.modpack.mc_version;
   VT_TRY_ASSIGN(loader, loader_version(ctx));
   // The versions in the file name come from outside: one safe name or nothing.
   VT_TRY_ASSIGN(profile_path, ctx.dirs.in_versions("fabric-" + mc_version + "-" + loader + ".json"));
-  if (exists_at(profile_path)) return ok_status();
+  if (exists_at(profile_path)) return {};
 
   emit_status(ctx.app, "Downloading Fabric loader v" + loader + "…");
   VT_TRY_ASSIGN(profile, fetch_json(*ctx.client,
@@ -174,7 +174,7 @@ Status install_fabric(const LaunchContext& ctx) {
   // bytes as received, never the parsed value written again.
   auto saved = write_file_atomic(profile_path, profile.body);
   if (!saved) return err("Save fabric JSON: " + saved.error());
-  return ok_status();
+  return {};
 }
 
 }  // namespace vt::fabric

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 Status use_active_account(LaunchContext& ctx) {
   VT_TRY_ASSIGN(active, get_active_account(ctx.app));
   if (!active) return err("No active account selected");
-  VT_TRY_ASSIGN(account, ensure_valid_session(std::move(*active), ctx.app));
+  VT_TRY_ASSIGN(account, login::ensure_valid_session(std::move(*active), ctx.app));
   ctx.account = std::move(account);
   return {};
 }

@@ -49,7 +49,7 @@ Status full_sync(const LaunchContext& ctx, const std::vector<PlannedFile>& plan)
   // Only a complete download marks the modpack as in step.
   auto saved = write_file_atomic(ctx.timestamp_file, ctx.modpack.updated_at);
   if (!saved) return err("Save timestamp: " + saved.error());
-  return ok_status();
+  return {};
 }
 
 void sweep_strays(const fs::path& instance, const std::unordered_set<std::string>& expected) {
@@ -85,7 +85,7 @@ Status repair(const LaunchContext& ctx, const std::vector<PlannedFile>& plan) {
         {.url = *file.url, .dest = *file.target, .app = &ctx.app, .label = "Restoring " + file.mod->filename}));
   }
   if (!ctx.request.mc_settings.allow_user_mods) sweep_strays(ctx.dirs.instance(), expected);
-  return ok_status();
+  return {};
 }
 
 // An entry that names no file would make its folder the target (and fetch
@@ -104,7 +104,7 @@ Status refuse_unusable_entries(const std::vector<const ModInfo*>& selected) {
       rest.remove_prefix(cut + 1);
     }
   }
-  return ok_status();
+  return {};
 }
 
 }  // namespace

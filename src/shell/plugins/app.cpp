@@ -1,7 +1,7 @@
 // "app|…": the program's name, version and identifier.
 #include "build_settings.h"
-#include "shell/plugins.h"
 #include "shell/plugins/plugin_args.h"
+#include "shell/plugins/register.h"
 
 namespace vt::shell {
 

@@ -6,8 +6,8 @@
 #include "base/json_read.h"
 #include "platform/atomic_file.h"
 #include "shell/acl.h"
-#include "shell/plugins.h"
 #include "shell/plugins/plugin_args.h"
+#include "shell/plugins/register.h"
 
 namespace vt::shell {
 

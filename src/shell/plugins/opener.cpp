@@ -1,8 +1,8 @@
 // "opener|…": addresses and folders handed to the system's opener.
 #include "platform/opener.h"
 #include "shell/acl.h"
-#include "shell/plugins.h"
 #include "shell/plugins/plugin_args.h"
+#include "shell/plugins/register.h"
 
 namespace vt::shell {
 

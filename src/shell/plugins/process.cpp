@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "platform/process.h"
-#include "shell/plugins.h"
+#include "shell/plugins/register.h"
 #include "shell/shell.h"
 
 namespace vt::shell {

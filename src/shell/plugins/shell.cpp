@@ -1,8 +1,8 @@
 // "shell|…": web addresses opened outside; no program runs from the page.
 #include "platform/opener.h"
 #include "shell/acl.h"
-#include "shell/plugins.h"
 #include "shell/plugins/plugin_args.h"
+#include "shell/plugins/register.h"
 
 namespace vt::shell {
 

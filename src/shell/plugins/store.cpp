@@ -1,8 +1,8 @@
 // "store|…": the page's key-value files in the launcher's data folder.
 #include <memory>
 
-#include "shell/plugins.h"
 #include "shell/plugins/plugin_args.h"
+#include "shell/plugins/register.h"
 #include "shell/store.h"
 
 namespace vt::shell {

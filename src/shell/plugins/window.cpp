@@ -4,8 +4,8 @@
 
 #include "base/args.h"
 #include "base/json_read.h"
-#include "shell/plugins.h"
 #include "shell/plugins/plugin_args.h"
+#include "shell/plugins/register.h"
 #include "shell/shell.h"
 
 namespace vt::shell {

@@ -13,7 +13,7 @@
 #include "base/url_encoding.h"
 #include "login_support.h"
 
-namespace vt {
+namespace vt::login {
 namespace {
 
 using login_test::call_command;
@@ -340,7 +340,7 @@ TEST_F(LoginWorldTest, ARequestCarryingASecretFollowsNoRedirectToAnotherOrigin) 
     t.seed({ms_account(kUuid, "VTSECRET-seed-refresh-0003", "VTSECRET-live-mc-0003")}, kUuid);
     if (c.cape) world().set_state({{"signin_mc_tokens", {"VTSECRET-live-mc-0003"}}});
     world().script({{"path", c.path}, {"redirect", elsewhere.url(std::string(c.path) + "?a=1")}, {"status", 307}});
-    Status done = ok_status();
+    Status done;
     if (c.cape) {
       done = change_cape(t.app, "cape-1");
     } else if (auto renewed = call_command(t.app, "refresh_account", {{"uuid", kUuid}}); !renewed) {
@@ -363,4 +363,4 @@ TEST_F(LoginWorldTest, AnErrorBodyThatEchoesATokenIsRedacted) {
 }
 
 }  // namespace
-}  // namespace vt
+}  // namespace vt::login

@@ -79,7 +79,7 @@ struct TestApp {
   Runtime runtime{4};
   FakeWindowHost host;
   App app{sink, runtime, &host};
-  std::shared_ptr<AuthState> auth = std::make_shared<AuthState>();
+  std::shared_ptr<login::AuthState> auth = std::make_shared<login::AuthState>();
 
   TestApp() {
     auth->set_timeouts({std::chrono::milliseconds(1000), std::chrono::milliseconds(1500)});

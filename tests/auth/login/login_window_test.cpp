@@ -8,7 +8,7 @@
 #include "auth/login/ms_oauth.h"
 #include "login_support.h"
 
-namespace vt {
+namespace vt::login {
 namespace {
 
 using login_test::TestApp;
@@ -204,4 +204,4 @@ TEST(LoginWindow, ACodeWhileNoSenderIsPendingOnlyClosesTheWindow) {
 }
 
 }  // namespace
-}  // namespace vt
+}  // namespace vt::login

@@ -7,7 +7,7 @@
 #include "auth/login/skin_cape.h"
 #include "login_support.h"
 
-namespace vt {
+namespace vt::login {
 namespace {
 
 using login_test::kUuid;
@@ -244,4 +244,4 @@ TEST_F(Look, CommandArgumentsAreTakenByTheirNamesBeforeAnythingRuns) {
 }
 
 }  // namespace
-}  // namespace vt
+}  // namespace vt::login

@@ -4,7 +4,7 @@
 #include "auth/login/token_check.h"
 #include "login_support.h"
 
-namespace vt {
+namespace vt::login {
 namespace {
 
 using login_test::kUuid;
@@ -225,4 +225,4 @@ TEST_F(RefreshAccount, AnAccountRemovedMeanwhileIsNotStoredBackButStillAnswered)
 }
 
 }  // namespace
-}  // namespace vt
+}  // namespace vt::login

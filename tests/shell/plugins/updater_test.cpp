@@ -58,7 +58,7 @@ class UpdaterPluginTest : public ::testing::Test {
       rec.add([&] { rec.starts.push_back(all); });
       std::error_code ec;
       fs::remove_all(program.parent_path().parent_path(), ec);
-      return ok_status();
+      return Status();
     };
     hooks.exit = [this](int code) { rec.add([&] { rec.exits.push_back(code); }); };
     register_updater_operations(dispatcher, w.settings(), std::move(hooks));

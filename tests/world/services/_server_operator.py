@@ -22,9 +22,10 @@ Every answer carries credentialed CORS headers for an allowed page origin
 (the launcher's vantorine://localhost and any http loopback origin, or the
 list in state "operator_origins"); OPTIONS answers the preflight. The session
 cookie is SameSite=None, so a page of another site (the launcher's own
-scheme) sends it too; Secure only for loopback http pages (Chromium). State (all under world.state["operator"], JSON throughout, files as
-Base64): users, sessions, packs, files, thumbs, contents, ad. "operator_can_register" in the state overrides
-the registration check.
+scheme) sends it too; Secure only for loopback http pages (Chromium). State
+(all under world.state["operator"], JSON throughout, files as Base64): users,
+sessions, packs, files, thumbs, contents, ad. "operator_can_register" in the
+state overrides the registration check.
 """
 
 import base64
@@ -49,10 +50,18 @@ LOOPBACK_ORIGIN = re.compile(r"^http://(127\.0\.0\.1|localhost)(:\d+)?$")
 
 def _state(world):
     with world.lock:
-        return world.state.setdefault("operator", {
-            "users": {}, "sessions": {}, "packs": [], "files": {}, "thumbs": {},
-            "ad": {"redirectUrl": "", "image": None}, "next": 1,
-        })
+        return world.state.setdefault(
+            "operator",
+            {
+                "users": {},
+                "sessions": {},
+                "packs": [],
+                "files": {},
+                "thumbs": {},
+                "ad": {"redirectUrl": "", "image": None},
+                "next": 1,
+            },
+        )
 
 
 def _next_id(st, kind):
@@ -62,6 +71,7 @@ def _next_id(st, kind):
 
 
 # ---- CORS and the session ----
+
 
 def _allowed_origin(req, world):
     origin = req.headers.get("Origin")
@@ -76,18 +86,23 @@ def _allowed_origin(req, world):
 def with_cors(req, world, resp):
     origin = _allowed_origin(req, world)
     if resp is not None and origin:
-        resp.headers += [("Access-Control-Allow-Origin", origin),
-                         ("Access-Control-Allow-Credentials", "true"),
-                         ("Vary", "Origin")]
+        resp.headers += [
+            ("Access-Control-Allow-Origin", origin),
+            ("Access-Control-Allow-Credentials", "true"),
+            ("Vary", "Origin"),
+        ]
     return resp
 
 
 def _preflight(req, world):
-    return empty_response(204, {
-        "Access-Control-Allow-Methods": "GET, POST, PATCH, DELETE, OPTIONS",
-        "Access-Control-Allow-Headers": req.headers.get("Access-Control-Request-Headers") or "Content-Type",
-        "Access-Control-Max-Age": "0",
-    })
+    return empty_response(
+        204,
+        {
+            "Access-Control-Allow-Methods": "GET, POST, PATCH, DELETE, OPTIONS",
+            "Access-Control-Allow-Headers": req.headers.get("Access-Control-Request-Headers") or "Content-Type",
+            "Access-Control-Max-Age": "0",
+        },
+    )
 
 
 def _session_user(req, world):
@@ -142,8 +157,7 @@ def _sign_up(req, world):
         if body["email"] in st["users"]:
             return json_response({"message": "User already exists"}, 422)
         salt = os.urandom(8).hex()
-        st["users"][body["email"]] = {"name": body["name"], "salt": salt,
-                                      "hash": _hash(body["password"], salt)}
+        st["users"][body["email"]] = {"name": body["name"], "salt": salt, "hash": _hash(body["password"], salt)}
     return _open_session(req, world, body["email"], {"user": {"email": body["email"], "name": body["name"]}})
 
 
@@ -158,6 +172,7 @@ def _sign_in(req, world):
 
 
 # ---- forms ----
+
 
 def _b64(data):
     # Files are kept as Base64 text, so the state stays JSON for /_control/state.
@@ -180,6 +195,7 @@ def _form(req):
 
 # ---- modpacks ----
 
+
 def _pack(world, pack_id):
     return next((p for p in _state(world)["packs"] if p["id"] == pack_id), None)
 
@@ -190,10 +206,19 @@ def _create(req, world):
         return json_response({"message": "A title is needed"}, 400)
     st = _state(world)
     with world.lock:
-        pack = {"id": _next_id(st, "pack"), "name": re.sub(r"[^a-z0-9]+", "-", body["title"].lower()).strip("-"),
-                "title": body["title"], "description": "", "javaVersion": str(body.get("javaVersion") or "21"),
-                "isDefault": False, "isNew": False, "thumbnail": None,
-                "mcVersion": "1.20.1", "loader": "fabric", "version": "1.0.0"}
+        pack = {
+            "id": _next_id(st, "pack"),
+            "name": re.sub(r"[^a-z0-9]+", "-", body["title"].lower()).strip("-"),
+            "title": body["title"],
+            "description": "",
+            "javaVersion": str(body.get("javaVersion") or "21"),
+            "isDefault": False,
+            "isNew": False,
+            "thumbnail": None,
+            "mcVersion": "1.20.1",
+            "loader": "fabric",
+            "version": "1.0.0",
+        }
         st["packs"].append(pack)
         st["files"][pack["id"]] = []
     return json_response({"modpack": pack}, 201)
@@ -235,6 +260,7 @@ def _thumbnail(req, world, pack):
 
 # ---- pack files ----
 
+
 def _target_for(filename):
     lower = filename.lower()
     if lower.endswith(".jar"):
@@ -249,9 +275,17 @@ def _add_file(world, pack_id, filename, target, source, sha1="", optional=False)
     files = st["files"].setdefault(pack_id, [])
     # A file of the same name and place is replaced (a new pin, a new version).
     files[:] = [f for f in files if not (f["filename"] == filename and f["targetPath"] == target)]
-    entry = {"id": _next_id(st, "file"), "filename": filename, "targetPath": target, "source": source,
-             "type": "resourcepack" if target == "resourcepacks" else "mod", "enabled": True,
-             "optional": optional, "sha1": sha1, "size": 0}
+    entry = {
+        "id": _next_id(st, "file"),
+        "filename": filename,
+        "targetPath": target,
+        "source": source,
+        "type": "resourcepack" if target == "resourcepacks" else "mod",
+        "enabled": True,
+        "optional": optional,
+        "sha1": sha1,
+        "size": 0,
+    }
     files.append(entry)
     return entry
 
@@ -281,6 +315,7 @@ def _file(world, file_id):
 
 # ---- import ----
 
+
 def _read_mrpack(content):
     """(index, override names) of a Base64 .mrpack, or an error text."""
     try:
@@ -300,8 +335,14 @@ def _index_files(index):
     for f in index.get("files", []):
         path = str(f.get("path", ""))
         optional = (f.get("env") or {}).get("client") == "optional"
-        out.append({"filename": posixpath.basename(path), "targetPath": posixpath.dirname(path),
-                    "sha1": (f.get("hashes") or {}).get("sha1", ""), "optional": optional})
+        out.append(
+            {
+                "filename": posixpath.basename(path),
+                "targetPath": posixpath.dirname(path),
+                "sha1": (f.get("hashes") or {}).get("sha1", ""),
+                "optional": optional,
+            }
+        )
     return out
 
 
@@ -313,19 +354,26 @@ def _import(req, world):
     if error:
         return json_response({"message": error}, 400)
     index, overrides = read
-    current = {f["filename"]: f for f in _state(world)["files"].get(body["modpackId"], [])
-               if f["source"] == "modrinth"}
+    current = {
+        f["filename"]: f for f in _state(world)["files"].get(body["modpackId"], []) if f["source"] == "modrinth"
+    }
     incoming = {f["filename"]: f for f in _index_files(index)}
     diff = [{"type": "added", "filename": n} for n in incoming if n not in current]
-    diff += [{"type": "updated", "filename": n} for n in incoming
-             if n in current and current[n]["sha1"] != incoming[n]["sha1"]]
+    diff += [
+        {"type": "updated", "filename": n}
+        for n in incoming
+        if n in current and current[n]["sha1"] != incoming[n]["sha1"]
+    ]
     diff += [{"type": "removed", "filename": n} for n in current if n not in incoming]
     deps = index.get("dependencies") or {}
     loader = "fabric" if "fabric-loader" in deps else ("forge" if "forge" in deps else "vanilla")
-    preview = {"name": index.get("name", ""), "version": index.get("versionId", ""),
-               "mcVersion": deps.get("minecraft", ""), "loader": loader}
-    return json_response({"diff": diff, "preview": preview,
-                          "parsedData": {"index": index, "overrides": overrides}})
+    preview = {
+        "name": index.get("name", ""),
+        "version": index.get("versionId", ""),
+        "mcVersion": deps.get("minecraft", ""),
+        "loader": loader,
+    }
+    return json_response({"diff": diff, "preview": preview, "parsedData": {"index": index, "overrides": overrides}})
 
 
 def _apply(req, world):
@@ -353,6 +401,7 @@ def _apply(req, world):
 
 # ---- advertisement ----
 
+
 def saved_ad(world):
     """The banner the operator saved ({"redirectUrl", "image"}), or None before any."""
     ad = _state(world)["ad"]
@@ -373,6 +422,7 @@ def _save_ad(req, world):
 
 # ---- routing ----
 
+
 def _not_found(message):
     return json_response({"message": message}, 404)
 
@@ -384,7 +434,7 @@ def _public(req, world):
         return json_response({"canRegister": _can_register(world)})
     if req.path.startswith("/api/modpack/thumbnail/"):
         # An operator's upload; the public list's packs get their picture from server_api.
-        image = _state(world)["thumbs"].get(req.path[len("/api/modpack/thumbnail/"):])
+        image = _state(world)["thumbs"].get(req.path[len("/api/modpack/thumbnail/") :])
         return bytes_response(base64.b64decode(image), content_type="image/png") if image else None
     if req.path == "/ad":
         image = _state(world)["ad"]["image"]
@@ -407,7 +457,7 @@ def _operator(req, world):
     if m == "POST" and path == "/api/modpack/mods/upload":
         return _upload(req, world)
     if path.startswith("/api/modpack/mods/"):
-        files, f = _file(world, path[len("/api/modpack/mods/"):])
+        files, f = _file(world, path[len("/api/modpack/mods/") :])
         if f is None:
             return _not_found("No such file")
         with world.lock:
@@ -457,7 +507,9 @@ def handle(req, world):
     public = _public(req, world)
     if public is not None:
         return with_cors(req, world, public)
-    if path in ("/api/modpack/list", "/api/modpack/info") or path.startswith(("/api/modpack/files/", "/api/modpack/thumbnail/")):
+    if path in ("/api/modpack/list", "/api/modpack/info") or path.startswith(
+        ("/api/modpack/files/", "/api/modpack/thumbnail/")
+    ):
         return None
     if not (path.startswith("/api/modpack/") or path == "/api/ad"):
         return None

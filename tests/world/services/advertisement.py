@@ -18,7 +18,6 @@ from services import _server_operator as operator
 PREFIX = "/server/ad"
 
 
-
 def banner():
     def pixel(x, y):
         edge = x < 4 or y < 4 or x >= 596 or y >= 146

@@ -13,6 +13,6 @@ PREFIX = "/avatars"
 def handle(req, world):
     if req.method != "GET" or not req.path.startswith("/avatar/"):
         return None
-    name = req.path[len("/avatar/"):].strip("/") or "steve"
+    name = req.path[len("/avatar/") :].strip("/") or "steve"
     at = _pictures.face(_pictures.seed_of(name))
     return bytes_response(_pictures.png(64, 64, lambda x, y: at(x // 8, y // 8)), content_type="image/png")

@@ -49,7 +49,7 @@ def archive(world, version):
             z.writestr(zipfile.ZipInfo(top), "")
         z.writestr(zipfile.ZipInfo(top + "bin/"), "")
         exe = zipfile.ZipInfo(top + "bin/javaw.exe")
-        exe.external_attr = (0o100755 << 16)
+        exe.external_attr = 0o100755 << 16
         exe.create_system = 3
         z.writestr(exe, java_script(world.state.get("corretto_args_file")), zipfile.ZIP_DEFLATED)
         z.writestr(top + "release", f'JAVA_VERSION="{version}"\n')
@@ -58,7 +58,7 @@ def archive(world, version):
             z.writestr(zipfile.ZipInfo(name), text)
         for name, target in (world.state.get("corretto_links") or {}).items():
             link = zipfile.ZipInfo(name)
-            link.external_attr = (0o120777 << 16)
+            link.external_attr = 0o120777 << 16
             link.create_system = 3
             z.writestr(link, target)
         late = None
@@ -68,9 +68,9 @@ def archive(world, version):
     data = out.getvalue()
     if late is None:
         return data
-    name_len, extra_len = struct.unpack("<HH", data[late.header_offset + 26:late.header_offset + 30])
+    name_len, extra_len = struct.unpack("<HH", data[late.header_offset + 26 : late.header_offset + 30])
     last = late.header_offset + 30 + name_len + extra_len + late.compress_size - 1
-    return data[:last] + bytes([data[last] ^ 0xFF]) + data[last + 1:]
+    return data[:last] + bytes([data[last] ^ 0xFF]) + data[last + 1 :]
 
 
 def handle(req, world):

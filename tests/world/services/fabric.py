@@ -31,18 +31,30 @@ def loaders(world):
 
 
 def loader_list(world, mc):
-    return [{
-        "loader": {"separator": ".", "build": 10 - i, "maven": f"net.fabricmc:fabric-loader:{v}",
-                   "version": v, "stable": i == 0},
-        "intermediary": {"maven": f"net.fabricmc:intermediary:{mc}", "version": mc, "stable": True},
-    } for i, v in enumerate(loaders(world))]
+    return [
+        {
+            "loader": {
+                "separator": ".",
+                "build": 10 - i,
+                "maven": f"net.fabricmc:fabric-loader:{v}",
+                "version": v,
+                "stable": i == 0,
+            },
+            "intermediary": {"maven": f"net.fabricmc:intermediary:{mc}", "version": mc, "stable": True},
+        }
+        for i, v in enumerate(loaders(world))
+    ]
 
 
 def libraries(base, mc, loader):
     maven = base + "/fabric/maven/"
     return [
-        {"name": "net.fabricmc:sponge-mixin:0.15.4+mixin.0.8.7", "url": maven,
-         "sha1": "6a12aacc794f1078458433116e9ed42c1cc98096", "size": 1},
+        {
+            "name": "net.fabricmc:sponge-mixin:0.15.4+mixin.0.8.7",
+            "url": maven,
+            "sha1": "6a12aacc794f1078458433116e9ed42c1cc98096",
+            "size": 1,
+        },
         {"name": "net.fabricmc:intermediary:" + mc, "url": maven},
         {"name": "net.fabricmc:fabric-loader:" + loader, "url": maven},
         # No url of its own: fetched from the Fabric Maven setting.
@@ -97,6 +109,7 @@ def handle(req, world):
         artifact, version = parts[-3], parts[-2]
         if parts[-1] != f"{artifact}-{version}.jar":
             return None
-        return bytes_response(jar(":".join([".".join(parts[1:-3]), artifact, version])),
-                              content_type="application/java-archive")
+        return bytes_response(
+            jar(":".join([".".join(parts[1:-3]), artifact, version])), content_type="application/java-archive"
+        )
     return None

@@ -53,7 +53,7 @@ def handle(req, world):
     url = req.query.get("url", [""])[0]
     if not url.startswith(TEXTURE_HOST):
         return None
-    texture_id = url[len(TEXTURE_PATH):] if url.startswith(TEXTURE_PATH) else ""
+    texture_id = url[len(TEXTURE_PATH) :] if url.startswith(TEXTURE_PATH) else ""
     uploaded = world.state.get("uploaded_textures", {}).get(texture_id)
     if uploaded is not None:
         body = base64.b64decode(uploaded)

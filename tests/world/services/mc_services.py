@@ -54,7 +54,7 @@ def _authorized(req, world):
     auth = req.headers.get("Authorization", "")
     if not auth.startswith("Bearer "):
         return False
-    token = auth[len("Bearer "):]
+    token = auth[len("Bearer ") :]
     return tokens.issued(world, "mcat", token) or token in world.state.get("signin_mc_tokens", [])
 
 
@@ -64,12 +64,18 @@ def _login_with_xbox(req, world):
     except (ValueError, KeyError, TypeError):
         return json_response({"errorMessage": "Invalid request"}, 400)
     prefix = "XBL3.0 x="
-    uhs, _, xsts = identity[len(prefix):].partition(";") if identity.startswith(prefix) else ("", "", "")
+    uhs, _, xsts = identity[len(prefix) :].partition(";") if identity.startswith(prefix) else ("", "", "")
     if uhs != world.state.get("signin_uhs", "4817211922934712") or not tokens.issued(world, "xsts", xsts):
         return json_response({"path": "/authentication/login_with_xbox", "errorMessage": "Invalid app"}, 401)
-    return json_response({"username": "8f2c0a4e-stand-in", "roles": [],
-                          "access_token": tokens.issue(world, "mcat"),
-                          "token_type": "Bearer", "expires_in": 86400})
+    return json_response(
+        {
+            "username": "8f2c0a4e-stand-in",
+            "roles": [],
+            "access_token": tokens.issue(world, "mcat"),
+            "token_type": "Bearer",
+            "expires_in": 86400,
+        }
+    )
 
 
 def _upload_skin(req, world):
@@ -80,18 +86,24 @@ def _upload_skin(req, world):
         return json_response({"errorMessage": "not multipart"}, 400)
     parts = []
     for part in msg.iter_parts():
-        parts.append({
-            "name": part.get_param("name", header="content-disposition"),
-            "filename": part.get_filename(),
-            "content_type": part.get("Content-Type"),
-            "data": part.get_payload(decode=True) or b"",
-        })
+        parts.append(
+            {
+                "name": part.get_param("name", header="content-disposition"),
+                "filename": part.get_filename(),
+                "content_type": part.get("Content-Type"),
+                "data": part.get_payload(decode=True) or b"",
+            }
+        )
     names = [p["name"] for p in parts]
     seen = {"names": names}
     if names == ["variant", "file"]:
-        seen.update(variant=parts[0]["data"].decode("utf-8", "replace"), filename=parts[1]["filename"],
-                    content_type=parts[1]["content_type"], size=len(parts[1]["data"]),
-                    variant_content_type=parts[0]["content_type"])
+        seen.update(
+            variant=parts[0]["data"].decode("utf-8", "replace"),
+            filename=parts[1]["filename"],
+            content_type=parts[1]["content_type"],
+            size=len(parts[1]["data"]),
+            variant_content_type=parts[0]["content_type"],
+        )
     with world.lock:
         world.state.setdefault("signin_skins_seen", []).append(seen)
     if names != ["variant", "file"]:
@@ -104,8 +116,9 @@ def _upload_skin(req, world):
         # Base64: the state is answered as JSON.
         uploaded[texture_id] = base64.b64encode(parts[1]["data"]).decode("ascii")
         p = _profile(world)
-        p["skins"] = [{"id": "s-new", "state": "ACTIVE", "variant": seen["variant"].upper(),
-                       "url": texture_url(texture_id)}]
+        p["skins"] = [
+            {"id": "s-new", "state": "ACTIVE", "variant": seen["variant"].upper(), "url": texture_url(texture_id)}
+        ]
         return json_response(copy.deepcopy(p))
 
 
@@ -113,8 +126,9 @@ def _set_cape(req, world, cape_id):
     with world.lock:
         p = _profile(world)
         if cape_id is not None and not any(c["id"] == cape_id for c in p["capes"]):
-            return json_response({"path": "/minecraft/profile/capes/active",
-                                  "errorMessage": "profile does not own cape"}, 400)
+            return json_response(
+                {"path": "/minecraft/profile/capes/active", "errorMessage": "profile does not own cape"}, 400
+            )
         for c in p["capes"]:
             c["state"] = "ACTIVE" if c["id"] == cape_id else "INACTIVE"
         return json_response(copy.deepcopy(p))

@@ -35,10 +35,34 @@ def make_clip():
     ]
     try:
         for source in sources:
-            done = subprocess.run([ffmpeg, "-loglevel", "error", "-y", "-f", "lavfi", "-i", source,
-                                   "-c:v", "libvpx-vp9", "-crf", "40", "-b:v", "0",
-                                   "-deadline", "realtime", "-pix_fmt", "yuv420p", "-movflags", "+faststart", out],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            done = subprocess.run(
+                [
+                    ffmpeg,
+                    "-loglevel",
+                    "error",
+                    "-y",
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    source,
+                    "-c:v",
+                    "libvpx-vp9",
+                    "-crf",
+                    "40",
+                    "-b:v",
+                    "0",
+                    "-deadline",
+                    "realtime",
+                    "-pix_fmt",
+                    "yuv420p",
+                    "-movflags",
+                    "+faststart",
+                    out,
+                ],
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+                timeout=60,
+            )
             if done.returncode == 0 and os.path.getsize(out) > 0:
                 with open(out, "rb") as f:
                     return f.read()

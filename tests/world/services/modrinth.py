@@ -24,10 +24,12 @@ from services import _pack_pictures as pictures
 from worldlib import bytes_response, json_response
 
 KNOWN_PROJECTS = {
-    "AANobbMI": {"title": "Sodium", "description": "Un motor de renderizado rápido para Minecraft.",
-                 "team": "team-sodium"},
-    "YL57xq9U": {"title": "Iris Shaders", "description": "Shaders compatibles con Sodium.",
-                 "team": "team-iris"},
+    "AANobbMI": {
+        "title": "Sodium",
+        "description": "Un motor de renderizado rápido para Minecraft.",
+        "team": "team-sodium",
+    },
+    "YL57xq9U": {"title": "Iris Shaders", "description": "Shaders compatibles con Sodium.", "team": "team-iris"},
 }
 KNOWN_OWNERS = {"team-sodium": "lumen", "team-iris": "prisma"}
 
@@ -36,9 +38,13 @@ def project(id, req, world):
     overrides = world.state.get("modrinth_projects") or {}
     if id in overrides and overrides[id] is None:
         return None
-    p = {"id": id, "title": f"Proyecto {id}", "description": f"Descripción de {id}.",
-         "icon_url": "{base}/modrinth/icons/" + urllib.parse.quote(id, safe="") + ".png",
-         "team": "team-" + id}
+    p = {
+        "id": id,
+        "title": f"Proyecto {id}",
+        "description": f"Descripción de {id}.",
+        "icon_url": "{base}/modrinth/icons/" + urllib.parse.quote(id, safe="") + ".png",
+        "team": "team-" + id,
+    }
     p.update(KNOWN_PROJECTS.get(id, {}))
     p.update(overrides.get(id) or {})
     if isinstance(p.get("icon_url"), str):
@@ -50,7 +56,7 @@ def members(team, world):
     overrides = world.state.get("modrinth_teams") or {}
     if team in overrides:
         return overrides[team]
-    owner = KNOWN_OWNERS.get(team, "owner-" + team[len("team-"):] if team.startswith("team-") else team)
+    owner = KNOWN_OWNERS.get(team, "owner-" + team[len("team-") :] if team.startswith("team-") else team)
     return [{"role": "Member", "user": {"username": "helper"}}, {"role": "Owner", "user": {"username": owner}}]
 
 
@@ -66,6 +72,7 @@ def api(req, world):
     # The page asks from its own origin, without cookies.
     return None if body is None else json_response(body, headers={"Access-Control-Allow-Origin": "*"})
 
+
 PREFIX = "/modrinth"
 
 
@@ -75,7 +82,7 @@ def handle(req, world):
     if req.path.startswith("/v2/"):
         return api(req, world)
     if req.path.startswith("/icons/") and req.path.endswith(".png"):
-        seed = urllib.parse.unquote(req.path[len("/icons/"):-len(".png")])
+        seed = urllib.parse.unquote(req.path[len("/icons/") : -len(".png")])
         return bytes_response(pictures.png("icon:" + seed), content_type="image/png")
     path = urllib.parse.unquote(req.path)
     parts = path.split("/")

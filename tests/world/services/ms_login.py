@@ -35,23 +35,33 @@ def _redirect_address(req):
 
 def _authorize(req, world):
     q = {k: v[0] for k, v in req.query.items()}
-    if q.get("client_id") != CLIENT_ID or q.get("response_type") != "code" \
-            or q.get("redirect_uri") != _redirect_address(req) or q.get("scope") != SCOPE:
+    if (
+        q.get("client_id") != CLIENT_ID
+        or q.get("response_type") != "code"
+        or q.get("redirect_uri") != _redirect_address(req)
+        or q.get("scope") != SCOPE
+    ):
         return text_response("bad authorize request", 400)
     error = world.state.get("signin_authorize_error")
     if error:
-        target = _redirect_address(req) + "?" + urllib.parse.urlencode(
-            {"error": error, "error_description": "The user has denied access."})
+        target = (
+            _redirect_address(req)
+            + "?"
+            + urllib.parse.urlencode({"error": error, "error_description": "The user has denied access."})
+        )
     else:
-        target = _redirect_address(req) + "?" + urllib.parse.urlencode(
-            {"code": tokens.issue(world, "code"), "lc": "1033"})
+        target = (
+            _redirect_address(req) + "?" + urllib.parse.urlencode({"code": tokens.issue(world, "code"), "lc": "1033"})
+        )
     if world.state.get("signin_authorize_mode") == "redirect":
         return Response(302, b"", {"Location": target})
-    page = ("<!doctype html><html><head><title>Sign in</title></head><body>"
-            "<p>Stand-in Microsoft sign-in</p>"
-            f"<a id=\"go\" href=\"{html.escape(target)}\">Continue</a>"
-            f"<script>setTimeout(function(){{location.href={json.dumps(target)};}},200);</script>"
-            "</body></html>")
+    page = (
+        "<!doctype html><html><head><title>Sign in</title></head><body>"
+        "<p>Stand-in Microsoft sign-in</p>"
+        f'<a id="go" href="{html.escape(target)}">Continue</a>'
+        f"<script>setTimeout(function(){{location.href={json.dumps(target)};}},200);</script>"
+        "</body></html>"
+    )
     return Response(200, page.encode("utf-8"), content_type="text/html; charset=utf-8")
 
 
@@ -78,14 +88,16 @@ def _token(req, world):
     grant = f.get("grant_type")
     if grant == "authorization_code":
         if f.get("redirect_uri") != _redirect_address(req) or not tokens.issued(world, "code", f.get("code")):
-            return json_response({"error": "invalid_grant",
-                                  "error_description": "The provided value for 'code' is not valid."}, 400)
+            return json_response(
+                {"error": "invalid_grant", "error_description": "The provided value for 'code' is not valid."}, 400
+            )
         return _grant_answer(world)
     if grant == "refresh_token":
         rt = f.get("refresh_token", "")
         if tokens.MARKER not in rt or rt in world.state.get("signin_refused_refresh", []):
-            return json_response({"error": "invalid_grant",
-                                  "error_description": "The refresh token has expired."}, 400)
+            return json_response(
+                {"error": "invalid_grant", "error_description": "The refresh token has expired."}, 400
+            )
         return _grant_answer(world)
     return json_response({"error": "unsupported_grant_type"}, 400)
 
@@ -94,8 +106,7 @@ def handle(req, world):
     if req.method == "GET" and req.path == "/oauth20_authorize.srf":
         return _authorize(req, world)
     if req.method == "GET" and req.path == "/oauth20_desktop.srf":
-        return Response(200, b"<!doctype html><html><body></body></html>",
-                        content_type="text/html; charset=utf-8")
+        return Response(200, b"<!doctype html><html><body></body></html>", content_type="text/html; charset=utf-8")
     if req.method == "POST" and req.path == "/oauth20_token.srf":
         return _token(req, world)
     return None

@@ -18,14 +18,12 @@ CORS = {"Access-Control-Allow-Origin": "*"}
 def handle(req, world):
     if req.method != "GET" or not req.path.startswith("/mojang/v2/user/"):
         return None
-    uuid = req.path[len("/mojang/v2/user/"):]
+    uuid = req.path[len("/mojang/v2/user/") :]
     known = world.state.get("profile_mirror", {})
     entry = known.get(uuid)
     if entry is None:
         return json_response({"code": 404, "error": "Not Found"}, 404, headers=CORS)
-    textures = {"slim": bool(entry.get("slim")),
-                "skin": {"url": f"{req.url_base}/avatars/skin/{uuid}"}}
+    textures = {"slim": bool(entry.get("slim")), "skin": {"url": f"{req.url_base}/avatars/skin/{uuid}"}}
     if entry.get("cape"):
         textures["cape"] = {"url": entry["cape"]}
-    return json_response({"uuid": uuid, "username": entry.get("username", uuid), "textures": textures},
-                         headers=CORS)
+    return json_response({"uuid": uuid, "username": entry.get("username", uuid), "textures": textures}, headers=CORS)

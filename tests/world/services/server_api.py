@@ -50,8 +50,9 @@ DEFAULT_MODPACK = {
 }
 
 
-def mod(id, filename, target, source="server", enabled=True, optional=False, type=None,
-        file_path=None, download_url=None):
+def mod(
+    id, filename, target, source="server", enabled=True, optional=False, type=None, file_path=None, download_url=None
+):
     m = {
         "id": id,
         "filename": filename,
@@ -72,15 +73,26 @@ def default_mods():
     modrinth = "{base}/modrinth/data"
     return [
         mod("m-core", "core-lib.jar", "mods", type="mod", file_path="mods/core-lib.jar"),
-        mod("m-sodium", "sodium.jar", "mods", source="modrinth", type="mod",
-            download_url=modrinth + "/AANobbMI/versions/1.0/sodium.jar"),
-        mod("m-minimap", "Mini Map+1.jar", "mods", optional=True, type="mod",
-            file_path="mods\\Mini Map+1.jar"),
-        mod("m-shaders", "iris.jar", "mods", source="modrinth", optional=True, type="mod",
-            download_url=modrinth + "/YL57xq9U/versions/1.0/iris.jar"),
+        mod(
+            "m-sodium",
+            "sodium.jar",
+            "mods",
+            source="modrinth",
+            type="mod",
+            download_url=modrinth + "/AANobbMI/versions/1.0/sodium.jar",
+        ),
+        mod("m-minimap", "Mini Map+1.jar", "mods", optional=True, type="mod", file_path="mods\\Mini Map+1.jar"),
+        mod(
+            "m-shaders",
+            "iris.jar",
+            "mods",
+            source="modrinth",
+            optional=True,
+            type="mod",
+            download_url=modrinth + "/YL57xq9U/versions/1.0/iris.jar",
+        ),
         mod("m-old", "old-mod.jar", "mods", enabled=False, type="mod", file_path="mods/old-mod.jar"),
-        mod("r-faithful", "Faithful.zip", "", type="resourcepack",
-            file_path="resourcepacks/Faithful.zip"),
+        mod("r-faithful", "Faithful.zip", "", type="resourcepack", file_path="resourcepacks/Faithful.zip"),
         mod("s-bsl", "BSL.zip", "", type="shaderpack", file_path="shaderpacks/BSL.zip"),
         mod("c-core", "core-lib.json", "config", file_path="config/core-lib.json"),
         mod("k-options", "options.txt", "options.txt", file_path="options.txt"),
@@ -151,11 +163,11 @@ def handle(req, world):
         return public(modpack_info(req, world))
     thumbnail = "/api/modpack/thumbnail/"
     if req.path.startswith(thumbnail) and len(req.path) > len(thumbnail):
-        seed = urllib.parse.unquote(req.path[len(thumbnail):])
+        seed = urllib.parse.unquote(req.path[len(thumbnail) :])
         return bytes_response(pictures.png("pack:" + seed), content_type="image/png")
     prefix = "/api/modpack/files/"
     if req.path.startswith(prefix):
-        path = urllib.parse.unquote(req.path[len(prefix):])
+        path = urllib.parse.unquote(req.path[len(prefix) :])
         files = world.state.get("modpack_files") or {}
         if path in files:
             return bytes_response(files[path].encode("utf-8"))

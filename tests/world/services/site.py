@@ -15,5 +15,7 @@ def handle(req, world):
     if req.method != "GET":
         return None
     name = html.escape(req.path)
-    return text_response(f"<!doctype html><title>Stand-in {name}</title><p>Stand-in page for {name}</p>",
-                         content_type="text/html; charset=utf-8")
+    return text_response(
+        f"<!doctype html><title>Stand-in {name}</title><p>Stand-in page for {name}</p>",
+        content_type="text/html; charset=utf-8",
+    )

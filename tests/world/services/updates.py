@@ -79,15 +79,18 @@ def feed(req, world):
         return Response(200, b"", content_type="application/json")
     if kind == "duplicate":
         body = '{"version": "0.1.9", "url": %s, "signature": %s, "version": "0.2.0"}' % (
-            json.dumps(url), json.dumps(signature))
+            json.dumps(url),
+            json.dumps(signature),
+        )
         return Response(200, body, content_type="application/json")
     if kind == "newer":
         return json_response({"version": "v0.1.9", **common, "platforms": {"windows-x86_64": download}})
     if kind == "newer_build":
         return json_response({"version": current + "+build.7", **common, **download})
     if kind == "other_platform":
-        return json_response({"version": "0.1.7", **common,
-                              "platforms": {"linux-x86_64": download, "darwin-aarch64": download}})
+        return json_response(
+            {"version": "0.1.7", **common, "platforms": {"linux-x86_64": download, "darwin-aarch64": download}}
+        )
     return json_response({"version": current, **common, **download})
 
 

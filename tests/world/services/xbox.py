@@ -24,12 +24,14 @@ def _json_body(req):
 
 
 def _answer(world, kind, xui):
-    return json_response({
-        "IssueInstant": "2026-12-16T01:00:00.0000000Z",
-        "NotAfter": "2026-12-30T01:00:00.0000000Z",
-        "Token": tokens.issue(world, kind),
-        "DisplayClaims": {"xui": xui},
-    })
+    return json_response(
+        {
+            "IssueInstant": "2026-12-16T01:00:00.0000000Z",
+            "NotAfter": "2026-12-30T01:00:00.0000000Z",
+            "Token": tokens.issue(world, kind),
+            "DisplayClaims": {"xui": xui},
+        }
+    )
 
 
 def _uhs(world):
@@ -41,8 +43,12 @@ def _user_authenticate(req, world):
     try:
         props = body["Properties"]
         ticket = props["RpsTicket"]
-        ok = (body["RelyingParty"] == "http://auth.xboxlive.com" and body["TokenType"] == "JWT"
-              and props["AuthMethod"] == "RPS" and props["SiteName"] == "user.auth.xboxlive.com")
+        ok = (
+            body["RelyingParty"] == "http://auth.xboxlive.com"
+            and body["TokenType"] == "JWT"
+            and props["AuthMethod"] == "RPS"
+            and props["SiteName"] == "user.auth.xboxlive.com"
+        )
     except (TypeError, KeyError):
         return text_response("", 400)
     if not ok:
@@ -58,8 +64,12 @@ def _xsts_authorize(req, world):
     try:
         props = body["Properties"]
         user_tokens = props["UserTokens"]
-        ok = (body["RelyingParty"] == "rp://api.minecraftservices.com/" and body["TokenType"] == "JWT"
-              and props["SandboxId"] == "RETAIL" and len(user_tokens) == 1)
+        ok = (
+            body["RelyingParty"] == "rp://api.minecraftservices.com/"
+            and body["TokenType"] == "JWT"
+            and props["SandboxId"] == "RETAIL"
+            and len(user_tokens) == 1
+        )
     except (TypeError, KeyError):
         return text_response("", 400)
     if not ok:
@@ -67,8 +77,15 @@ def _xsts_authorize(req, world):
     if not tokens.issued(world, "xbl", user_tokens[0]):
         return text_response("", 401)
     if world.state.get("signin_no_xbox"):
-        return json_response({"Identity": "0", "XErr": 2148916233, "Message": "",
-                              "Redirect": "https://start.ui.xboxlive.com/CreateAccount"}, 401)
+        return json_response(
+            {
+                "Identity": "0",
+                "XErr": 2148916233,
+                "Message": "",
+                "Redirect": "https://start.ui.xboxlive.com/CreateAccount",
+            },
+            401,
+        )
     return _answer(world, "xsts", [{"uhs": _uhs(world)}])
 
 

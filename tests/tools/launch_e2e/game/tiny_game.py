@@ -29,14 +29,22 @@ def main():
     os.makedirs(fixtures, exist_ok=True)
     jar = os.path.join(fixtures, "tinygame.jar")
     with tempfile.TemporaryDirectory() as classes:
-        for step in (["javac", "-d", classes, os.path.join(HERE, "TinyGame.java")],
-                     ["jar", "cf", jar, "-C", classes, "."]):
+        for step in (
+            ["javac", "-d", classes, os.path.join(HERE, "TinyGame.java")],
+            ["jar", "cf", jar, "-C", classes, "."],
+        ):
             done = subprocess.run(step, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             if done.returncode != 0:
                 sys.exit(step[0] + " failed on the stand-in game: " + done.stderr.strip())
     client = {"url": "{base}/static/tinygame.jar", "size": os.path.getsize(jar)}
-    print(json.dumps({"fabric_main_class": "TinyGame",
-                      "mojang_version_overrides": {"1.20.1": {"downloads": {"client": client}}}}))
+    print(
+        json.dumps(
+            {
+                "fabric_main_class": "TinyGame",
+                "mojang_version_overrides": {"1.20.1": {"downloads": {"client": client}}},
+            }
+        )
+    )
 
 
 if __name__ == "__main__":

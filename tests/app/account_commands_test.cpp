@@ -4,8 +4,8 @@
 #include <regex>
 #include <set>
 
-#include "account_fixture.h"
 #include "app/account_commands.h"
+#include "auth/account_fixture.h"
 
 namespace vt::test {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// The shell's plug-ins and their page operations, one file per area under
-// plugins/, registered on the dispatcher in the application's order: store,
+// The shell's plug-ins and their page operations, one file per area in
+// this folder, registered on the dispatcher in the application's order: store,
 // updater, process, dialog, opener, fs, shell; then the window and app areas.
 #include <filesystem>
 
