@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool path_exists(const fs::path& p) {
+bool path_or_link_exists(const fs::path& p) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(p, ec)) || fs::exists(p, ec);
 }
@@ -78,7 +78,7 @@ Result<std::string> install_java_runtime(const LaunchContext& ctx, std::uint64_t
   const std::string executable(ctx.target.java_executable);
   fs::path javaw = runtime_dir / executable;
   fs::path archive = dirs.root() / ("java-" + v + ".zip");
-  if (path_exists(javaw)) {
+  if (path_or_link_exists(javaw)) {
     // An archive left by a launcher stopped between the move and its removal.
     std::error_code ec;
     fs::remove(archive, ec);
