@@ -63,9 +63,17 @@ void empty_disk(AccountSaving&) {
   std::cerr.clear();  // a line the full disk refused must not silence the stream
 }
 
+// "nobody" reaches the store through the test's own folders, whatever the
+// umask they were made under.
+void let_others_reach(const fs::path& dir) {
+  for (const auto& folder : {dir.parent_path().parent_path(), dir.parent_path()})
+    fs::permissions(folder, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+}
+
 // Root writes anywhere, so this thread then checks files as "nobody"; the
 // store's files stay readable for it.
 void make_read_only(AccountSaving& t) {
+  let_others_reach(t.dir());
   for (const auto& e : fs::directory_iterator(t.dir()))
     fs::permissions(e.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(t.dir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -165,8 +173,8 @@ TEST_F(AccountSaving, ALockFileThatCannotBeHadRefusesEveryChangeButNotTheList) {
   auto readable_for_all = [&] {
     const auto read = fs::perms::group_read | fs::perms::others_read;
     fs::permissions(file(), read, fs::perm_options::add);
-    for (const auto& folder : {dir().parent_path(), dir()})
-      fs::permissions(folder, read | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+    let_others_reach(dir());
+    fs::permissions(dir(), read | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
   };
   const std::vector<Case> cases = {
       {"a folder in its place", "Is a directory",
