@@ -92,7 +92,9 @@ bool window_flat(LauncherWindow& w) {
 // Captures the window every 40 ms while the main loop runs, judges each
 // frame at once (`judge` answers what is wrong, or nothing) and keeps the
 // first bad ones and every 10th of the rest as
-// build/test-artifacts/<name>-NNN.png.
+// build/test-artifacts/<name>-NNN.png, written once it stops: this process
+// draws the window, and a picture encoded between two captures kept the
+// screen from changing, so one bad frame became a dozen.
 class FrameWatch {
  public:
   FrameWatch(LauncherWindow& w, std::string name, std::function<std::string()> judge)
@@ -104,6 +106,13 @@ class FrameWatch {
   void stop() {
     if (source_) g_source_remove(source_);
     source_ = 0;
+    auto dir = std::filesystem::path(VT_BINARY_DIR) / "test-artifacts";
+    std::filesystem::create_directories(dir);
+    for (auto& [name, shot] : shots_) {
+      gdk_pixbuf_save(shot, (dir / (name + ".png")).c_str(), "png", nullptr, nullptr);
+      g_object_unref(shot);
+    }
+    shots_.clear();
   }
 
   int frames() const { return frames_; }
@@ -140,12 +149,7 @@ class FrameWatch {
   }
 
   void save(const std::string& name) {
-    GdkPixbuf* shot = grab(w_);
-    if (!shot) return;
-    auto dir = std::filesystem::path(VT_BINARY_DIR) / "test-artifacts";
-    std::filesystem::create_directories(dir);
-    gdk_pixbuf_save(shot, (dir / (name + ".png")).c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
+    if (GdkPixbuf* shot = grab(w_)) shots_.emplace_back(name, shot);
   }
 
   LauncherWindow& w_;
@@ -156,6 +160,7 @@ class FrameWatch {
   long longest_gap_ = 0;
   Clock::time_point first_, last_;
   std::vector<std::string> faults_;
+  std::vector<std::pair<std::string, GdkPixbuf*>> shots_;
 };
 
 void report(const FrameWatch& watch) {
@@ -342,8 +347,15 @@ TEST_P(LoadedWindow, TheBackgroundFollowsAPointerSweepWithoutABlankFrame) {
                   .ok);
 
   BusyCores load;
-  FrameWatch watch(*w, "loaded-parallax",
-                   [&]() -> std::string { return window_flat(*w) ? "the whole window is one colour" : ""; });
+  // Right of the advertisement, under the title bar: only the background is there.
+  const PageBox sky{1050, 120, 300, 420};
+  FrameWatch watch(*w, "loaded-parallax", [&]() -> std::string {
+    if (window_flat(*w)) return "the whole window is one colour";
+    GdkPixbuf* shot = grab(*w, sky);
+    const bool bare = shot && flat(shot, 4);
+    if (shot) g_object_unref(shot);
+    return bare ? "the background is not drawn" : "";
+  });
   // Back and forth across the window in small steps, as a hand moves.
   for (int pass = 0; pass < 4; ++pass)
     for (int i = 0; i <= 20; ++i) {
