@@ -1,7 +1,8 @@
 // The main page in the real window on a machine whose every core is busy,
 // as on a player's slow computer: every frame, captured many times a second,
 // shows the play button as one of its pictures through a launch, and the
-// golden-mode switch never leaves the window blank.
+// golden-mode switch and a pointer sweep over the moving background never
+// leave the window blank.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <array>
@@ -91,7 +92,9 @@ bool window_flat(LauncherWindow& w) {
 // Captures the window every 40 ms while the main loop runs, judges each
 // frame at once (`judge` answers what is wrong, or nothing) and keeps the
 // first bad ones and every 10th of the rest as
-// build/test-artifacts/<name>-NNN.png.
+// build/test-artifacts/<name>-NNN.png, written once it stops: this process
+// draws the window, and a picture encoded between two captures kept the
+// screen from changing, so one bad frame became a dozen.
 class FrameWatch {
  public:
   FrameWatch(LauncherWindow& w, std::string name, std::function<std::string()> judge)
@@ -103,6 +106,13 @@ class FrameWatch {
   void stop() {
     if (source_) g_source_remove(source_);
     source_ = 0;
+    auto dir = std::filesystem::path(VT_BINARY_DIR) / "test-artifacts";
+    std::filesystem::create_directories(dir);
+    for (auto& [name, shot] : shots_) {
+      gdk_pixbuf_save(shot, (dir / (name + ".png")).c_str(), "png", nullptr, nullptr);
+      g_object_unref(shot);
+    }
+    shots_.clear();
   }
 
   int frames() const { return frames_; }
@@ -139,12 +149,7 @@ class FrameWatch {
   }
 
   void save(const std::string& name) {
-    GdkPixbuf* shot = grab(w_);
-    if (!shot) return;
-    auto dir = std::filesystem::path(VT_BINARY_DIR) / "test-artifacts";
-    std::filesystem::create_directories(dir);
-    gdk_pixbuf_save(shot, (dir / (name + ".png")).c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
+    if (GdkPixbuf* shot = grab(w_)) shots_.emplace_back(name, shot);
   }
 
   LauncherWindow& w_;
@@ -155,6 +160,7 @@ class FrameWatch {
   long longest_gap_ = 0;
   Clock::time_point first_, last_;
   std::vector<std::string> faults_;
+  std::vector<std::pair<std::string, GdkPixbuf*>> shots_;
 };
 
 void report(const FrameWatch& watch) {
@@ -247,6 +253,8 @@ TEST_P(LoadedWindow, ThePlayButtonShowsOneOfItsPicturesInEveryFrameOfTwoLaunches
 
   // The load comes once the page is ready, and stays until the test ends.
   BusyCores load;
+  // Where in the run a bad frame came, for its report.
+  std::string phase = "hover";
   // From the first hover on, the pointer stays on the button, as a player's does.
   FrameWatch watch(*w, "loaded-play-button", [&]() -> std::string {
     if (window_flat(*w)) return "the whole window is one colour";
@@ -258,6 +266,7 @@ TEST_P(LoadedWindow, ThePlayButtonShowsOneOfItsPicturesInEveryFrameOfTwoLaunches
     else if (double share = covered(shot, background); share < 0.8)
       fault = "the button's box shows the background (" + std::to_string(share) + " covered)";
     g_object_unref(shot);
+    if (!fault.empty()) fault += " (" + phase + ")";
     return fault;
   });
   move_pointer(*w, button->center_x(), button->center_y());
@@ -269,14 +278,17 @@ TEST_P(LoadedWindow, ThePlayButtonShowsOneOfItsPicturesInEveryFrameOfTwoLaunches
       // The second press comes in idle mode, the pointer still on the button.
       ASSERT_TRUE(w->wait_for("return !!document.querySelector('.idle-mode');", 60s));
     }
+    phase = "press " + std::to_string(launch);
     click_pointer();
     ASSERT_TRUE(w->wait_for("return document.querySelector('.status-msg')?.textContent === 'Launched!';", 300s))
         << w->eval("return document.querySelector('.play-section').outerHTML;").value.dump();
+    phase = "launched " + std::to_string(launch);
     std::ofstream(w->data_home() / ".vantorine" / "instance" / "release-game") << "";
     ASSERT_TRUE(
         w->wait_for("const b = document.querySelector('.play-button');"
                     "return !b.disabled && !document.querySelector('.status-wrapper');",
                     120s));
+    phase = "ready " + std::to_string(launch);
     // The ready button back on screen, then some more frames of it.
     const int back = watch.frames();
     ASSERT_TRUE(pump_until([&] { return watch.frames() >= back + 10; }, 60s));
@@ -314,6 +326,52 @@ TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
   const int painted = watch.frames();
   ASSERT_TRUE(pump_until([&] { return watch.frames() >= painted + 30; }, 60s));
   watch.stop();
+  report(watch);
+}
+
+// The background keeps no layer of its own: its transitions, one per pointer
+// move, may make one and must not blank the window meanwhile.
+TEST_P(LoadedWindow, TheBackgroundFollowsAPointerSweepWithoutABlankFrame) {
+  auto w = LauncherWindow::start({.setup_done = true, .window_manager = GetParam()});
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(
+      w->wait_for("return !!document.querySelector('.parallax-bg') && [...document.images].every((i) => i.complete);",
+                  60s));
+  move_pointer(*w, 100, 100);
+  ASSERT_TRUE(pump_until([&] { return !window_flat(*w); }));
+  // Each animation frame's time and the background's transform as drawn.
+  ASSERT_TRUE(w->eval("const bg = document.querySelector('.parallax-bg'); window.sweep = [];"
+                      "const step = (t) => { sweep.push([t, getComputedStyle(bg).transform]);"
+                      " if (!window.sweepDone) requestAnimationFrame(step); };"
+                      "requestAnimationFrame(step); return true;")
+                  .ok);
+
+  BusyCores load;
+  // Right of the advertisement, under the title bar: only the background is there.
+  const PageBox sky{1050, 120, 300, 420};
+  FrameWatch watch(*w, "loaded-parallax", [&]() -> std::string {
+    if (window_flat(*w)) return "the whole window is one colour";
+    GdkPixbuf* shot = grab(*w, sky);
+    const bool bare = shot && flat(shot, 4);
+    if (shot) g_object_unref(shot);
+    return bare ? "the background is not drawn" : "";
+  });
+  // Back and forth across the window in small steps, as a hand moves.
+  for (int pass = 0; pass < 4; ++pass)
+    for (int i = 0; i <= 20; ++i) {
+      const double t = (pass % 2 ? 20 - i : i) / 20.0;
+      move_pointer(*w, 60 + t * 1200, 80 + t * 600);
+    }
+  watch.stop();
+  auto frames = w->eval(
+      "window.sweepDone = true; const s = sweep.slice(1);"
+      "const gaps = s.map((f, i) => f[0] - sweep[i][0]).sort((a, b) => a - b);"
+      "const moved = s.filter((f, i) => f[1] !== sweep[i][1]).length;"
+      "return {frames: s.length, moved, median: gaps[gaps.length >> 1],"
+      " p95: gaps[Math.floor(gaps.length * 0.95)], longest: gaps[gaps.length - 1]};");
+  ASSERT_TRUE(frames.ok) << frames.error;
+  std::cout << "animation frames: " << frames.value.dump() << "\n";
+  EXPECT_GT(frames.value.value("moved", 0), 0) << "the background never followed the pointer";
   report(watch);
 }
 
