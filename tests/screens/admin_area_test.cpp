@@ -3,25 +3,18 @@
 // the server API (another site than the page's own scheme) carries the panel.
 #include <string>
 
+#include "screens/operator_steps.h"
 #include "screens/player_input.h"
 
 namespace vt::test {
 namespace {
 
-std::string js_text(const std::string& s) { return json(s).dump(); }
-
 TEST(AdminArea, TheOperatorSequenceOpensTheSignInAndItsSessionCarriesThePanel) {
   auto w = LauncherWindow::start({.setup_done = true});
   ASSERT_TRUE(w);
-  const std::string api = w->world().url("/server");
   // An operator exists (registered without keeping its cookie), so the
   // sign-in screen stays.
-  auto made = w->eval("const r = await fetch(" + js_text(api + "/api/auth/sign-up/email") +
-                      ", {method: 'POST', credentials: 'omit', headers: {'Content-Type': 'application/json'},"
-                      " body: JSON.stringify({email: 'op@hollowfen.test', password: 'correct horse', name: 'Op'})});"
-                      " return r.status;");
-  ASSERT_TRUE(made.ok) << made.error;
-  ASSERT_EQ(made.value, 200);
+  ASSERT_TRUE(sign_up_operator(*w, false));
 
   type_on_keyboard(*w, "admin");
   ASSERT_TRUE(

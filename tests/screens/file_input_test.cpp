@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "screens/operator_steps.h"
 #include "screens/player_input.h"
 
 namespace vt::test {
 namespace {
-
-std::string js_text(const std::string& s) { return json(s).dump(); }
 
 // The file chooser dialog on the screen, if one is.
 GtkFileChooser* shown_chooser() {
@@ -77,14 +76,8 @@ TEST(FileInputs, EachOpensAFilteredChooserAndItsFilesReachTheServer) {
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   auto w = LauncherWindow::start({.setup_done = true});
   ASSERT_TRUE(w);
-  const std::string api = w->world().url("/server");
   // An operator signed up with its session kept, then the panel.
-  auto made = w->eval("const r = await fetch(" + js_text(api + "/api/auth/sign-up/email") +
-                      ", {method: 'POST', credentials: 'include', headers: {'Content-Type': 'application/json'},"
-                      " body: JSON.stringify({email: 'op@hollowfen.test', password: 'correct horse', name: 'Op'})});"
-                      " return r.status;");
-  ASSERT_TRUE(made.ok) << made.error;
-  ASSERT_EQ(made.value, 200);
+  ASSERT_TRUE(sign_up_operator(*w, true));
   ASSERT_TRUE(w->eval("history.pushState(null, '', '/admin'); dispatchEvent(new PopStateEvent('popstate'));"
                       " return true;")
                   .ok);
