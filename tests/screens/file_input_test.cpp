@@ -74,6 +74,8 @@ TEST(FileInputs, EachOpensAFilteredChooserAndItsFilesReachTheServer) {
   // The chooser's places would start a session bus on the private display,
   // whose end at exit takes this process down with it.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  // Its settings stay in this process, so it opens in the working folder.
+  setenv("GSETTINGS_BACKEND", "memory", 1);
   auto w = LauncherWindow::start({.setup_done = true});
   ASSERT_TRUE(w);
   // An operator signed up with its session kept, then the panel.
@@ -97,6 +99,20 @@ TEST(FileInputs, EachOpensAFilteredChooserAndItsFilesReachTheServer) {
 
   auto picks = w->home() / "picks";
   std::filesystem::create_directories(picks);
+  // The chooser opens in the folder of the files to pick: moved there while
+  // its path bar still reads the first folder, GTK trips its own assertion.
+  if (GSettingsSchema* schema = g_settings_schema_source_lookup(g_settings_schema_source_get_default(),
+                                                                "org.gtk.Settings.FileChooser", TRUE)) {
+    g_settings_schema_unref(schema);
+    GSettings* settings = g_settings_new("org.gtk.Settings.FileChooser");
+    g_settings_set_string(settings, "startup-mode", "cwd");
+    g_object_unref(settings);
+  }
+  struct WorkingFolder {
+    std::filesystem::path before = std::filesystem::current_path();
+    ~WorkingFolder() { std::filesystem::current_path(before); }
+  } restore_working_folder;
+  std::filesystem::current_path(picks);
   for (const char* name : {"pack.mrpack", "a.jar", "b.zip", "thumb.png", "banner.png"})
     std::ofstream(picks / name, std::ios::binary) << "stand-in " << name;
 
@@ -158,7 +174,9 @@ TEST(FileInputs, EachOpensAFilteredChooserAndItsFilesReachTheServer) {
     for (const auto& name : c.refused) EXPECT_FALSE(admits(chooser, name)) << name;
 
     // Chosen in the chooser as the operator would, then Open.
-    gtk_file_chooser_set_current_folder(chooser, picks.c_str());
+    gchar* opened = gtk_file_chooser_get_current_folder(chooser);
+    if (!opened || picks != opened) gtk_file_chooser_set_current_folder(chooser, picks.c_str());
+    g_free(opened);
     // Once the folder is read: one file by name, or all that the filter
     // shows (only the chosen ones of the folder pass it).
     int wanted = static_cast<int>(c.chosen.size());
