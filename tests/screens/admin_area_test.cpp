@@ -37,15 +37,7 @@ TEST(AdminArea, TheOperatorSequenceOpensTheSignInAndItsSessionCarriesThePanel) {
 
   // Creating a pack needs the session; the new row comes from the list the
   // session reads.
-  auto created = w->eval(R"(
-    document.querySelector('.pack-new').click();
-    await new Promise((r) => setTimeout(r, 50));
-    const title = document.querySelector('.new-title');
-    title.value = 'Hollowfen Survival';
-    title.dispatchEvent(new Event('input', {bubbles: true}));
-    document.querySelector('.pack-create').click();
-    return true;)");
-  ASSERT_TRUE(created.ok) << created.error;
+  ASSERT_TRUE(create_pack(*w, "Hollowfen Survival"));
   EXPECT_TRUE(
       w->wait_for("return [...document.querySelectorAll('.pack-title')].some((e) => e.textContent === "
                   "'Hollowfen Survival') && !!document.querySelector('.admin-details');"));

@@ -84,15 +84,7 @@ TEST(FileInputs, EachOpensAFilteredChooserAndItsFilesReachTheServer) {
                       " return true;")
                   .ok);
   ASSERT_TRUE(w->wait_for("return !!document.querySelector('[data-screen=AdminPanel] .pack-new');"));
-  auto created = w->eval(R"(
-    document.querySelector('.pack-new').click();
-    await new Promise((r) => setTimeout(r, 50));
-    const title = document.querySelector('.new-title');
-    title.value = 'Hollowfen Survival';
-    title.dispatchEvent(new Event('input', {bubbles: true}));
-    document.querySelector('.pack-create').click();
-    return true;)");
-  ASSERT_TRUE(created.ok) << created.error;
+  ASSERT_TRUE(create_pack(*w, "Hollowfen Survival"));
   ASSERT_TRUE(
       w->wait_for("return !!document.querySelector('.admin-details') && !!document.querySelector('.upload-zone');"));
   ASSERT_TRUE(w->wait_for("return document.querySelectorAll('.app-container > *').length === 1;"));

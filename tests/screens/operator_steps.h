@@ -24,4 +24,19 @@ inline ::testing::AssertionResult sign_up_operator(LauncherWindow& w, bool keep_
   return ::testing::AssertionSuccess();
 }
 
+// A new pack made in the open operator panel, as the operator makes one.
+inline ::testing::AssertionResult create_pack(LauncherWindow& w, const std::string& title) {
+  auto created = w.eval(R"(
+    document.querySelector('.pack-new').click();
+    await new Promise((r) => setTimeout(r, 50));
+    const title = document.querySelector('.new-title');
+    title.value = )" + js_text(title) +
+                        R"(;
+    title.dispatchEvent(new Event('input', {bubbles: true}));
+    document.querySelector('.pack-create').click();
+    return true;)");
+  if (!created.ok) return ::testing::AssertionFailure() << created.error;
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace vt::test
