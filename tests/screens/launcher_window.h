@@ -183,11 +183,15 @@ class LauncherWindow {
       return false;
     }
     if (options.window_manager && !start_window_manager()) return false;
-    context_ = shell::build_context_on_thread(shell::build_app_context, std::cerr);
-    if (!context_) {
+    auto context = shell::build_context_on_thread(shell::build_app_context, std::cerr);
+    if (!context) {
       ADD_FAILURE() << "the application context could not be built";
       return false;
     }
+    // The launcher's parts live to the end of the process and read the
+    // context, so it does too: a later window's test in the same process
+    // still has an earlier page sending messages to its shell.
+    context_ = new shell::AppContext(std::move(*context));
     auto opened = shell::open_launcher(*context_);
     if (!opened) {
       ADD_FAILURE() << opened.error();
@@ -241,7 +245,7 @@ class LauncherWindow {
   std::filesystem::path home_;
   std::unique_ptr<Child> wm_;
   std::unique_ptr<World> world_;
-  std::optional<shell::AppContext> context_;
+  shell::AppContext* context_ = nullptr;
   shell::Launcher launcher_{};
 };
 

@@ -215,10 +215,7 @@ std::string with_wm(const ::testing::TestParamInfo<bool>& info) {
   return info.param ? "WithWindowManager" : "BareServer";
 }
 
-// Off until mended: on a loaded machine the button's box is still drawn
-// empty for a few hundred milliseconds after a press, with the status pill.
-// Run it with --gtest_also_run_disabled_tests.
-TEST_P(LoadedWindow, DISABLED_ThePlayButtonShowsOneOfItsPicturesInEveryFrameOfTwoLaunches) {
+TEST_P(LoadedWindow, ThePlayButtonShowsOneOfItsPicturesInEveryFrameOfTwoLaunches) {
   auto w = LauncherWindow::start({.setup_done = true, .window_manager = GetParam()});
   ASSERT_TRUE(w);
   std::string why;

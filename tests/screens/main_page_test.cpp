@@ -63,7 +63,7 @@ TEST(MainPageWindow, PlayButtonLaunchesTheGameEndToEndAndReturnsToReady) {
              .dump();
   EXPECT_TRUE(w->wait_for("return document.querySelector('.status-msg')?.textContent === 'Launched!';"));
   EXPECT_EQ(value_of(w->eval("const b = document.querySelector('.play-button');"
-                             "return [b.disabled, b.querySelector('img').getAttribute('src')];")),
+                             "return [b.disabled, b.querySelector('img.shown').getAttribute('src')];")),
             json::parse(R"([true, "buttons/button_salir.png"])"));
   auto state = value_of(w->eval("return await window.__VANTORINE__.invoke('refresh_play_state', {});"));
   EXPECT_EQ(state["is_running"], true) << state.dump();

@@ -42,11 +42,11 @@ TEST(PlayButtonWindow, PressedWithThePointerOnItTheBusyButtonShowsNoHoverPicture
   EXPECT_GT(hovered, at_rest + 2000) << "the hover picture is not seen under the pointer";
 
   click_pointer();
-  ASSERT_TRUE(
-      w->wait_for("const b = document.querySelector('.play-button');"
-                  "return b.disabled && b.querySelector('img').getAttribute('src') === 'buttons/button_salir.png'"
-                  " && document.querySelector('.status-msg')?.textContent === 'Checking for updates…';",
-                  20s));
+  ASSERT_TRUE(w->wait_for(
+      "const b = document.querySelector('.play-button');"
+      "return b.disabled && b.querySelector('img.shown').getAttribute('src') === 'buttons/button_salir.png'"
+      " && document.querySelector('.status-msg')?.textContent === 'Checking for updates…';",
+      20s));
   // The pointer has stayed on the pressed button; now it leaves.
   move_pointer(*w, 300, 300);
   ASSERT_TRUE(w->wait_for("return !document.querySelector('.play-button:hover');", 10s));

@@ -119,7 +119,7 @@ async function watchStatus(page: Page) {
 const buttonState = (page: Page) =>
   page.evaluate(() => {
     const b = document.querySelector<HTMLButtonElement>(".play-button")!;
-    const img = b.querySelector("img")!;
+    const img = b.querySelector("img.shown")!;
     return { disabled: b.disabled, image: img.getAttribute("src"), ready: img.classList.contains("play-button-img") };
   });
 const bar = (page: Page) =>
@@ -300,6 +300,18 @@ describe("a scripted launch", () => {
       return !!document.querySelector(".error-box");
     }, name);
     expect(await shownUnderPointer(page)).toBe(shown);
+    // Every picture stays in the page, loaded: none is swapped in on a change.
+    const pictures = await page.evaluate(() =>
+      [...document.querySelectorAll<HTMLImageElement>(".play-button img")].map((i) => [
+        i.getAttribute("src"),
+        i.complete,
+      ]),
+    );
+    expect(pictures).toEqual([
+      ["buttons/button_jugar_off.png", true],
+      ["buttons/button_jugar_on.png", true],
+      [BUSY, true],
+    ]);
   });
 
   it("sends stored settings over the defaults and fails on a broken record without calling the core", async () => {

@@ -5,7 +5,7 @@ import { launchMinecraft } from "../../api/game";
 import { getModpackInfo } from "../../api/server";
 import { API_BASE } from "../../config";
 import type { LaunchStore } from "./launchStore";
-import { BUTTON_ON, playButton, statusLineText } from "./launchText";
+import { BUTTON_BUSY, BUTTON_OFF, BUTTON_ON, playButton, statusLineText } from "./launchText";
 
 export default function PlaySection(props: { store: LaunchStore; hasActiveAccount: () => boolean }) {
   const store = props.store;
@@ -45,13 +45,22 @@ export default function PlaySection(props: { store: LaunchStore; hasActiveAccoun
           </Show>
         </div>
         <button class="play-button" disabled={!button().enabled} onClick={press}>
-          <img src={button().image} alt="JUGAR" class={button().ready ? "play-button-img" : undefined} />
-          {/* The hover picture is an element of its own, there only while ready:
-              a picture swapped in by the style sheet stayed drawn in WebKitGTK
-              after the button turned busy. */}
-          <Show when={button().ready}>
-            <img class="play-button-hover" src={BUTTON_ON} alt="" aria-hidden="true" />
-          </Show>
+          {/* Every picture is painted from the start, stacked in one shape, and
+              a change only brings another to the top: a picture swapped in
+              was drawn empty until decoded, for seconds on a busy machine. */}
+          <img
+            src={BUTTON_OFF}
+            alt={button().image === BUTTON_OFF ? "JUGAR" : ""}
+            classList={{ "play-button-img": button().ready, shown: button().image === BUTTON_OFF }}
+          />
+          {/* Shown on hover while ready only: a picture swapped in by the style
+              sheet stayed drawn in WebKitGTK after the button turned busy. */}
+          <img class="play-button-hover" src={BUTTON_ON} alt="" aria-hidden="true" />
+          <img
+            src={BUTTON_BUSY}
+            alt={button().image === BUTTON_BUSY ? "JUGAR" : ""}
+            classList={{ shown: button().image === BUTTON_BUSY }}
+          />
         </button>
       </div>
 
