@@ -34,6 +34,9 @@ async function game(storage: Record<string, string> = {}): Promise<Page> {
       await p.clock.install({ time: new Date("2026-01-01T00:00:00Z") });
       await p.clock.pauseAt(new Date("2026-01-01T00:00:01Z"));
       await p.addInitScript(() => {
+        // Every later food lands on cell (1, 1), off every run these tests
+        // steer: a random one ahead of the snake would add a point.
+        Math.random = () => 0.05;
         const live = ((window as any).__ticks = new Set<number>());
         const set = window.setInterval.bind(window);
         const clear = window.clearInterval.bind(window);
