@@ -9,6 +9,7 @@ import type { Page } from "playwright-core";
 import { settledScreen, type FakeResponses } from "./harness";
 import { useWorldHarness } from "./worldHarness";
 import { accountInfo } from "../accounts";
+import { PAGE_FADE_GRACE_MS, PAGE_FADE_MS } from "../../src/layout/pageFade";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const ARTIFACTS = join(here, "..", "..", "..", "build", "test-artifacts");
@@ -393,8 +394,9 @@ describe("leaving the page", () => {
         history.pushState(null, "", "/settings");
         dispatchEvent(new PopStateEvent("popstate"));
       });
-      // Well short of the 1500 ms resets: the screen change's frames run, the resets stay pending.
-      await page.clock.runFor(500);
+      // Past the fade's own end on this clock (a fade that ran in one style pass sends no
+      // end event) and well short of the 1500 ms resets, which stay pending.
+      await page.clock.runFor(PAGE_FADE_MS + PAGE_FADE_GRACE_MS + 200);
       expect((await settledScreen(page)).path).toBe("/settings");
       expect(await page.evaluate(() => (window as any).__fake.listenerCount())).toBe(0);
       const settingsBackground = 1; // the settings page's own moving background
