@@ -106,8 +106,7 @@ class FrameWatch {
   void stop() {
     if (source_) g_source_remove(source_);
     source_ = 0;
-    auto dir = std::filesystem::path(VT_BINARY_DIR) / "test-artifacts";
-    std::filesystem::create_directories(dir);
+    auto dir = artifacts_dir();
     for (auto& [name, shot] : shots_) {
       gdk_pixbuf_save(shot, (dir / (name + ".png")).c_str(), "png", nullptr, nullptr);
       g_object_unref(shot);

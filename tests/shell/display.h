@@ -143,8 +143,10 @@ class TestAssets {
   std::vector<shell::Asset> table_;
 };
 
+// build/test-artifacts/ of the checkout, beside the page tests' pictures,
+// whichever tree the test was built in.
 inline std::filesystem::path artifacts_dir() {
-  std::filesystem::path dir = std::filesystem::path(VT_BINARY_DIR) / "test-artifacts";
+  std::filesystem::path dir = std::filesystem::path(VT_SOURCE_DIR) / "build" / "test-artifacts";
   std::filesystem::create_directories(dir);
   return dir;
 }
