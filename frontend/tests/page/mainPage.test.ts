@@ -511,6 +511,36 @@ describe("key sequences", () => {
     expect(await logos(page)).toEqual(["/logo.png", "/logo.png"]);
   });
 
+  it("keep the picture over the video until the video has a frame to show", async () => {
+    const page = await openMain({});
+    let asked = false;
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    await page.route("**/media/logo.mp4", async (route) => {
+      asked = true;
+      await held;
+      await route.fallback();
+    });
+    const shown = () =>
+      page.evaluate(() =>
+        [".logo-container", ".idle-logo-container"].map((c) => ({
+          video: document.querySelector(`${c} video`) !== null,
+          picture: document.querySelector(`${c} img`)?.getAttribute("src") ?? null,
+        })),
+      );
+    await page.keyboard.type("kolveTRUVALDO");
+    await expect.poll(() => asked).toBe(true);
+    expect(await shown()).toEqual([
+      { video: true, picture: "/logo2.png" },
+      { video: true, picture: "/logo2.png" },
+    ]);
+    release();
+    await expect.poll(shown, { timeout: 15_000 }).toEqual([
+      { video: true, picture: null },
+      { video: true, picture: null },
+    ]);
+  });
+
   it("the snake code opens the mini-game; with upper-case B A it does not", async () => {
     const page = await openMain({});
     const code = ["ArrowUp", "ArrowUp", "ArrowDown", "ArrowDown", "ArrowLeft", "ArrowRight", "ArrowLeft", "ArrowRight"];

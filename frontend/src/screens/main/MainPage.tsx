@@ -1,7 +1,7 @@
 // The launcher's home screen: the play section with its launch, and around
 // it the background, logos, account box, player count, side navigation,
 // advertisement, play time and the hidden key sequences.
-import { createMemo, createSignal, onMount, Show, type JSX } from "solid-js";
+import { createEffect, createMemo, createSignal, onMount, Show, type JSX } from "solid-js";
 import { useNavigate } from "@solidjs/router";
 import { getAccounts, type AccountInfo } from "../../api/accounts";
 import { GAME_EXITED, GAME_LOG, LAUNCH_STATUS, refreshPlayState } from "../../api/game";
@@ -23,19 +23,52 @@ import "./MainPage.css";
 export const PLAY_STATE_POLL_MS = 2000;
 export const IDLE_AFTER_MS = 5000;
 
-/** The alternate logo's looping video in golden mode. */
-function LogoVideo(props: { class: string }) {
+/** The alternate logo's looping video in golden mode; `onDrawn` once its first frame is on screen. */
+function LogoVideo(props: { class: string; onDrawn: () => void }) {
   let video!: HTMLVideoElement;
   // Built from a template, the video is made outside the document; WebKitGTK
   // then never picks its source by itself. Told to once it is in place.
   onMount(() => {
     video.muted = true;
     video.load();
+    const drawn = () => {
+      if (video.isConnected) props.onDrawn();
+    };
+    if (typeof video.requestVideoFrameCallback === "function") video.requestVideoFrameCallback(drawn);
+    else video.addEventListener("loadeddata", () => requestAnimationFrame(() => requestAnimationFrame(drawn)));
   });
   return (
     <video ref={video} class={`${props.class} logo-video`} autoplay loop muted playsinline>
       <source src={LOGO_VIDEO_URL} type="video/mp4" />
     </video>
+  );
+}
+
+/**
+ * The logo picture, or its video. A video is drawn only once decoded, which
+ * takes a while on a busy machine: the picture stays over it until then, so
+ * the logo never leaves the screen at the switch.
+ */
+function Logo(props: { alt: string; class: string; alternate: boolean; video: boolean }) {
+  const [videoDrawn, setVideoDrawn] = createSignal(false);
+  createEffect(() => {
+    if (!props.video) setVideoDrawn(false);
+  });
+  return (
+    <>
+      <Show when={props.video}>
+        <LogoVideo class={props.class} onDrawn={() => setVideoDrawn(true)} />
+      </Show>
+      <Show when={!props.video || !videoDrawn()}>
+        <img
+          src={props.alternate ? "/logo2.png" : "/logo.png"}
+          alt={props.alt}
+          class={props.class}
+          classList={{ "logo-over-video": props.video }}
+          style="transition:content 0.3s ease"
+        />
+      </Show>
+    </>
   );
 }
 
@@ -125,19 +158,7 @@ export default function MainPage() {
   });
 
   const logo = (alt: string, cls: string): JSX.Element => (
-    <Show
-      when={alternateLogo() && golden()}
-      fallback={
-        <img
-          src={alternateLogo() ? "/logo2.png" : "/logo.png"}
-          alt={alt}
-          class={cls}
-          style="transition:content 0.3s ease"
-        />
-      }
-    >
-      <LogoVideo class={cls} />
-    </Show>
+    <Logo alt={alt} class={cls} alternate={alternateLogo()} video={alternateLogo() && golden()} />
   );
 
   return (
