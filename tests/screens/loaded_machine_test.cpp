@@ -2,7 +2,7 @@
 // as on a player's slow computer: every frame, captured many times a second,
 // shows the play button as one of its pictures through a launch, and the
 // golden-mode switch and a pointer sweep over the moving background never
-// leave the window blank.
+// leave the window blank nor, in golden mode, the logo's place empty.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <array>
@@ -168,6 +168,33 @@ void report(const FrameWatch& watch) {
   for (const auto& f : watch.faults()) ADD_FAILURE() << f;
 }
 
+// Mean colour of every 4th pixel of every 4th row of `box` on screen.
+std::optional<std::array<int, 3>> mean_colour(LauncherWindow& w, const PageBox& box) {
+  GdkPixbuf* p = grab(w, box);
+  if (!p) return std::nullopt;
+  std::array<int, 3> sum{};
+  int n = 0;
+  for (int y = 0; y < gdk_pixbuf_get_height(p); y += 4)
+    for (int x = 0; x < gdk_pixbuf_get_width(p); x += 4, ++n)
+      for (int c = 0; c < 3; ++c) sum[c] += pixel(p, x, y)[c];
+  g_object_unref(p);
+  if (n == 0) return std::nullopt;
+  for (auto& v : sum) v /= n;
+  return sum;
+}
+
+// Once golden mode is on screen (its filter turns the purple sky brown), the
+// logo's box shows a logo, never only that sky. `logo` is the box's middle,
+// inside the logo's float and pulse.
+std::string golden_logo_fault(LauncherWindow& w, const PageBox& logo) {
+  auto sky = mean_colour(w, PageBox{200, 60, 300, 80});
+  auto middle = mean_colour(w, logo);
+  if (!sky || !middle || (*sky)[0] <= (*sky)[2]) return "";
+  int apart = 0;
+  for (int c = 0; c < 3; ++c) apart += std::abs((*sky)[c] - (*middle)[c]);
+  return apart < 40 ? "golden mode shows no logo" : "";
+}
+
 // The play button's box less a margin its 0.95 and 1.05 scales move across.
 PageBox inner(const PageBox& b) {
   return {b.left + b.width * 0.08, b.top + b.height * 0.12, b.width * 0.84, b.height * 0.76};
@@ -307,18 +334,32 @@ TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
                   60s));
   move_pointer(*w, 400, 300);
   ASSERT_TRUE(pump_until([&] { return !window_flat(*w); }));
+  auto logo = page_box(*w, ".logo-container");
+  ASSERT_TRUE(logo);
+  const PageBox middle{logo->left + logo->width * 0.2, logo->top + logo->height * 0.2, logo->width * 0.6,
+                       logo->height * 0.6};
 
   BusyCores load;
-  FrameWatch watch(*w, "loaded-golden-mode",
-                   [&]() -> std::string { return window_flat(*w) ? "the whole window is one colour" : ""; });
+  FrameWatch watch(*w, "loaded-golden-mode", [&]() -> std::string {
+    if (window_flat(*w)) return "the whole window is one colour";
+    return golden_logo_fault(*w, middle);
+  });
   type_on_keyboard(*w, "kolve");
   ASSERT_TRUE(
       w->wait_for("return document.querySelector('.floating-logo')?.getAttribute('src') === '/logo2.png';", 30s));
+  // The pointer keeps moving, as a player's does, so idle mode never takes
+  // the logo away while the switch is watched.
+  move_pointer(*w, 420, 310);
   type_on_keyboard(*w, "truvaldo");
-  ASSERT_TRUE(
-      w->wait_for("return !!document.querySelector('.golden-mode') &&"
-                  " [...document.querySelectorAll('video')].every((v) => v.readyState >= 2);",
-                  60s));
+  bool switched = false;
+  for (int i = 0; i < 60 && !switched; ++i) {
+    move_pointer(*w, 400 + 20 * (i % 2), 300);
+    switched = w->wait_for(
+        "return !!document.querySelector('.golden-mode') &&"
+        " [...document.querySelectorAll('video')].every((v) => v.readyState >= 2);",
+        1s);
+  }
+  ASSERT_TRUE(switched);
   // The player moves the pointer: idle mode, if it came, ends.
   move_pointer(*w, 600, 350);
   ASSERT_TRUE(w->wait_for("return !document.querySelector('.idle-mode');", 30s));
