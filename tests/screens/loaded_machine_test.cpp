@@ -344,22 +344,24 @@ TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
     if (window_flat(*w)) return "the whole window is one colour";
     return golden_logo_fault(*w, middle);
   });
-  type_on_keyboard(*w, "kolve");
-  ASSERT_TRUE(
-      w->wait_for("return document.querySelector('.floating-logo')?.getAttribute('src') === '/logo2.png';", 30s));
   // The pointer keeps moving, as a player's does, so idle mode never takes
   // the logo away while the switch is watched.
+  int moves = 0;
+  auto wait_moving = [&](const std::string& script) {
+    for (int i = 0; i < 60; ++i) {
+      move_pointer(*w, 400 + 20 * (++moves % 2), 300);
+      if (w->wait_for(script, 1s)) return true;
+    }
+    return false;
+  };
+  move_pointer(*w, 420, 310);
+  type_on_keyboard(*w, "kolve");
+  ASSERT_TRUE(wait_moving("return document.querySelector('.floating-logo')?.getAttribute('src') === '/logo2.png';"));
   move_pointer(*w, 420, 310);
   type_on_keyboard(*w, "truvaldo");
-  bool switched = false;
-  for (int i = 0; i < 60 && !switched; ++i) {
-    move_pointer(*w, 400 + 20 * (i % 2), 300);
-    switched = w->wait_for(
-        "return !!document.querySelector('.golden-mode') &&"
-        " [...document.querySelectorAll('video')].every((v) => v.readyState >= 2);",
-        1s);
-  }
-  ASSERT_TRUE(switched);
+  ASSERT_TRUE(
+      wait_moving("return !!document.querySelector('.golden-mode') &&"
+                  " [...document.querySelectorAll('video')].every((v) => v.readyState >= 2);"));
   // The player moves the pointer: idle mode, if it came, ends.
   move_pointer(*w, 600, 350);
   ASSERT_TRUE(w->wait_for("return !document.querySelector('.idle-mode');", 30s));
