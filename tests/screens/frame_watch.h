@@ -1,0 +1,202 @@
+#pragma once
+// Watching the main window's frames as the X server shows them, on a machine
+// made busy on purpose: the load, the capture, the per-frame judge and the
+// pictures it keeps.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "screens/main_page_steps.h"
+#include "screens/screen_pixels.h"
+
+namespace vt::test {
+
+using namespace std::chrono_literals;
+
+// One spinning process per core, for as long as the object lives.
+class BusyCores {
+ public:
+  BusyCores() {
+    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < n; ++i)
+      spinners_.push_back(std::make_unique<Child>(spawn_tied([] {
+        volatile unsigned long k = 0;
+        for (;;) k = k + 1;
+      })));
+  }
+
+ private:
+  std::vector<std::unique_ptr<Child>> spinners_;
+};
+
+// A part of what the screen shows of the main window now, straight from the
+// X server (no waiting for the web view to draw: a blank frame is what is
+// looked for); the whole window without `box`.
+inline GdkPixbuf* grab(LauncherWindow& w, std::optional<PageBox> box = std::nullopt) {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(w.shell().gtk_window("main")));
+  int x = 0, y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  PageBox b = box.value_or(PageBox{0, 0, static_cast<double>(gdk_window_get_width(window)),
+                                   static_cast<double>(gdk_window_get_height(window))});
+  return gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x + static_cast<int>(b.left),
+                                    y + static_cast<int>(b.top), static_cast<int>(b.width),
+                                    static_cast<int>(b.height));
+}
+
+inline const guchar* pixel(GdkPixbuf* p, int x, int y) {
+  return gdk_pixbuf_get_pixels(p) + y * gdk_pixbuf_get_rowstride(p) + x * gdk_pixbuf_get_n_channels(p);
+}
+
+inline int difference(const guchar* a, const guchar* b) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// Every `step`th pixel of every `step`th row has the first one's colour.
+inline bool flat(GdkPixbuf* p, int step) {
+  const guchar* first = pixel(p, 0, 0);
+  for (int y = 0; y < gdk_pixbuf_get_height(p); y += step)
+    for (int x = 0; x < gdk_pixbuf_get_width(p); x += step)
+      if (difference(pixel(p, x, y), first) > 6) return false;
+  return true;
+}
+
+// The whole window is one colour: one row in every 60, cheap enough to ask
+// many times a second on a busy machine.
+inline bool window_flat(LauncherWindow& w) {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(w.shell().gtk_window("main")));
+  const double width = gdk_window_get_width(window), height = gdk_window_get_height(window);
+  std::optional<std::array<guchar, 3>> seen;
+  for (double y = 5; y < height; y += 60) {
+    GdkPixbuf* row = grab(w, PageBox{0, y, width, 1});
+    if (!row) return false;
+    bool same = true;
+    for (int x = 0; x < gdk_pixbuf_get_width(row) && same; x += 3) {
+      const guchar* q = pixel(row, x, 0);
+      if (!seen) seen = std::array<guchar, 3>{q[0], q[1], q[2]};
+      same = difference(q, seen->data()) <= 6;
+    }
+    g_object_unref(row);
+    if (!same) return false;
+  }
+  return true;
+}
+
+// Captures the window every 40 ms while the main loop runs, judges each
+// frame at once (`judge` answers what is wrong, or nothing) and keeps the
+// first bad ones and every 10th of the rest as
+// build/test-artifacts/<name>-NNN.png, written once it stops: this process
+// draws the window, and a picture encoded between two captures kept the
+// screen from changing, so one bad frame became a dozen.
+class FrameWatch {
+  using Clock = std::chrono::steady_clock;
+
+ public:
+  FrameWatch(LauncherWindow& w, std::string name, std::function<std::string()> judge)
+      : w_(w), name_(std::move(name)), judge_(std::move(judge)) {
+    source_ = g_timeout_add(40, &FrameWatch::tick, this);
+  }
+  ~FrameWatch() { stop(); }
+
+  void stop() {
+    if (source_) g_source_remove(source_);
+    source_ = 0;
+    auto dir = artifacts_dir();
+    for (auto& [name, shot] : shots_) {
+      gdk_pixbuf_save(shot, (dir / (name + ".png")).c_str(), "png", nullptr, nullptr);
+      g_object_unref(shot);
+    }
+    shots_.clear();
+  }
+
+  int frames() const { return frames_; }
+  const std::vector<std::string>& faults() const { return faults_; }
+  long longest_gap() const { return longest_gap_; }
+  double seconds() const { return std::chrono::duration<double>(last_ - first_).count(); }
+
+ private:
+  static gboolean tick(gpointer self) {
+    static_cast<FrameWatch*>(self)->capture();
+    return G_SOURCE_CONTINUE;
+  }
+
+  void capture() {
+    auto at = Clock::now();
+    std::string fault = judge_();
+    if (frames_ == 0)
+      first_ = at;
+    else
+      longest_gap_ =
+          std::max<long>(longest_gap_, std::chrono::duration_cast<std::chrono::milliseconds>(at - last_).count());
+    last_ = at;
+    const int n = frames_++;
+    char file[32];
+    std::snprintf(file, sizeof file, "-%04d", n);
+    if (!fault.empty()) {
+      faults_.push_back("frame " + std::to_string(n) + " at +" +
+                        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(at - first_).count()) +
+                        " ms: " + fault);
+      if (faults_.size() <= 12) save(name_ + "-bad" + file);
+    } else if (n % 10 == 0) {
+      save(name_ + file);
+    }
+  }
+
+  void save(const std::string& name) {
+    if (GdkPixbuf* shot = grab(w_)) shots_.emplace_back(name, shot);
+  }
+
+  LauncherWindow& w_;
+  std::string name_;
+  std::function<std::string()> judge_;
+  guint source_ = 0;
+  int frames_ = 0;
+  long longest_gap_ = 0;
+  Clock::time_point first_, last_;
+  std::vector<std::string> faults_;
+  std::vector<std::pair<std::string, GdkPixbuf*>> shots_;
+};
+
+inline void report(const FrameWatch& watch) {
+  std::cout << watch.frames() << " frames in " << watch.seconds() << " s, longest gap " << watch.longest_gap()
+            << " ms\n";
+  for (const auto& f : watch.faults()) ADD_FAILURE() << f;
+}
+
+// Mean colour of every 4th pixel of every 4th row of `box` on screen.
+inline std::optional<std::array<int, 3>> mean_colour(LauncherWindow& w, const PageBox& box) {
+  GdkPixbuf* p = grab(w, box);
+  if (!p) return std::nullopt;
+  std::array<int, 3> sum{};
+  int n = 0;
+  for (int y = 0; y < gdk_pixbuf_get_height(p); y += 4)
+    for (int x = 0; x < gdk_pixbuf_get_width(p); x += 4, ++n)
+      for (int c = 0; c < 3; ++c) sum[c] += pixel(p, x, y)[c];
+  g_object_unref(p);
+  if (n == 0) return std::nullopt;
+  for (auto& v : sum) v /= n;
+  return sum;
+}
+
+// Polls the screen's picture of `box` until `done` holds for it.
+inline bool screen_until(LauncherWindow& w, const PageBox& box, const std::function<bool(GdkPixbuf*)>& done,
+                  std::chrono::milliseconds limit = 60s) {
+  return pump_until(
+      [&] {
+        GdkPixbuf* shot = grab(w, box);
+        bool ok = shot && done(shot);
+        if (shot) g_object_unref(shot);
+        if (!ok) pump_for(100ms);
+        return ok;
+      },
+      limit);
+}
+
+}  // namespace vt::test
