@@ -187,7 +187,7 @@ inline std::optional<std::array<int, 3>> mean_colour(LauncherWindow& w, const Pa
 
 // Polls the screen's picture of `box` until `done` holds for it.
 inline bool screen_until(LauncherWindow& w, const PageBox& box, const std::function<bool(GdkPixbuf*)>& done,
-                  std::chrono::milliseconds limit = 60s) {
+                         std::chrono::milliseconds limit = 60s) {
   return pump_until(
       [&] {
         GdkPixbuf* shot = grab(w, box);
