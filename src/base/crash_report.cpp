@@ -99,7 +99,7 @@ void CrashReporter::add_breadcrumb(std::string message) {
   while (breadcrumbs_.size() > settings_.max_breadcrumbs) breadcrumbs_.pop_front();
 }
 
-json CrashReporter::build_event(const std::string& type, const std::string& message, const std::string& level) {
+json CrashReporter::bare_event(const std::string& type, const std::string& message, const std::string& level) const {
   json event = {
       {"event_id", random_event_id()},
       {"timestamp", static_cast<double>(std::time(nullptr))},
@@ -114,6 +114,11 @@ json CrashReporter::build_event(const std::string& type, const std::string& mess
   } else {
     event["message"] = {{"formatted", message}};
   }
+  return event;
+}
+
+json CrashReporter::build_event(const std::string& type, const std::string& message, const std::string& level) {
+  json event = bare_event(type, message, level);
   {
     std::lock_guard lock(breadcrumbs_mu_);
     if (!breadcrumbs_.empty()) event["breadcrumbs"] = {{"values", json(breadcrumbs_)}};
@@ -131,6 +136,23 @@ void CrashReporter::capture_exception(std::string type, std::string message, std
 void CrashReporter::capture_message(std::string message, std::string level) {
   if (!enabled()) return;
   enqueue(build_event("", message, level));
+}
+
+void CrashReporter::report_crash(const std::string& type, const std::string& message, const std::string& withheld) {
+  if (!enabled()) return;
+  json event = bare_event(type, message, "fatal");
+  {
+    std::unique_lock lock(breadcrumbs_mu_, std::try_to_lock);
+    if (lock.owns_lock() && !breadcrumbs_.empty()) event["breadcrumbs"] = {{"values", json(breadcrumbs_)}};
+  }
+  if (!try_redact_json(event)) event = bare_event(type, withheld, "fatal");
+  {
+    std::unique_lock lock(queue_->mu, std::try_to_lock);
+    if (!lock.owns_lock() || queue_->stopping) return;
+    queue_->events.push_back(std::move(event));
+    queue_->cv.notify_all();
+  }
+  close();
 }
 
 void CrashReporter::enqueue(json event) {
@@ -212,8 +234,7 @@ void on_terminate() {
         message = "uncaught exception of unknown type";
       }
     }
-    g_reporter->capture_exception(type, message, "fatal");
-    g_reporter->close();
+    g_reporter->report_crash(type, message, "uncaught exception, its text withheld");
   }
   std::abort();
 }
@@ -222,8 +243,8 @@ void on_fatal_signal(int sig) {
   std::signal(sig, SIG_DFL);
   if (g_reporter) {
     // Best effort: the process is already broken.
-    g_reporter->capture_exception("signal", "Fatal signal " + std::to_string(sig), "fatal");
-    g_reporter->close();
+    std::string text = "Fatal signal " + std::to_string(sig);
+    g_reporter->report_crash("signal", text, text);
   }
   std::raise(sig);
 }

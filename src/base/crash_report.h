@@ -62,6 +62,12 @@ class CrashReporter {
   // this client before the process dies.
   void install_crash_handlers();
 
+  // The dying process's report, then close(). It never waits for a lock:
+  // one the crashed thread holds would never be let go. When the secrets
+  // register is held, `withheld` replaces the message and the breadcrumbs
+  // stay out, since nothing could mask them.
+  void report_crash(const std::string& type, const std::string& message, const std::string& withheld);
+
   // The event as it is sent (for tests).
   json build_event(const std::string& type, const std::string& message, const std::string& level);
 
@@ -77,6 +83,7 @@ class CrashReporter {
   };
 
   explicit CrashReporter(CrashReportSettings settings, std::optional<Dsn> dsn);
+  json bare_event(const std::string& type, const std::string& message, const std::string& level) const;
   void enqueue(json event);
   static void send_loop(std::shared_ptr<Queue> queue, Dsn dsn);
   static void send_one(const Dsn& dsn, const json& event);

@@ -101,6 +101,15 @@ std::string redact(std::string text) {
 void redact_json(json& value) { redact_json_any(value); }
 void redact_json(ordered_json& value) { redact_json_any(value); }
 
+bool try_redact_json(json& value) {
+  if (!g_any.load(std::memory_order_acquire)) return true;
+  // A try by the holder itself fails too (glibc's default mutex), never waits.
+  std::unique_lock lock(g_mu, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
+  redact_json_locked(value);
+  return true;
+}
+
 template <class Json>
 bool holds_secret_any(const Json& value) {
   if (!g_any.load(std::memory_order_acquire)) return false;

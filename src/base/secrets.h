@@ -22,6 +22,10 @@ std::string redact(std::string text);
 void redact_json(json& value);
 void redact_json(ordered_json& value);
 
+// The same for a dying process, which must never wait: false, the value
+// untouched, when the register is held (perhaps by the thread that crashed).
+bool try_redact_json(json& value);
+
 // Whether some string of the value (or key) holds a remembered secret.
 bool holds_secret(const json& value);
 bool holds_secret(const ordered_json& value);

@@ -2,7 +2,9 @@
 // Files the launcher owns are replaced whole: written to a temporary file in
 // the same folder, flushed, then renamed over the old one.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,8 +18,19 @@ Status write_file_atomic(const std::filesystem::path& path, std::string_view con
 // ("Failed to read PATH: REASON"). A folder is no file: "Is a directory".
 Result<std::string> read_file(const std::filesystem::path& path);
 
+// Where a file's bytes live: one for all the names (hard links) of a file.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// The file `path` names, links followed; none when it cannot be reached.
+std::optional<FileId> file_id(const std::filesystem::path& path);
+
 // A regular file of at most `max_bytes` (links followed), never a device,
 // pipe or folder, and never more than that read. The error is the reason only.
-Result<std::string> read_plain_file(const std::filesystem::path& path, std::size_t max_bytes);
+// `id`, when given, receives the id of the very file that was read.
+Result<std::string> read_plain_file(const std::filesystem::path& path, std::size_t max_bytes, FileId* id = nullptr);
 
 }  // namespace vt

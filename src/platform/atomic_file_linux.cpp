@@ -87,7 +87,13 @@ Result<std::string> read_file(const std::filesystem::path& path) {
   return out;
 }
 
-Result<std::string> read_plain_file(const std::filesystem::path& path, std::size_t max_bytes) {
+std::optional<FileId> file_id(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+Result<std::string> read_plain_file(const std::filesystem::path& path, std::size_t max_bytes, FileId* id) {
   auto too_large = [&] { return err("Larger than " + std::to_string(max_bytes) + " bytes"); };
   // Non-blocking, so a pipe's open does not wait for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -106,6 +112,7 @@ Result<std::string> read_plain_file(const std::filesystem::path& path, std::size
     ::close(fd);
     return too_large();
   }
+  if (id) *id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   std::string out;
   char buffer[64 * 1024];
   // One byte past the limit tells a file that grew since the check.

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "base/url_encoding.h"
+#include "base/utf8.h"
 #include "platform/data_dir.h"
 
 namespace vt::shell {
@@ -153,27 +154,62 @@ std::string lower_ascii(std::string text) {
   return text;
 }
 
+// Decoded until nothing changes: "%2561" reads "%61" once, "a" twice.
+std::string decode_fully(std::string text) {
+  for (std::string once = http::percent_decode(text); once != text; once = http::percent_decode(text))
+    text = std::move(once);
+  return text;
+}
+
+// A parameter's name without what could surround it unseen: blanks,
+// controls, other marks and non-ASCII spaces.
+std::string_view bare_name(std::string_view name) {
+  auto word = [](unsigned char c) { return std::isalnum(c) != 0; };
+  auto first = std::find_if(name.begin(), name.end(), word);
+  auto last = std::find_if(name.rbegin(), name.rend(), word).base();
+  return first < last ? std::string_view(first, last) : std::string_view();
+}
+
 // Mail programs take "attach" or "attachment" (any case, escaped or not)
-// as a file to send along: a page could mail away any file so.
+// as a file to send along: a page could mail away any file so. Programs
+// differ in how they read an address (decoding before splitting or after,
+// '&' or ';' between parameters, a second '?'), so the reading that finds
+// the most is checked: the whole address decoded, then split at all three.
 bool asks_to_attach(std::string_view url) {
   if (lower_ascii(std::string(url.substr(0, 7))) != "mailto:") return false;
-  auto query = url.find('?');
-  while (query != std::string_view::npos) {
-    std::size_t start = query + 1, end = url.find('&', start);
-    std::string_view param = url.substr(start, end == std::string_view::npos ? end : end - start);
-    std::string name = lower_ascii(http::percent_decode(param.substr(0, param.find('=')), true));
-    name.erase(0, name.find_first_not_of(' '));
-    name.erase(name.find_last_not_of(' ') + 1);
+  std::string decoded = decode_fully(std::string(url.substr(7)));
+  auto query = decoded.find('?');
+  while (query != std::string::npos) {
+    std::size_t start = query + 1;
+    query = decoded.find_first_of("?&;", start);
+    std::string_view param =
+        std::string_view(decoded).substr(start, query == std::string::npos ? query : query - start);
+    std::string name = lower_ascii(std::string(bare_name(param.substr(0, param.find('=')))));
     if (name == "attach" || name == "attachment") return true;
-    query = end;
   }
   return false;
 }
 
-bool safe_to_hand_out(std::string_view url) {
-  bool control = std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
-  return !control && !asks_to_attach(url);
+// Characters that change how a line reads without being seen: the C1
+// controls (U+0085 ends a line for some programs), the line and paragraph
+// separators, the bidirectional embeddings, overrides and isolates.
+bool unseen_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (c >= 0x202a && c <= 0x202e) ||
+         (c >= 0x2066 && c <= 0x2069);
 }
+
+// Bytes that are not UTF-8 cannot be shown to hold none of them.
+bool holds_control(std::string_view url) {
+  for (std::size_t at = 0; at < url.size();) {
+    auto c = decode_utf8(url, at);
+    if (!c || unseen_control(c->code)) return true;
+    at += c->length;
+  }
+  return false;
+}
+
+// The one check of every address handed to the system's opener.
+bool safe_to_hand_out(std::string_view url) { return !holds_control(url) && !asks_to_attach(url); }
 
 }  // namespace
 

@@ -62,9 +62,11 @@ Navigation main_window_navigation(std::string_view url, std::string_view own_ori
 // '*' matches any run of characters, everything else itself.
 bool glob_match(std::string_view pattern, std::string_view text);
 
-// Both checks below also refuse an address holding a control character (a
-// line feed could start another argument or header in the program handed
-// it) and a mail address asking to attach a file.
+// Both checks below also refuse an address holding a control character,
+// ASCII or C1 (a line feed could start another argument or header in the
+// program handed it), a line or paragraph separator or a bidirectional
+// override or isolate (they disguise what is shown), and a mail address
+// asking to attach a file, however the parameter is spelt or escaped.
 bool opener_url_allowed(const GrantList& grants, std::string_view url);
 
 // The shell area's open pattern (a regular expression from its settings).

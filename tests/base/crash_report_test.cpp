@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -135,6 +136,52 @@ TEST(CrashReport, RegisteredSecretsNeverReachTheReceiver) {
     EXPECT_NE(body.find("[redacted]"), std::string::npos) << body;
   }
   EXPECT_NE(log[0]["body"].get<std::string>().find("refresh failed for [redacted]"), std::string::npos);
+}
+
+// A fatal signal is reported without waiting for a lock. A fault inside a
+// mask call leaves the register's lock held by the dying thread itself:
+// the report then goes out with its fixed text and without the breadcrumbs
+// nothing could mask, and the process ends. A free register still masks.
+TEST(CrashReport, AFatalSignalIsReportedAndEndsEvenWithTheSecretsRegisterHeld) {
+  const std::string token = "held-lock-token-77e2";
+  remember_secret(token);
+  test::World world;
+  CrashReportSettings s;
+  s.dsn = "http://k@" + world.url().substr(7) + "/crash/2";
+  s.shutdown_timeout = std::chrono::seconds(30);
+  struct Case {
+    const char* what;
+    bool in_mask_call;
+    bool breadcrumbs;
+  } cases[] = {
+      {"a fault outside the register", false, true},
+      {"a fault inside a mask call", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          // A handler that hangs is ended by the alarm: no SIGSEGV, a failure.
+          ::alarm(60);
+          auto r = CrashReporter::start(s);
+          r->install_crash_handlers();
+          r->add_breadcrumb("signed in with " + token);
+          std::thread([&] {
+            if (c.in_mask_call)
+              redact_json(*reinterpret_cast<json*>(alignof(json)));  // no value lives there
+            else
+              std::raise(SIGSEGV);
+          }).join();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    auto log = world.log();
+    ASSERT_EQ(log.size(), 1u) << "no report arrived";
+    std::string body = log[0]["body"];
+    EXPECT_NE(body.find("\"value\":\"Fatal signal 11\""), std::string::npos) << body;
+    EXPECT_EQ(body.find(token), std::string::npos) << body;
+    EXPECT_EQ(body.find("signed in with [redacted]") != std::string::npos, c.breadcrumbs) << body;
+    world.reset();
+  }
 }
 
 // A receiver that answers a head announcing a huge body, then sends nothing

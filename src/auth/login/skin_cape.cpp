@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "auth/account_store.h"
 #include "auth/login/token_check.h"
@@ -41,8 +42,20 @@ bool lies_within(const fs::path& path, const fs::path& root) {
   return std::mismatch(root.begin(), root.end(), path.begin(), path.end()).first == root.end();
 }
 
+// Every file of the launcher's folder (the accounts, the token key, the
+// locks), so that no other name of one, a hard link, is read either.
+std::vector<FileId> launcher_file_ids(const fs::path& own) {
+  std::vector<FileId> ids;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(own, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec))
+    if (auto id = file_id(it->path())) ids.push_back(*id);
+  return ids;
+}
+
 // The page names the file: only a plain skin-sized file, never one of the
-// launcher's own (the token key, the accounts), through a link or not.
+// launcher's own (the token key, the accounts) by any name or link, and
+// never the system's made-up files (the environment, devices).
 Result<std::string> read_skin_file(const std::string& file_path) {
   std::error_code ec;
   fs::path real = fs::canonical(file_path, ec);
@@ -52,7 +65,13 @@ Result<std::string> read_skin_file(const std::string& file_path) {
   fs::path own_real = fs::weakly_canonical(*own, ec);
   if (ec) return err(os_error_text(ec));
   if (lies_within(real, own_real)) return err("Inside the launcher's own folder");
-  return read_plain_file(real, kMaxSkinBytes);
+  for (const char* system : {"/proc", "/sys", "/dev"})
+    if (lies_within(real, system)) return err("Not a regular file");
+  FileId read{};
+  VT_TRY_ASSIGN(bytes, read_plain_file(real, kMaxSkinBytes, &read));
+  auto secrets = launcher_file_ids(own_real);
+  if (std::find(secrets.begin(), secrets.end(), read) != secrets.end()) return err("One of the launcher's own files");
+  return bytes;
 }
 
 // Sends the change; on success renews the stored account (its failure is

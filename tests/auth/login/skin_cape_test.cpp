@@ -101,10 +101,14 @@ TEST_F(Look, OnlyAPlainSkinSizedFileOutsideTheLauncherFolderIsSent) {
   ASSERT_TRUE(fs::is_regular_file(own / "accounts.json"));
   fs::create_symlink(own / "token.key", t.home / "key-link.png");
   fs::create_symlink(own, t.home / "folder-link");
+  fs::create_hard_link(own / "token.key", t.home / "key-hard.png");
+  ASSERT_TRUE(fs::is_regular_file(own / "accounts.json.lock"));
+  fs::create_hard_link(own / "accounts.json.lock", t.home / "lock-hard.png");
   fs::create_directories(t.home / "sub");
   std::ofstream(t.home / "huge.png").close();
   fs::resize_file(t.home / "huge.png", 4 * 1024 * 1024 + 1);
   const std::string own_folder = "Failed to read file: Inside the launcher's own folder";
+  const std::string own_file = "Failed to read file: One of the launcher's own files";
   struct Case {
     const char* what;
     fs::path path;
@@ -120,6 +124,9 @@ TEST_F(Look, OnlyAPlainSkinSizedFileOutsideTheLauncherFolderIsSent) {
       {"a folder", t.home / "sub", "Failed to read file: Not a regular file"},
       {"over 4 MiB", t.home / "huge.png", "Failed to read file: Larger than 4194304 bytes"},
       {"endless device", "/dev/zero", "Failed to read file: Not a regular file"},
+      {"hard link to the token key", t.home / "key-hard.png", own_file},
+      {"hard link to a lock file", t.home / "lock-hard.png", own_file},
+      {"the process's environment", "/proc/self/environ", "Failed to read file: Not a regular file"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.what);
@@ -133,10 +140,28 @@ TEST_F(Look, OnlyAPlainSkinSizedFileOutsideTheLauncherFolderIsSent) {
   std::string png("\x89PNG\r\n\x1a\n", 8);
   png.resize(4 * 1024 * 1024, '\0');
   fs::create_symlink(skin_file(png), t.home / "skin-link.png");
-  ASSERT_TRUE(upload_skin(t.app, (t.home / "skin-link.png").string(), "classic"));
+  Status sent = upload_skin(t.app, (t.home / "skin-link.png").string(), "classic");
+  ASSERT_TRUE(sent) << sent.error();
   json seen = world().set_state(json::object())["signin_skins_seen"];
-  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_EQ(seen.size(), 1u) << seen;
   EXPECT_EQ(seen[0]["size"], png.size());
+}
+
+// The launcher's folder is compared as the system resolves it: reached
+// through a linked data folder, its files are still its own.
+TEST_F(Look, TheLauncherFolderIsItsOwnThroughALinkedDataFolder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(t.home / "real-data");
+  fs::create_directory_symlink(t.home / "real-data", t.home / "data-link");
+  test::ScopedEnv linked("XDG_DATA_HOME", (t.home / "data-link").string());
+  seed_active();
+  const fs::path own = fs::path("net.hollowfen.vantorine") / ".vantorine" / "token.key";
+  ASSERT_TRUE(fs::is_regular_file(t.home / "real-data" / own));
+  for (const fs::path& path : {t.home / "real-data" / own, t.home / "data-link" / own}) {
+    Status s = upload_skin(t.app, path.string(), "classic");
+    EXPECT_EQ(s.error(), "Failed to read file: Inside the launcher's own folder") << path;
+  }
+  EXPECT_TRUE(requests_to(world().log(), "/skins").empty());
 }
 
 struct CapeCase {
