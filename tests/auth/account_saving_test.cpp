@@ -44,9 +44,9 @@ struct Fault {
   const char* name;
   bool seeded;  // accounts can be stored before the fault
   std::function<void(AccountSaving&)> apply, lift;
-  // The lock file cannot be opened under the fault: every change answers
-  // this reason of the lock's and goes no further.
-  const char* lock_refused = nullptr;
+  // The launcher's folder cannot be made under the fault: every change
+  // answers this reason of the folder's and goes no further.
+  const char* folder_refused = nullptr;
 };
 
 // No file may grow: writes fail as on a full disk (EFBIG instead of ENOSPC).
@@ -95,7 +95,7 @@ TEST_F(AccountSaving, AChangeTheDiskRefusedIsAnsweredAsAFailureAndForgotten) {
   const std::vector<Fault> faults = {
       {"full disk", true, fill_disk, empty_disk},
       {"read-only folder", true, make_read_only, make_writable},
-      {"a file where the folder goes", false, file_for_folder, folder_back, "Not a directory"},
+      {"a file where the folder goes", false, file_for_folder, folder_back, "Not a directory (os error 20)"},
   };
   MinecraftAccount signed_in = account("ms-1", "Steve", "microsoft");
   signed_in.ms_refresh_token = "refresh-token-of-steve";
@@ -135,16 +135,16 @@ TEST_F(AccountSaving, AChangeTheDiskRefusedIsAnsweredAsAFailureAndForgotten) {
       ::testing::internal::CaptureStderr();
       auto answer = command.run(app(), second);
       std::string printed = ::testing::internal::GetCapturedStderr();
-      const std::string lock_text = fault.lock_refused ? std::string(kSaveFailed) + "cannot lock " + dir().string() +
-                                                             "/accounts.json.lock: " + fault.lock_refused
-                                                       : "";
+      const std::string folder_text = fault.folder_refused ? std::string(kSaveFailed) + "cannot create " +
+                                                                 dir().string() + ": " + fault.folder_refused
+                                                           : "";
       // Reading takes no lock, so the list is there under every fault.
       auto after = listing();
       fault.lift(*this);
 
       ASSERT_FALSE(answer.ok()) << answer.value().dump();
-      if (fault.lock_refused)
-        EXPECT_EQ(answer.error(), lock_text);
+      if (fault.folder_refused)
+        EXPECT_EQ(answer.error(), folder_text);
       else if (!fault.seeded && std::string_view(command.name) == "set_active_account")
         EXPECT_EQ(answer.error(), "Account not found.");
       else
