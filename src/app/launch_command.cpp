@@ -26,9 +26,10 @@ class LaunchGuard {
     if (running().exchange(true)) return std::optional<LaunchGuard>();
     LaunchGuard guard;
     if (auto file = launch_lock_file()) {
-      // The launcher's own folder, private; one that cannot be made fails
-      // the lock with its own reason.
-      (void)platform::make_private_dir(file->parent_path());
+      // The launcher's own folder, private.
+      VT_TRY(check_launcher_dir(file->parent_path()));
+      if (auto made = platform::make_private_dir(file->parent_path()); !made)
+        return err("Cannot lock the launch: " + made.error());
       auto lock = platform::FileLock::try_lock(*file);
       // Either way the guard's destructor clears the flag.
       if (!lock) return err("Cannot lock the launch: " + lock.error());

@@ -4,7 +4,9 @@
 // runs, in this process or in another launcher process on the same data
 // folder, answers "A launch is already in progress." and touches nothing;
 // so does one while the game is running ("The game is already running.") or
-// one whose lock file cannot be had ("Cannot lock the launch: PATH: REASON").
+// one whose lock file cannot be had ("Cannot lock the launch: PATH: REASON",
+// or the folder's failure: "Cannot lock the launch: cannot create PATH:
+// REASON"; "The launcher's folder PATH belongs to another user").
 #include <filesystem>
 #include <optional>
 

@@ -55,9 +55,10 @@ class StoreFile {
   Status set_and_write(const std::string& key, json value) {
     std::lock_guard lock(mu_);
     sync();
-    // Private (made or tightened) before any token or key goes into it; a
-    // folder that cannot be made fails the write below with its own reason.
-    (void)platform::make_private_dir(path_.parent_path());
+    // Private (made or tightened) before any token or key goes into it.
+    VT_TRY(check_launcher_dir(path_.parent_path()));
+    if (auto made = platform::make_private_dir(path_.parent_path()); !made)
+      return err("Failed to save accounts: " + made.error());
     // The unreadable list is about to be replaced: keep the file first (not
     // at opening, so a file nobody changes is not copied at every start).
     if (key == kAccountsKey && copy_before_save_) {
@@ -172,6 +173,8 @@ struct AccountStores {
 
 Result<std::shared_ptr<StoreFile>> open_store(App& app) {
   VT_TRY_ASSIGN(path, accounts_store_path());
+  // Looked at by every operation: the folder may change hands while we run.
+  VT_TRY(check_launcher_dir(path.parent_path()));
   static std::mutex registry_mu;
   std::shared_ptr<AccountStores> stores;
   {
@@ -242,7 +245,10 @@ Result<AccountGuard> lock_accounts() {
   if (auto path = accounts_store_path()) {
     fs::path lock_path = *path;
     lock_path += ".lock";
-    (void)platform::make_private_dir(path->parent_path());  // as at the write
+    VT_TRY(check_launcher_dir(path->parent_path()));
+    // As at the write: the lock file goes into a private folder.
+    if (auto made = platform::make_private_dir(path->parent_path()); !made)
+      return err("Failed to save accounts: " + made.error());
     auto held = platform::FileLock::acquire(lock_path);
     if (!held) return err("Failed to save accounts: cannot lock " + held.error());
     guard.file_.emplace(std::move(held.value()));

@@ -7,7 +7,8 @@
 // the memory copy goes back to what the file holds.
 //
 // Every operation fails with "Failed to open store" when the launcher's
-// folder cannot be determined.
+// folder cannot be determined, and with "The launcher's folder PATH belongs
+// to another user" when someone else owns it.
 //
 // Locking: hold lock_accounts()'s guard from the first read to the last
 // write of any read-modify-write sequence, and never while waiting on the
@@ -48,9 +49,12 @@ class AccountGuard {
   std::unique_lock<std::mutex> process_;
   std::optional<platform::FileLock> file_;
 };
-// Waits for the lock. A lock file that cannot be opened or locked (a folder
-// in its place, a file the user may not open) fails with "Failed to save
-// accounts: cannot lock PATH: REASON": nothing goes on unguarded. Without a
+// Waits for the lock, in the launcher's folder made private first (its
+// failure: "Failed to save accounts: cannot create PATH: REASON" or "…
+// cannot make PATH private: REASON"). A lock file that cannot be opened or
+// locked (a folder in its place, a file the user may not open) fails with
+// "Failed to save accounts: cannot lock PATH: REASON": nothing goes on
+// unguarded. Without a
 // launcher folder only this process's lock is taken; every store operation
 // then fails with "Failed to open store".
 Result<AccountGuard> lock_accounts();

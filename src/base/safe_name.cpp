@@ -39,7 +39,7 @@ bool ends_in_dot_or_space(std::string_view part) { return part.back() == '.' || 
 
 Result<std::vector<std::string>> safe_relative_parts(std::string_view value) {
   if (value.empty()) return unsafe(value);
-  if (value.front() == '/' || value.front() == '\\') return unsafe(value);  // root, UNC, device
+  if (starts_at_a_root(value)) return unsafe(value);
   if (value.find('\0') != std::string_view::npos) return unsafe(value);
   std::vector<std::string> parts;
   std::string current;
@@ -67,6 +67,13 @@ Result<std::vector<std::string>> safe_relative_parts(std::string_view value) {
 }
 
 bool is_safe_relative(std::string_view value) { return safe_relative_parts(value).ok(); }
+
+bool starts_at_a_root(std::string_view value) {
+  if (!value.empty() && (value.front() == '/' || value.front() == '\\')) return true;
+  const bool letter = value.size() >= 2 &&
+                      ((value[0] >= 'A' && value[0] <= 'Z') || (value[0] >= 'a' && value[0] <= 'z'));
+  return letter && value[1] == ':';
+}
 
 bool is_safe_name(std::string_view value) {
   if (value.find('/') != std::string_view::npos || value.find('\\') != std::string_view::npos) return false;

@@ -21,6 +21,12 @@ Result<std::vector<std::string>> safe_relative_parts(std::string_view value);
 
 bool is_safe_relative(std::string_view value);
 
+// Whether the value names a place of its own rather than one inside a
+// folder: a leading separator (a root, "\\server\share", "\\.\device") or
+// a drive ("C:"). A name appended to another path is checked with this
+// first: the joined path alone no longer shows where the name began.
+bool starts_at_a_root(std::string_view value);
+
 // A single safe name: exactly one part (no separator at all).
 bool is_safe_name(std::string_view value);
 

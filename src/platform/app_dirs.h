@@ -5,8 +5,16 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/result.h"
+
 namespace vt {
 
 std::optional<std::filesystem::path> launcher_data_dir();
+
+// The folder is used only when it belongs to the user running the launcher:
+// another user could read and replace the accounts, the key and the locks
+// kept in it. Fails with "The launcher's folder PATH belongs to another
+// user"; a missing folder passes (reading creates nothing).
+Status check_launcher_dir(const std::filesystem::path& dir);
 
 }  // namespace vt

@@ -11,4 +11,10 @@ std::optional<std::filesystem::path> launcher_data_dir() {
   return *roaming / build::kAppIdentifier / ".vantorine";
 }
 
+Status check_launcher_dir(const std::filesystem::path& dir) {
+  if (platform::owned_by_another_user(dir))
+    return err("The launcher's folder " + dir.string() + " belongs to another user");
+  return {};
+}
+
 }  // namespace vt

@@ -21,6 +21,10 @@ bool process_alive(std::uint32_t pid);
 // None when no such process exists.
 std::optional<std::uint64_t> process_start_time(std::uint32_t pid);
 
+// When the process started, in whole seconds since the Unix epoch (rounded
+// down), as the wall clock reads now; none when no such process exists.
+std::optional<std::uint64_t> process_started_at(std::uint32_t pid);
+
 // The id of this process.
 std::uint32_t current_process_id();
 

@@ -1,5 +1,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +46,23 @@ std::optional<std::uint64_t> process_start_time(std::uint32_t pid) {
   auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), ticks);
   if (ec != std::errc() || end != field.data() + field.size()) return std::nullopt;
   return ticks;
+}
+
+std::optional<std::uint64_t> process_started_at(std::uint32_t pid) {
+  auto ticks = process_start_time(pid);
+  const long hz = ::sysconf(_SC_CLK_TCK);
+  timespec real{}, boot{};
+  if (!ticks || hz <= 0 || ::clock_gettime(CLOCK_REALTIME, &real) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
+    return std::nullopt;
+  // The mark counts clock ticks since boot: the start lies as far before the
+  // wall clock's now as the boot clock's now lies after the mark.
+  constexpr std::int64_t kNs = 1'000'000'000;
+  const auto t = static_cast<std::int64_t>(*ticks);
+  const std::int64_t mark_ns = t / hz * kNs + t % hz * kNs / hz;
+  const std::int64_t now_ns = std::int64_t{real.tv_sec} * kNs + real.tv_nsec;
+  const std::int64_t boot_ns = std::int64_t{boot.tv_sec} * kNs + boot.tv_nsec;
+  const std::int64_t started_ns = now_ns - boot_ns + mark_ns;
+  return started_ns < 0 ? 0 : static_cast<std::uint64_t>(started_ns / kNs);
 }
 
 std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }

@@ -92,14 +92,10 @@ Result<RunState> parse_run_state(std::string_view text) {
   VT_TRY_ASSIGN(pid, required<std::uint32_t>(doc, "pid", read_u32));
   VT_TRY_ASSIGN(beat, required<std::uint64_t>(doc, "last_heartbeat", read_u64));
   RunState state{pid, beat, std::nullopt, std::nullopt};
-  if (doc.contains("start_time")) {
-    VT_TRY_ASSIGN(started, required<std::uint64_t>(doc, "start_time", read_u64));
-    state.start_time = started;
-  }
-  if (doc.contains("counted_until")) {
-    VT_TRY_ASSIGN(counted, required<std::uint64_t>(doc, "counted_until", read_u64));
-    state.counted_until = counted;
-  }
+  // An optional key that cannot be read is left out, never a reason to drop
+  // a running game's file: without its mark the file is taken as unmarked.
+  if (auto started = required<std::uint64_t>(doc, "start_time", read_u64)) state.start_time = *started;
+  if (auto counted = required<std::uint64_t>(doc, "counted_until", read_u64)) state.counted_until = *counted;
   return state;
 }
 
@@ -182,6 +178,9 @@ Result<PlayState> refresh_play_state(App& app, const UnixClock& clock) {
         answer.is_running = true;
         std::uint64_t counted = run->last_heartbeat;
         if (!run->start_time && run->counted_until) counted = std::max(counted, *run->counted_until);
+        // Never more than the game has run: a heartbeat of 0 must not add
+        // decades. Unmarked, the heartbeat's own limit bounds the count.
+        if (run->start_time) counted = std::max(counted, platform::process_started_at(run->pid).value_or(now));
         // A clock turned back writes nothing until it passes the heartbeat.
         if (now > counted) {
           // Only a marked file gets a new heartbeat: an unmarked one must age,

@@ -46,7 +46,9 @@ struct PlayState {
 std::string run_state_text(const RunState& state);
 // {"total_seconds":N}
 std::string playtime_text(const Playtime& playtime);
-// Both keys required, unsigned integers only; other keys ignored.
+// Both keys required, unsigned integers only; the optional start_time and
+// counted_until are read when they are unsigned integers and left out
+// otherwise; other keys ignored.
 Result<RunState> parse_run_state(std::string_view text);
 Result<Playtime> parse_playtime(std::string_view text);
 // {"is_running":B,"total_seconds":N}
@@ -69,7 +71,8 @@ Status write_run_state(const RunState& state);
 Status record_game_start(std::uint32_t pid);
 
 // The poll: fails only with "Failed to get APPDATA directory"; file errors
-// are passed over. A live id counts as the game only when its start mark
+// are passed over. A marked file never counts more than the time since the
+// game process started. A live id counts as the game only when its start mark
 // matches (or, unmarked, while the heartbeat is recent and not ahead of the
 // clock: the heartbeat of an unmarked file is never moved, so it ages
 // whatever the polls; how far it was counted is kept in the file). An unusable

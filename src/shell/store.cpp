@@ -58,7 +58,7 @@ Status JsonStores::save(const std::string& name) {
   std::lock_guard lock(mu_);
   VT_TRY_ASSIGN(doc, load(name));
   // The launcher's own folder, where the secrets are too.
-  if (auto made = platform::make_private_dir(folder_); !made) return err("cannot create " + made.error());
+  VT_TRY(platform::make_private_dir(folder_));
   return write_file_atomic(folder_ / name, dump_pretty(*doc));
 }
 

@@ -14,6 +14,7 @@
 
 #include "account_fixture.h"
 #include "app/account_commands.h"
+#include "support/other_user.h"
 
 namespace vt::test {
 namespace {
@@ -44,9 +45,9 @@ struct Fault {
   const char* name;
   bool seeded;  // accounts can be stored before the fault
   std::function<void(AccountSaving&)> apply, lift;
-  // The lock file cannot be opened under the fault: every change answers
-  // this reason of the lock's and goes no further.
-  const char* lock_refused = nullptr;
+  // The launcher's folder cannot be made under the fault: every change
+  // answers this reason of the folder's and goes no further.
+  const char* folder_refused = nullptr;
 };
 
 // No file may grow: writes fail as on a full disk (EFBIG instead of ENOSPC).
@@ -95,7 +96,7 @@ TEST_F(AccountSaving, AChangeTheDiskRefusedIsAnsweredAsAFailureAndForgotten) {
   const std::vector<Fault> faults = {
       {"full disk", true, fill_disk, empty_disk},
       {"read-only folder", true, make_read_only, make_writable},
-      {"a file where the folder goes", false, file_for_folder, folder_back, "Not a directory"},
+      {"a file where the folder goes", false, file_for_folder, folder_back, "Not a directory (os error 20)"},
   };
   MinecraftAccount signed_in = account("ms-1", "Steve", "microsoft");
   signed_in.ms_refresh_token = "refresh-token-of-steve";
@@ -135,16 +136,16 @@ TEST_F(AccountSaving, AChangeTheDiskRefusedIsAnsweredAsAFailureAndForgotten) {
       ::testing::internal::CaptureStderr();
       auto answer = command.run(app(), second);
       std::string printed = ::testing::internal::GetCapturedStderr();
-      const std::string lock_text = fault.lock_refused ? std::string(kSaveFailed) + "cannot lock " + dir().string() +
-                                                             "/accounts.json.lock: " + fault.lock_refused
-                                                       : "";
+      const std::string folder_text = fault.folder_refused ? std::string(kSaveFailed) + "cannot create " +
+                                                                 dir().string() + ": " + fault.folder_refused
+                                                           : "";
       // Reading takes no lock, so the list is there under every fault.
       auto after = listing();
       fault.lift(*this);
 
       ASSERT_FALSE(answer.ok()) << answer.value().dump();
-      if (fault.lock_refused)
-        EXPECT_EQ(answer.error(), lock_text);
+      if (fault.folder_refused)
+        EXPECT_EQ(answer.error(), folder_text);
       else if (!fault.seeded && std::string_view(command.name) == "set_active_account")
         EXPECT_EQ(answer.error(), "Account not found.");
       else
@@ -167,14 +168,17 @@ TEST_F(AccountSaving, ALockFileThatCannotBeHadRefusesEveryChangeButNotTheList) {
     const char* name;
     const char* reason;
     std::function<void()> apply, lift;
+    // Root opens any file: the change then runs in a process of the
+    // player's own, "nobody", who owns the launcher's folder.
+    bool as_player = false;
   };
-  // The store stays readable for "nobody" (whose file group stays root's),
-  // as it is for the launcher's own user.
-  auto readable_for_all = [&] {
-    const auto read = fs::perms::group_read | fs::perms::others_read;
-    fs::permissions(file(), read, fs::perm_options::add);
+  auto give_folder_to = [&](uid_t user, gid_t group) {
     let_others_reach(dir());
-    fs::permissions(dir(), read | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+    for (const auto& e : fs::directory_iterator(dir())) {
+      if (e.path() == lock) continue;  // stays root's
+      EXPECT_EQ(::chown(e.path().c_str(), user, group), 0);
+    }
+    EXPECT_EQ(::chown(dir().c_str(), user, group), 0);
   };
   const std::vector<Case> cases = {
       {"a folder in its place", "Is a directory",
@@ -183,60 +187,82 @@ TEST_F(AccountSaving, ALockFileThatCannotBeHadRefusesEveryChangeButNotTheList) {
          fs::create_directories(lock / "inside");
        },
        [&] { fs::remove_all(lock); }},
-      // Root opens any file, so this thread then acts as "nobody".
       {"a file the user may not open", "Permission denied",
        [&] {
          std::ofstream(lock, std::ios::app).flush();
          fs::permissions(lock, fs::perms::none);
-         readable_for_all();
-         if (::geteuid() == 0) ::setfsuid(65534);
+         if (can_act_as_another_user()) give_folder_to(kNobody, kNobody);
        },
        [&] {
-         if (::geteuid() == 0) ::setfsuid(0);
+         if (can_act_as_another_user()) give_folder_to(0, 0);
          fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write);
-       }},
+       },
+       true},
       // A folder from an older version, read-only, that never had one.
       {"a read-only folder without one", "Permission denied",
        [&] {
          fs::remove(lock);
-         readable_for_all();
+         if (can_act_as_another_user()) give_folder_to(kNobody, kNobody);
          fs::permissions(dir(), fs::perms::owner_write, fs::perm_options::remove);
-         if (::geteuid() == 0) ::setfsuid(65534);
        },
        [&] {
-         if (::geteuid() == 0) ::setfsuid(0);
          fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);
-       }},
+         if (can_act_as_another_user()) give_folder_to(0, 0);
+       },
+       true},
   };
   MinecraftAccount signed_in = account("ms-1", "Steve", "microsoft");
-  const std::vector<std::pair<const char*, std::function<Result<ordered_json>(const std::string& uuid)>>> commands = {
-      {"add_offline_account", [&](const std::string&) { return add_offline_account(app(), "Neu"); }},
-      {"set_active_account", [&](const std::string& uuid) { return set_active_account(app(), uuid); }},
-      {"remove_account", [&](const std::string& uuid) { return remove_account(app(), uuid); }},
-      {"sign-in store",
-       [&](const std::string&) -> Result<ordered_json> {
-         auto r = store_signed_in_account(app(), signed_in);
-         if (!r) return r.take_error();
-         return account_info_to_json(*r);
-       }},
+  const std::vector<std::pair<const char*, std::function<Result<ordered_json>(App&, const std::string& uuid)>>>
+      commands = {
+          {"add_offline_account", [&](App& app, const std::string&) { return add_offline_account(app, "Neu"); }},
+          {"set_active_account", [&](App& app, const std::string& uuid) { return set_active_account(app, uuid); }},
+          {"remove_account", [&](App& app, const std::string& uuid) { return remove_account(app, uuid); }},
+          {"sign-in store",
+           [&](App& app, const std::string&) -> Result<ordered_json> {
+             auto r = store_signed_in_account(app, signed_in);
+             if (!r) return r.take_error();
+             return account_info_to_json(*r);
+           }},
+      };
+  // The answer, then the names the next launcher process lists.
+  auto change_then_list = [&](const auto& run, const std::string& uuid) {
+    std::string out;
+    {
+      RecordingEventSink sink;
+      Runtime runtime(1);
+      App app(sink, runtime);
+      auto answer = run(app, uuid);
+      out = answer.ok() ? "changed: " + answer.value().dump() : answer.error();
+    }
+    RecordingEventSink sink;
+    Runtime runtime(1);
+    App next(sink, runtime);
+    auto listed = get_accounts(next);
+    if (!listed) return out + "\n" + listed.error();
+    for (const auto& i : *listed) out += "\n" + i["name"].get<std::string>() + (i["isActive"].get<bool>() ? "*" : "");
+    return out;
   };
   ASSERT_TRUE(add_offline_account(app(), "Ana").ok());
   const std::string bo = add_offline_account(app(), "Bo")->at("uuid");
   const auto before = listing();
   const std::string stored = read_raw();
+  std::string expected_listing;
+  for (const auto& name : before) expected_listing += "\n" + name;
+  shut_down();  // no worker thread, so a fork copies no lock one holds
   for (const auto& c : cases) {
     for (const auto& [name, run] : commands) {
       SCOPED_TRACE(std::string(c.name) + ", " + name);
       c.apply();
-      auto answer = run(bo);
-      restart();  // the next launcher process reads the file afresh
-      auto listed = listing();
+      std::optional<std::string> seen;
+      if (c.as_player && can_act_as_another_user())
+        seen = answer_as_nobody([&] { return change_then_list(run, bo); });
+      else
+        seen = change_then_list(run, bo);
       c.lift();
-      ASSERT_FALSE(answer.ok()) << answer.value().dump();
-      EXPECT_EQ(answer.error(), std::string(kSaveFailed) + "cannot lock " + lock.string() + ": " + c.reason);
+      ASSERT_TRUE(seen.has_value()) << "the child could not run as nobody";
+      EXPECT_EQ(*seen,
+                std::string(kSaveFailed) + "cannot lock " + lock.string() + ": " + c.reason + expected_listing);
       EXPECT_EQ(read_raw(), stored);
-      EXPECT_EQ(listed, before);
-      EXPECT_EQ(listing(), before);
     }
   }
   restart();

@@ -62,8 +62,8 @@ class PlayStatePoll : public ::testing::Test {
 
   void SetUp() override { fs::create_directories(data.path() / "run"); }
 
-  PlayState poll() {
-    auto answer = refresh_play_state(app);
+  PlayState poll(const UnixClock& clock = unix_now) {
+    auto answer = refresh_play_state(app, clock);
     if (!answer) throw std::runtime_error(answer.error());
     return *answer;
   }
@@ -143,13 +143,17 @@ TEST_F(PlayStatePoll, UnusableRunStateIsRemovedAndPlayTimeUntouched) {
   }
 }
 
+// Each poll's clock runs 30 s ahead: the game has played that long since
+// the launch wrote its first heartbeat.
+const UnixClock kHalfAMinuteLater = [] { return unix_now() + 30; };
+
 TEST_F(PlayStatePoll, CountsPlayTimeWhileTheGameRunsAndStopsWhenItEnds) {
   Child game;
-  std::uint64_t start = unix_now() - 30;
+  std::uint64_t start = unix_now();
   write_run(game.pid(), start);
   test::put_file(play_file, R"({"total_seconds":100})");
 
-  auto first = poll();
+  auto first = poll(kHalfAMinuteLater);
   EXPECT_TRUE(first.is_running);
   RunState beat1 = stored_run();
   EXPECT_EQ(beat1.pid, game.pid());
@@ -161,14 +165,14 @@ TEST_F(PlayStatePoll, CountsPlayTimeWhileTheGameRunsAndStopsWhenItEnds) {
   EXPECT_EQ(test::file_bytes(play_file), R"({"total_seconds":)" + std::to_string(first.total_seconds) + "}");
 
   std::this_thread::sleep_for(2100ms);
-  auto second = poll();
+  auto second = poll(kHalfAMinuteLater);
   RunState beat2 = stored_run();
   EXPECT_TRUE(second.is_running);
   EXPECT_GE(beat2.last_heartbeat - beat1.last_heartbeat, 2u);
   EXPECT_EQ(second.total_seconds, first.total_seconds + (beat2.last_heartbeat - beat1.last_heartbeat));
 
   game.end();
-  auto after = poll();
+  auto after = poll(kHalfAMinuteLater);
   EXPECT_FALSE(after.is_running);
   EXPECT_EQ(after.total_seconds, second.total_seconds);
   EXPECT_FALSE(fs::exists(run_file));
@@ -192,9 +196,11 @@ TEST_F(PlayStatePoll, HeartbeatAheadOfTheClockWritesNothing) {
 TEST_F(PlayStatePoll, OverlappingPollsCountEachSecondOnce) {
   Child game;
   constexpr int kPolls = 8;
+  // 100 s after the heartbeat, and after the game's start.
+  const UnixClock later = [] { return unix_now() + 100; };
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
-    std::uint64_t start = unix_now() - 100;
+    std::uint64_t start = unix_now();
     write_run(game.pid(), start);
     test::put_file(play_file, R"({"total_seconds":0})");
     std::barrier sync(kPolls);
@@ -203,7 +209,7 @@ TEST_F(PlayStatePoll, OverlappingPollsCountEachSecondOnce) {
     for (int i = 0; i < kPolls; ++i)
       threads.emplace_back([&, i] {
         sync.arrive_and_wait();
-        answers[i] = poll();
+        answers[i] = poll(later);
       });
     for (auto& t : threads) t.join();
     std::uint64_t counted = stored_run().last_heartbeat - start;
@@ -231,7 +237,8 @@ TEST_F(PlayStatePoll, GameStartRecordIsSeenByThePoll) {
 TEST_F(PlayStatePoll, ALiveIdCountsOnlyWhileItIsTheSameProcess) {
   Child other;
   const std::uint64_t mark = *platform::process_start_time(other.pid());
-  const std::uint64_t now = unix_now();
+  // An hour after `other` started, so its old heartbeats still lie after its start.
+  const std::uint64_t now = unix_now() + 3600;
   const UnixClock clock = [&] { return now; };
   constexpr std::int64_t kTenYears = 10 * 365 * 24 * 3600;
   struct Case {
@@ -246,6 +253,7 @@ TEST_F(PlayStatePoll, ALiveIdCountsOnlyWhileItIsTheSameProcess) {
       {"pid 1, no mark, heartbeat ten years ahead", 1, -kTenYears, std::nullopt, false},
       {"another start mark", other.pid(), 5, mark + 1, false},
       {"the same start mark, an old heartbeat", other.pid(), 600, mark, true},
+      {"no mark, heartbeat of this very second", other.pid(), 0, std::nullopt, true},
       {"no mark, heartbeat 59 s old", other.pid(), 59, std::nullopt, true},
       {"no mark, heartbeat just at the limit", other.pid(), 60, std::nullopt, true},
       {"no mark, heartbeat 61 s old", other.pid(), 61, std::nullopt, false},
@@ -328,12 +336,60 @@ TEST_F(PlayStatePoll, AnUnmarkedRunStateIsCountedOnceWhateverProcessPollsIt) {
   EXPECT_FALSE(fs::exists(run_file));
 }
 
+// A key the poll cannot read is no reason to drop a running game's file:
+// the game stays running for the poll and for the next launch.
+TEST_F(PlayStatePoll, AnUnreadableCountedUntilKeepsTheGameRunning) {
+  Child game;
+  const std::string head = R"({"pid":)" + std::to_string(game.pid()) + R"(,"last_heartbeat":)" +
+                           std::to_string(unix_now()) + R"(,"start_time":)" +
+                           std::to_string(*platform::process_start_time(game.pid()));
+  for (std::string bad : {R"("12")", "-1", "1.5", "null", "{}", "18446744073709551616"}) {
+    SCOPED_TRACE(bad);
+    test::put_file(run_file, head + R"(,"counted_until":)" + bad + "}");
+    EXPECT_TRUE(game_running()) << "a second launch would start a second game";
+    EXPECT_TRUE(poll().is_running);
+    ASSERT_TRUE(fs::exists(run_file));
+    EXPECT_EQ(stored_run().start_time, platform::process_start_time(game.pid()));
+    EXPECT_TRUE(game_running());
+  }
+}
+
+// However old the heartbeat, a poll counts no more than the game has run:
+// a heartbeat of 0 once added 57 years and saturated a large total.
+TEST_F(PlayStatePoll, APollNeverCountsMoreThanTheGameHasRun) {
+  constexpr std::uint64_t kYear = 365 * 24 * 3600;
+  struct Case {
+    const char* label;
+    std::uint64_t total;
+    std::uint64_t age;  // of the heartbeat, seconds before now; above now it is 0
+  };
+  const Case cases[] = {
+      {"heartbeat 0", 50, std::numeric_limits<std::uint64_t>::max()},
+      {"heartbeat 0, a large total", std::numeric_limits<std::uint64_t>::max() - 1000,
+       std::numeric_limits<std::uint64_t>::max()},
+      {"heartbeat a year old", 50, kYear},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::uint64_t before = unix_now();
+    Child game;
+    const std::uint64_t now = unix_now();
+    write_run(game.pid(), c.age > now ? 0 : now - c.age);
+    test::put_file(play_file, playtime_text({c.total}));
+    auto answer = poll();
+    const std::uint64_t after = unix_now();
+    EXPECT_TRUE(answer.is_running);
+    EXPECT_LE(answer.total_seconds - c.total, after - before + 1) << answer.total_seconds;
+    EXPECT_EQ(stored_total(), answer.total_seconds);
+  }
+}
+
 TEST_F(PlayStatePoll, ATornTotalIsKeptAsideBeforeTheHeartbeatReplacesIt) {
   Child game;
   const std::string torn = R"({"total_seconds":3600)";
   test::put_file(play_file, torn);
-  write_run(game.pid(), unix_now() - 10);
-  auto answer = poll();
+  write_run(game.pid(), unix_now());
+  auto answer = poll([] { return unix_now() + 10; });
   EXPECT_TRUE(answer.is_running);
   EXPECT_GE(answer.total_seconds, 10u);
   EXPECT_LT(answer.total_seconds, 3600u);

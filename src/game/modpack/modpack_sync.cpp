@@ -8,6 +8,7 @@
 #include "game/download/status.h"
 #include "platform/atomic_file.h"
 #include "base/os_error.h"
+#include "base/safe_name.h"
 
 namespace fs = std::filesystem;
 
@@ -89,11 +90,15 @@ Status repair(const LaunchContext& ctx, const std::vector<PlannedFile>& plan) {
 }
 
 // An entry that names no file would make its folder the target (and fetch
-// the file route's own address); a filePath with ".." fetches another path
-// of the server. Either ends the sync before anything is removed or fetched.
+// the file route's own address); a filename from a root or a drive
+// ("/etc/x.jar", "\\srv\s\x.jar") would land in a folder of that name once
+// appended; a filePath with ".." fetches another path of the server. Each
+// ends the sync before anything is removed or fetched.
 Status refuse_unusable_entries(const std::vector<const ModInfo*>& selected) {
   for (const ModInfo* mod : selected) {
     if (mod->filename.empty()) return err("Modpack entry \"" + mod->id + "\" has an empty filename");
+    if (starts_at_a_root(mod->filename))
+      return err("Modpack entry \"" + mod->id + "\" has an unsafe filename: \"" + mod->filename + "\"");
     if (mod->source == "modrinth" || !mod->file_path) continue;
     std::string_view rest = *mod->file_path;
     for (;;) {

@@ -12,8 +12,9 @@ namespace vt {
 
 // Works on the context's selected mods, instance folder, change check and
 // timestamp file, with the request's API base and own-mods switch. Errors end
-// the launch: "Modpack entry \"{id}\" has an empty filename" and "… has an
-// unsafe filePath: \"{filePath}\"" (before anything is touched), "Failed to
+// the launch: "Modpack entry \"{id}\" has an empty filename", "… has an
+// unsafe filename: \"{filename}\"" (one from a root or a drive) and "… has
+// an unsafe filePath: \"{filePath}\"" (before anything is touched), "Failed to
 // create sub-directory {parent}: {e}", download_file's text, "Save
 // timestamp: {e}".
 Status sync_modpack_files(const LaunchContext& ctx);

@@ -25,8 +25,10 @@ Status extract_natives(const std::filesystem::path& jar, const std::filesystem::
     if (skipped(entry)) continue;
     auto target = safe_join(natives_dir, entry.name);
     if (!target) continue;  // would leave the folder
-    VT_TRY(zip::extract_entry(*reader.value(), entry, entry.name, target.value(),
-                              "Create native file: ", "Extract native: "));
+    // The texts name the file: a full disk or a refused folder says which.
+    const std::string file = target->string() + ": ";
+    VT_TRY(zip::extract_entry(*reader.value(), entry, entry.name, target.value(), "Create native file: " + file,
+                              "Extract native: " + file));
   }
   return {};
 }

@@ -16,7 +16,8 @@ inline constexpr std::uint64_t kNativesBudget = 256ull << 20;
 // but the file of an entry that failed. A jar whose entries declare more
 // than `budget` bytes is refused before anything is written.
 // Failures: "Open native jar: …", "Read native zip: …", "Zip entry: …",
-// "Create native file: …", "Extract native: …".
+// "Create native file: FILE: …", "Extract native: FILE: …" (FILE the
+// entry's destination).
 Status extract_natives(const std::filesystem::path& jar, const std::filesystem::path& natives_dir,
                        std::uint64_t budget = kNativesBudget);
 

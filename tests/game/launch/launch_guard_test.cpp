@@ -2,18 +2,24 @@
 // the same launcher data folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <thread>
 
+#include "base/os_error.h"
 #include "game/launch/launch_command_fixture.h"
 #include "platform/file_lock.h"
 #include "platform/process.h"
 #include "session/data_root.h"
 #include "session/play_state.h"
 #include "support/files.h"
+#include "support/other_user.h"
 
 namespace vt {
 namespace {
@@ -112,6 +118,56 @@ TEST_F(LaunchGuardTest, ALockFileThatCannotBeOpenedRefusesTheLaunch) {
 
   fs::remove(*lock_file);
   EXPECT_EQ(error_of(cmd_launch_minecraft(app, args(home / "game"))), kNoModpack);
+}
+
+// The launch may be the first to use the launcher's folder: it is made
+// private as the lock goes into it.
+TEST_F(LaunchGuardTest, TakingTheLaunchLockMakesAFreshLauncherFolderPrivate) {
+  auto lock_file = launch_lock_file();
+  ASSERT_TRUE(lock_file);
+  fs::remove_all(lock_file->parent_path());
+  const mode_t umask_before = ::umask(022);
+  (void)cmd_launch_minecraft(app, args(home / "game"));
+  ::umask(umask_before);
+  EXPECT_EQ(fs::status(lock_file->parent_path()).permissions(), fs::perms(0700));
+  EXPECT_TRUE(fs::exists(*lock_file));
+}
+
+// The roaming folder is not the player's to write: the text names the
+// folder that could not be made.
+TEST_F(LaunchGuardTest, ALauncherFolderThatCannotBeMadeIsNamed) {
+  auto lock_file = launch_lock_file();
+  ASSERT_TRUE(lock_file);
+  const fs::path roaming = home / "data", own = roaming / "net.hollowfen.vantorine";
+  fs::remove_all(own);
+  test::let_others_through({home.path()});
+  fs::permissions(roaming, fs::perms(0555));
+  if (test::can_act_as_another_user()) ::setfsuid(test::kNobody);  // root writes anywhere
+  answer_no_modpack(0);
+  expect_refused_untouched(home / "game",
+                           "Cannot lock the launch: cannot create " + own.string() + ": " + os_error_text(EACCES));
+  if (test::can_act_as_another_user()) ::setfsuid(0);
+  fs::permissions(roaming, fs::perms(0700));
+  EXPECT_FALSE(fs::exists(own));
+}
+
+// A launcher folder made by another user (here root) and open to all: the
+// launch run by the player ("nobody") refuses and puts no lock into it.
+TEST_F(LaunchGuardTest, ALauncherFolderOfAnotherUserRefusesTheLaunch) {
+  if (!test::can_act_as_another_user()) GTEST_SKIP() << "acting as another user needs root";
+  auto lock_file = launch_lock_file();
+  ASSERT_TRUE(lock_file);
+  const fs::path own = lock_file->parent_path();
+  fs::permissions(own, fs::perms(0777));
+  test::let_others_through({home.path(), home / "data", own.parent_path()});
+  answer_no_modpack(0);
+  auto answer = test::answer_as_nobody([&] { return error_of(cmd_launch_minecraft(app, args(home / "game"))); });
+  ASSERT_TRUE(answer.has_value()) << "the child could not run as nobody";
+  EXPECT_EQ(*answer, "The launcher's folder " + own.string() + " belongs to another user");
+  EXPECT_FALSE(fs::exists(*lock_file));
+  EXPECT_EQ(fs::status(own).permissions(), fs::perms(0777));
+  EXPECT_TRUE(world.log().empty());
+  EXPECT_FALSE(fs::exists(home / "game"));
 }
 
 // One game per data folder: while the play state finds it running, a launch

@@ -183,6 +183,12 @@ TEST_F(ModpackSync, AnEntryThatNamesNoFileIsRefusedBeforeAnythingHappens) {
   };
   const Case cases[] = {
       {"empty filename", "", std::nullopt, "Modpack entry \"bad\" has an empty filename"},
+      // Appended to the folder, these once landed in mods/etc and mods/srv.
+      {"filename from the root", "/etc/x.jar", std::nullopt,
+       "Modpack entry \"bad\" has an unsafe filename: \"/etc/x.jar\""},
+      {"filename from a share", "\\\\srv\\s\\x.jar", std::nullopt,
+       "Modpack entry \"bad\" has an unsafe filename: \"\\\\srv\\s\\x.jar\""},
+      {"filename on a drive", "C:x.jar", std::nullopt, "Modpack entry \"bad\" has an unsafe filename: \"C:x.jar\""},
       {"filePath climbing with /", "x.jar", "mods/../../admin/export",
        "Modpack entry \"bad\" has an unsafe filePath: \"mods/../../admin/export\""},
       {"filePath climbing with \\", "x.jar", "..\\admin",

@@ -1,6 +1,11 @@
 #include "game/vanilla/natives.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cerrno>
+#include <cstring>
 
 #include "support/temp_dir.h"
 #include "support/zip_fixture.h"
@@ -117,9 +122,9 @@ TEST_F(NativesTest, JarsAreBoundedByWhatTheyDeclareAndAFailedEntryLeavesNoFile) 
       {"a bzip2 entry over the budget", build_zip({bomb}), 1u << 20,
        "Read native zip: the archive declares more than 1048576 bytes of content", true},
       {"a bzip2 entry larger than it declares", build_zip({lying_bomb}), 1u << 20,
-       "Extract native: entry is larger than its stated size", false},
-      {"a bad CRC at the end of 256 KiB", build_zip({bad_crc}), kNativesBudget, "Extract native: CRC-32 mismatch",
-       false},
+       "Extract native: " + (natives / "old.dll").string() + ": entry is larger than its stated size", false},
+      {"a bad CRC at the end of 256 KiB", build_zip({bad_crc}), kNativesBudget,
+       "Extract native: " + (natives / "old.dll").string() + ": CRC-32 mismatch", false},
       {"data stated past the end of the jar", build_zip({{"a.dll", "a"}, past_end}), kNativesBudget,
        "Read native zip: entry data out of range: old.dll", true},
   };
@@ -148,19 +153,40 @@ TEST_F(NativesTest, FailureTexts) {
   struct Case {
     const char* name;
     fs::path jar;
-    const char* prefix;
+    std::string prefix;
   } cases[] = {
       {"missing jar", dir / "libraries/none.jar", "Open native jar: "},
       {"not a zip", dir / "libraries/notzip.jar", "Read native zip: "},
       {"encrypted entry, even a skipped one", jar("e.jar", {encrypted}), "Zip entry: encrypted"},
-      {"target is a folder", jar("t.jar", {{"taken.dll", "x"}}), "Create native file: "},
-      {"corrupt data", jar("c.jar", {{"c.dll", "data", 8, {}, 0, true}}), "Extract native: CRC-32 mismatch"},
+      {"target is a folder", jar("t.jar", {{"taken.dll", "x"}}),
+       "Create native file: " + (natives / "taken.dll").string() + ": "},
+      {"corrupt data", jar("c.jar", {{"c.dll", "data", 8, {}, 0, true}}),
+       "Extract native: " + (natives / "c.dll").string() + ": CRC-32 mismatch"},
   };
   for (const auto& c : cases) {
     auto r = extract_natives(c.jar, natives);
     ASSERT_FALSE(r.ok()) << c.name;
     EXPECT_EQ(r.error().rfind(c.prefix, 0), 0u) << c.name << ": " << r.error();
   }
+}
+
+// The disk refuses the write (here no file may grow, as on a full disk):
+// the text names the native being written, and no cut-short file stays.
+TEST_F(NativesTest, AWriteTheDiskRefusesNamesTheNativeFile) {
+  auto p = jar("n.jar", {{"windows/x64/lwjgl.dll", test::sample_data(256 * 1024), 8}});
+  const auto sigxfsz = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+  auto r = extract_natives(p, natives);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, sigxfsz);
+  ASSERT_FALSE(r.ok());
+  const fs::path file = natives / "windows/x64/lwjgl.dll";
+  EXPECT_EQ(r.error(), "Extract native: " + file.string() + ": " + std::strerror(EFBIG));
+  EXPECT_FALSE(fs::exists(file));
 }
 
 }  // namespace
