@@ -3,6 +3,7 @@ import { readFileSync } from "node:fs";
 import { defineConfig, type Plugin } from "vite";
 import solid from "vite-plugin-solid";
 import { pageArtwork } from "./art/artwork.mjs";
+import { securityPolicy } from "./securityPolicy";
 
 // The launcher's own pictures, drawn once per build into the page's output.
 let drawn: Map<string, Buffer> | undefined;
@@ -18,49 +19,6 @@ function artwork(): Plugin {
   };
 }
 
-// The page's content security policy, as a meta element ahead of every
-// script: scripts only from the page itself (no inline script, no eval);
-// pictures, media and requests also from data:, blob:, https: and, in a
-// development build, the stand-in world.
-export function contentSecurityPolicy(worldBase: string): string {
-  const world = worldBase.trim() ? [new URL(worldBase.trim()).origin] : [];
-  const fetched = ["'self'", "data:", "blob:", "https:", ...world].join(" ");
-  return [
-    "default-src 'self'",
-    "script-src 'self'",
-    "style-src 'self' 'unsafe-inline'",
-    `img-src ${fetched}`,
-    `media-src ${fetched}`,
-    `connect-src ${fetched}`,
-    "font-src 'self' data:",
-    "worker-src 'self' blob:",
-    "object-src 'none'",
-    "frame-src 'self'",
-    "base-uri 'none'",
-  ].join("; ");
-}
-
-function securityPolicy(): Plugin {
-  let worldBase = "";
-  return {
-    name: "vantorine-security-policy",
-    apply: "build",
-    configResolved(config) {
-      worldBase = String(config.env.VITE_WORLD_BASE ?? "");
-    },
-    transformIndexHtml: {
-      order: "pre",
-      handler: () => [
-        {
-          tag: "meta",
-          attrs: { "http-equiv": "Content-Security-Policy", content: contentSecurityPolicy(worldBase) },
-          injectTo: "head-prepend",
-        },
-      ],
-    },
-  };
-}
-
 // The sheets' root addresses of drawn pictures ("/backgrounds/0.png") name no
 // file before the build: left as written, without Vite looking for one.
 const isDrawnPicture = (id: string) => id.startsWith("/") && pictures().has(id.slice(1));
@@ -71,7 +29,7 @@ const apiHost =
   process.env.VT_API_HOST?.trim() || readFileSync(new URL("../config/server_host", import.meta.url), "utf8").trim();
 
 export default defineConfig({
-  plugins: [solid(), artwork(), securityPolicy()],
+  plugins: [solid(), artwork(), securityPolicy(apiHost)],
   define: { __VT_API_HOST__: JSON.stringify(apiHost) },
   // Root paths: the shell serves the build from the root of its own origin.
   base: "/",

@@ -46,6 +46,7 @@ InstallerCommand installer_command(InstallerKind kind, const std::filesystem::pa
     append({"/UPDATE", "/ARGS"});
     append(o.launcher_args);
     append(o.installer_args);
+    c.command_line = joined_arguments(c.args);
     return c;
   }
   // A Windows path, written with its own separator.
@@ -57,8 +58,9 @@ InstallerCommand installer_command(InstallerKind kind, const std::filesystem::pa
   append({"/promptrestart"});
   append(o.installer_args);
   // The value is itself a command line, which the installer hands back to
-  // the launcher as it is.
+  // the launcher as it is: quoted for the launcher inside, for msiexec around.
   append({"AUTOLAUNCHAPP=True", "LAUNCHAPPARGS=" + joined_arguments(o.launcher_args)});
+  c.command_line = msiexec_arguments(c.args);
   return c;
 }
 
@@ -106,6 +108,42 @@ std::string quote_windows_argument(std::string_view arg) {
 std::string joined_arguments(const std::vector<std::string>& args) {
   std::string out;
   for (std::size_t i = 0; i < args.size(); ++i) out += (i ? " " : "") + quote_windows_argument(args[i]);
+  return out;
+}
+
+namespace {
+
+// A public property's name: a letter or underscore, then letters, digits,
+// underscores and dots.
+bool is_property_name(std::string_view s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; });
+}
+
+void append_msiexec_quoted(std::string& out, std::string_view s) {
+  out += '"';
+  for (char c : s) out.append(c == '"' ? 2 : 1, c);
+  out += '"';
+}
+
+}  // namespace
+
+std::string quote_msiexec_argument(std::string_view arg) {
+  std::string out;
+  auto eq = arg.find('=');
+  if (eq != std::string_view::npos && is_property_name(arg.substr(0, eq))) {
+    out.append(arg.substr(0, eq + 1));
+    arg.remove_prefix(eq + 1);
+  }
+  if (!needs_quotes(arg)) return out.append(arg);
+  append_msiexec_quoted(out, arg);
+  return out;
+}
+
+std::string msiexec_arguments(const std::vector<std::string>& args) {
+  std::string out;
+  for (std::size_t i = 0; i < args.size(); ++i) out += (i ? " " : "") + quote_msiexec_argument(args[i]);
   return out;
 }
 

@@ -27,6 +27,10 @@ std::optional<std::pair<std::size_t, InstallerKind>> pick_installer(const std::v
 struct InstallerCommand {
   std::filesystem::path program;
   std::vector<std::string> args;
+  // The arguments as one text for the Windows shell's open, each quoted by
+  // the rule of the program that reads them: the splitting rules below for
+  // an NSIS installer, msiexec's own for a package.
+  std::string command_line;
 };
 
 struct InstallOptions {
@@ -47,5 +51,14 @@ std::string quote_windows_argument(std::string_view arg);
 // The arguments as one text, each quoted as above and joined by single
 // blanks (the Windows shell's form).
 std::string joined_arguments(const std::vector<std::string>& args);
+
+// One argument as msiexec reads it: a property NAME=value as NAME="value"
+// with each quote doubled (as it is when the value holds no blank, tab or
+// quote and is not empty); any other argument quoted the same way when it
+// needs quotes. msiexec takes a backslash as it stands, even before a quote.
+std::string quote_msiexec_argument(std::string_view arg);
+
+// The arguments quoted by msiexec's rule, joined by single blanks.
+std::string msiexec_arguments(const std::vector<std::string>& args);
 
 }  // namespace vt::update

@@ -96,8 +96,9 @@ TEST(InstallerPlan, WindowsArgumentFormsPerKindAndMode) {
 TEST(InstallerPlan, TheDefaultStartOfAnNsisInstallerWithoutArguments) {
   auto cmd = installer_command(InstallerKind::Nsis, "setup.exe", InstallOptions{});
   EXPECT_EQ(joined_arguments(cmd.args), "/P /R /UPDATE /ARGS");
+  EXPECT_EQ(cmd.command_line, "/P /R /UPDATE /ARGS");
   auto msi = installer_command(InstallerKind::Msi, "u.msi", InstallOptions{});
-  EXPECT_EQ(joined_arguments(msi.args), "/i u.msi /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\"");
+  EXPECT_EQ(msi.command_line, "/i u.msi /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\"");
 }
 
 // How Windows programs split a command line (CommandLineToArgvW and the C
@@ -163,18 +164,104 @@ TEST(InstallerPlan, ArgumentsAreQuotedByTheWindowsSplittingRules) {
   }
 }
 
-// An argument of the launcher's own can neither end the installer's value
-// nor add an argument of its own.
-TEST(InstallerPlan, TheLaunchersOwnArgumentsStayInsideTheirValue) {
-  const Args own = {"a\" INSTALLDIR=\"C:\\evil", "C:\\dir\\", "", "two words"};
-  InstallOptions o{.launcher_args = own};
-  auto msi = split_windows_command_line(joined_arguments(installer_command(InstallerKind::Msi, "u.msi", o).args));
-  ASSERT_EQ(msi.size(), 6u);
-  ASSERT_EQ(msi.back().rfind("LAUNCHAPPARGS=", 0), 0u) << msi.back();
-  EXPECT_EQ(split_windows_command_line(msi.back().substr(14)), own);
+// How msiexec reads its command line: blanks outside quotes part the
+// arguments, a quote opens or closes a quoted run (NAME="value"), two quotes
+// inside one are a literal quote, and a backslash is a character like any
+// other, before a quote too.
+Args split_msiexec_command_line(std::string_view line) {
+  Args out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == line.size()) break;
+    std::string arg;
+    bool quoted = false;
+    for (; i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t')); ++i) {
+      if (line[i] != '"') {
+        arg += line[i];
+      } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+        arg += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    }
+    out.push_back(std::move(arg));
+  }
+  return out;
+}
 
-  auto nsis = split_windows_command_line(joined_arguments(installer_command(InstallerKind::Nsis, "s.exe", o).args));
-  EXPECT_EQ(nsis, (Args{"/P", "/R", "/UPDATE", "/ARGS", own[0], own[1], own[2], own[3]}));
+// The reader above, on what msiexec is known to make of a backslash: it
+// neither escapes the quote after it nor is it doubled before a closing one.
+TEST(InstallerPlan, MsiexecTakesABackslashAsItStands) {
+  const struct {
+    std::string line;
+    Args read;
+  } cases[] = {
+      {R"(INSTALLDIR="C:\dir\" /passive)", {R"(INSTALLDIR=C:\dir\)", "/passive"}},
+      {R"(P="a\""b" Q=1)", {R"(P=a\"b)", "Q=1"}},
+      {R"(P="say ""hi""")", {R"(P=say "hi")"}},
+      {R"(P="" Q="x y")", {"P=", "Q=x y"}},
+      {R"(/i "C:\my dir\u.msi")", {"/i", R"(C:\my dir\u.msi)"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(split_msiexec_command_line(c.line), c.read) << c.line;
+}
+
+// Quoted for msiexec, a value comes back unchanged whatever blanks, quotes
+// or backslashes it holds: quotes doubled, backslashes left alone.
+TEST(InstallerPlan, ArgumentsAreQuotedByMsiexecsRule) {
+  const struct {
+    std::string arg;
+    std::string quoted;
+  } cases[] = {
+      {"/passive", "/passive"},
+      {"AUTOLAUNCHAPP=True", "AUTOLAUNCHAPP=True"},
+      {"LAUNCHAPPARGS=", R"(LAUNCHAPPARGS="")"},
+      {"P=two words", R"(P="two words")"},
+      {R"(P=say "hi")", R"(P="say ""hi""")"},
+      {R"(INSTALLDIR=C:\dir\)", R"(INSTALLDIR=C:\dir\)"},
+      {R"(INSTALLDIR=C:\my dir\)", R"(INSTALLDIR="C:\my dir\")"},
+      {R"(P=a\"b)", R"(P="a\""b")"},
+      {R"(P=a" INSTALLDIR="C:\evil)", R"(P="a"" INSTALLDIR=""C:\evil")"},
+      {R"(C:\Users\Jo Doe\u.msi)", R"("C:\Users\Jo Doe\u.msi")"},
+      {"", R"("")"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(quote_msiexec_argument(c.arg), c.quoted) << c.arg;
+    EXPECT_EQ(split_msiexec_command_line("x " + quote_msiexec_argument(c.arg)), (Args{"x", c.arg})) << c.arg;
+  }
+}
+
+// Each installer's command line, read back by the rule of the program that
+// reads it (msiexec's own for a package, the splitting rules for an NSIS
+// installer), gives the arguments planned; the launcher's own arguments
+// neither end their value nor add an argument or a property.
+TEST(InstallerPlan, EachInstallerReadsItsCommandLineBackAsPlanned) {
+  const Args owns[] = {
+      {},
+      {"--flag", "two words"},
+      {R"(a" INSTALLDIR="C:\evil)"},
+      {R"(C:\dir\)", R"(C:\my dir\)", "", R"(a\"b)"},
+      {R"(x\" /qn REBOOT=Force)", "say \"hi\""},
+  };
+  for (const auto& own : owns) {
+    const std::string name = testing::PrintToString(own);
+    InstallOptions o{.launcher_args = own};
+    auto msi = installer_command(InstallerKind::Msi, R"(C:\Users\Jo Doe\Temp\u.msi)", o);
+    auto read = split_msiexec_command_line(msi.command_line);
+    EXPECT_EQ(read, msi.args) << name << "\n" << msi.command_line;
+    ASSERT_EQ(read.size(), 6u) << name << "\n" << msi.command_line;
+    EXPECT_EQ(read[1], R"(C:\Users\Jo Doe\Temp\u.msi)");
+    ASSERT_EQ(read.back().rfind("LAUNCHAPPARGS=", 0), 0u) << read.back();
+    // What the installer hands back to the launcher, split as the launcher splits it.
+    EXPECT_EQ(split_windows_command_line(read.back().substr(14)), own) << name;
+
+    auto nsis = installer_command(InstallerKind::Nsis, R"(C:\Users\Jo Doe\Temp\s.exe)", o);
+    Args expected = {"/P", "/R", "/UPDATE", "/ARGS"};
+    expected.insert(expected.end(), own.begin(), own.end());
+    EXPECT_EQ(nsis.args, expected) << name;
+    EXPECT_EQ(split_windows_command_line(nsis.command_line), expected) << name << "\n" << nsis.command_line;
+  }
 }
 
 }  // namespace

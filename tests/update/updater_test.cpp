@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -332,6 +333,31 @@ TEST_F(UpdaterTest, OldLeftoversGoAtTheNextCheck) {
   EXPECT_EQ(left, (std::vector<std::string>{"vantorine-update-cccccc", "vantorine-update-dddddd",
                                             "vantorine-update-eeeeee", "vantorine-update-longer-name"}));
   EXPECT_TRUE(fs::exists(outside / "kept"));
+}
+
+// The sweep takes only this user's folders: another user's update folder,
+// however old, is left as it is (root could remove it).
+TEST_F(UpdaterTest, AnotherUsersLeftoverStaysAtTheNextCheck) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+  vt::test::TempDir temp;
+  vt::test::ScopedEnv tmpdir("TMPDIR", temp.path().string());
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(3);
+  const uid_t nobody = 65534;
+  for (const char* name : {"vantorine-update-mine00", "vantorine-update-theirs"}) {
+    fs::create_directories(temp / name / "unpacked");
+    std::ofstream(temp / name / "unpacked" / "setup.exe") << "MZ";
+    if (name == std::string("vantorine-update-theirs")) {
+      for (const fs::path& p : {temp / name / "unpacked" / "setup.exe", temp / name / "unpacked", temp / name}) {
+        ASSERT_EQ(::chown(p.c_str(), nobody, nobody), 0) << p;
+      }
+    }
+    fs::last_write_time(temp / name, old);
+  }
+
+  w.reset("none");
+  ASSERT_TRUE(updater().check().ok());
+  EXPECT_EQ(update_folders(temp.path()), std::vector<std::string>{"vantorine-update-theirs"});
+  EXPECT_TRUE(fs::exists(temp / "vantorine-update-theirs" / "unpacked" / "setup.exe"));
 }
 
 TEST(UpdaterRealStart, TheStandInInstallerRunsWithTheArgumentList) {

@@ -42,6 +42,8 @@ export interface HarnessOptions {
   extraArgs?: string[];
   /** Another build to serve (a test-only page), the page's own by default. */
   dist?: string;
+  /** Origins of the test's own stand-ins beside the world that the page may reach too. */
+  reachable?: string[];
 }
 
 /** Options, or the `dist` folder alone. */
@@ -66,6 +68,7 @@ export async function startHarness(options: HarnessOptions | string = {}): Promi
   const pages: Page[] = [];
   const outside: string[] = [];
   const origin = new URL(server.url).origin;
+  const reachable = options.reachable ?? [];
 
   return {
     url: server.url,
@@ -77,7 +80,7 @@ export async function startHarness(options: HarnessOptions | string = {}): Promi
         const url = route.request().url();
         const to = new URL(url).origin;
         // The stand-in world answers only while a test has started it (tests/page/world.ts).
-        if (to === origin || to === WORLD_ORIGIN) return route.continue();
+        if (to === origin || to === WORLD_ORIGIN || reachable.includes(to)) return route.continue();
         outside.push(url);
         return route.abort("blockedbyclient");
       });

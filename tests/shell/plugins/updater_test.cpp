@@ -154,6 +154,43 @@ TEST_F(UpdaterPluginTest, OneDownloadAndInstallAtATime) {
   for (const auto& m : rec.channel) EXPECT_NE(m["channel"], 3);
 }
 
+// Whichever step failed, the next download and install runs instead of
+// being refused as one already in progress.
+TEST_F(UpdaterPluginTest, AFailedDownloadAndInstallLeavesTheWayOpenForTheNext) {
+  const std::string file = std::string(vt::test::kFeedPath) + "/files/setup.zip";
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    std::string error;
+  } failures[] = {
+      {"a download that fails",
+       [&] {
+         w.sign_update();
+         w.world.script({{"path", file}, {"status", 404}, {"times", 1}});
+       },
+       "Download request failed with status: 404 Not Found"},
+      {"a signature made with another key", [&] { w.hand_out(vt::test::Signer().sign(w.setup_zip())); },
+       "the update was signed with another key"},
+  };
+  w.reset("newer");
+  for (const auto& f : failures) {
+    f.arrange();
+    json d = check();
+    std::size_t before = rec.replies.size();
+    call("plugin:updater|download_and_install", {{"rid", d["rid"]}, {"onEvent", {{"__channel", 1}}}});
+    ASSERT_TRUE(rec.wait([&] { return rec.replies.size() == before + 1; })) << f.name;
+    ASSERT_FALSE(rec.replies.back().ok()) << f.name;
+    EXPECT_EQ(rec.replies.back().error(), f.error) << f.name;
+  }
+  w.sign_update();
+  json d = check();
+  call("plugin:updater|download_and_install", {{"rid", d["rid"]}, {"onEvent", {{"__channel", 2}}}});
+  ASSERT_TRUE(rec.wait([&] { return !rec.exits.empty() || !rec.replies.back().ok(); }));
+  EXPECT_TRUE(rec.replies.back().ok()) << rec.replies.back().error();
+  EXPECT_EQ(rec.starts.size(), 1u);
+  EXPECT_EQ(rec.exits, std::vector<int>{0});
+}
+
 TEST_F(UpdaterPluginTest, DownloadArgumentsAreChecked) {
   const struct {
     json args;
