@@ -67,32 +67,38 @@ std::optional<Origin> origin_of(CURLU* u) {
   return Origin{lower(*scheme), lower(*host), *port};
 }
 
-// One transfer's working values, shared with libcurl's callbacks.
-struct Transfer {
-  Response head;
-  const Request* request = nullptr;
-  std::string url;                     // the address the current answer came from
-  std::optional<std::string> refusal;  // a redirect not followed
-  bool head_final = false;             // the answer's head is complete and no redirect follows
-  bool head_delivered = false;
-  bool stopped_by_head = false;
-  bool stopped_by_chunk = false;
+// The statuses that are redirects; any other 3xx is an answer like any.
+bool is_redirect_status(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// What a request's caller wants of its final answer; a redirect's answer
+// reaches none of it.
+struct Sink {
   const HeadHandler* on_head = nullptr;
   const ChunkHandler* on_chunk = nullptr;
   std::string* body = nullptr;  // send(): the body kept here
+  std::uint64_t max_body = 0;
 };
 
-// A 3xx with a Location is followed by libcurl, so its head is not the answer.
-bool is_followed_redirect(const Response& head) {
-  return head.status >= 300 && head.status <= 399 && head.status != 304 && head.header("location");
-}
+// One hop's working values, shared with libcurl's callbacks.
+struct Transfer {
+  Response head;
+  const Sink* sink = nullptr;
+  bool head_final = false;  // the answer's head (not a 1xx) is complete
+  bool redirect = false;    // the answer is a redirect: its body is not read
+  bool head_delivered = false;
+  bool stopped_by_head = false;
+  bool stopped_by_chunk = false;
+  bool too_large = false;  // the document passed its size ceiling
+};
 
 size_t on_header_line(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t len = size * n;
   std::string_view line(data, len);
   if (line.rfind("HTTP/", 0) == 0) {
-    // A new answer (after a 1xx or a redirect) starts over.
+    // A new answer (after a 1xx) starts over.
     t->head = Response{};
     t->head_final = false;
     auto sp = line.find(' ');
@@ -105,26 +111,18 @@ size_t on_header_line(char* data, size_t size, size_t n, void* user) {
     return len;
   }
   if (trim(line).empty()) {
-    if (is_followed_redirect(t->head) && t->request) {
-      // Checked before libcurl asks the next address anything.
-      auto target = redirect_target(t->url, *t->head.header("location"), t->request->redirects);
-      Status checked = target ? (t->request->check_redirect ? t->request->check_redirect(*target) : Status())
-                              : Status(target.take_error());
-      if (!checked) {
-        t->refusal = checked.error();
-        return 0;
-      }
-      t->url = std::move(*target);
-      return len;
+    if (t->head_final || t->head.status < 200) return len;  // after trailers, or a 1xx
+    t->head_final = true;
+    if (is_redirect_status(t->head.status) && t->head.header("location")) {
+      // Decided on before the next request; this answer's body is not read.
+      t->redirect = true;
+      return 0;
     }
-    if (t->head.status >= 200 && !is_followed_redirect(t->head)) {
-      t->head_final = true;
-      if (t->on_head && !t->head_delivered) {
-        t->head_delivered = true;
-        if (!(*t->on_head)(t->head)) {
-          t->stopped_by_head = true;
-          return 0;
-        }
+    if (t->sink->on_head && !t->head_delivered) {
+      t->head_delivered = true;
+      if (!(*t->sink->on_head)(t->head)) {
+        t->stopped_by_head = true;
+        return 0;
       }
     }
     return len;
@@ -138,11 +136,15 @@ size_t on_header_line(char* data, size_t size, size_t n, void* user) {
 size_t on_body(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t len = size * n;
-  if (t->body) {
-    t->body->append(data, len);
+  if (std::string* body = t->sink->body) {
+    if (body->size() + len > t->sink->max_body) {
+      t->too_large = true;
+      return 0;
+    }
+    body->append(data, len);
     return len;
   }
-  if (t->on_chunk && !(*t->on_chunk)(std::string_view(data, len))) {
+  if (t->sink->on_chunk && !(*t->sink->on_chunk)(std::string_view(data, len))) {
     t->stopped_by_chunk = true;
     return 0;  // libcurl ends the transfer with a write error
   }
@@ -191,9 +193,65 @@ struct StallWatch {
   bool stalled = false;
 };
 
+// What the progress callback watches over all hops of one request.
+struct Watch {
+  std::optional<StallWatch> stall;
+  std::optional<std::chrono::steady_clock::time_point> document_deadline;
+  bool document_late = false;
+};
+
 int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
-  return static_cast<StallWatch*>(user)->still_moving(dlnow + ulnow) ? 0 : 1;
+  auto* w = static_cast<Watch*>(user);
+  if (w->document_deadline && std::chrono::steady_clock::now() >= *w->document_deadline) {
+    w->document_late = true;
+    return 1;
+  }
+  return w->stall && !w->stall->still_moving(dlnow + ulnow) ? 1 : 0;
 }
+
+constexpr int kMaxRedirects = 10;
+
+// Where the next request of a redirect chain goes, and how.
+struct Hop {
+  std::string url;
+  std::string method;
+  bool body = true;         // false once a redirect turned the request into a GET
+  bool credentials = true;  // Authorization and Cookie: only on the first address's origin
+};
+
+std::optional<Origin> origin_of_url(const std::string& url) {
+  std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK)
+    return std::nullopt;
+  return origin_of(u.get());
+}
+
+// An address fit for an error text: no credentials, query or fragment.
+std::string address_without_query(const std::string& url) {
+  std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
+  if (u && curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE) == CURLUE_OK) {
+    for (CURLUPart part :
+         {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS, CURLUPART_QUERY, CURLUPART_FRAGMENT})
+      curl_url_set(u.get(), part, nullptr, 0);
+    if (auto plain = url_part(u.get(), CURLUPART_URL)) return *plain;
+  }
+  return url.substr(0, url.find_first_of("?#"));
+}
+
+std::string size_text(std::uint64_t bytes) {
+  if (bytes > 0 && bytes % (1 << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes > 0 && bytes % (1 << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string time_text(std::chrono::milliseconds t) {
+  const auto ms = t.count();
+  if (ms > 0 && ms % 60000 == 0) return std::to_string(ms / 60000) + " min";
+  if (ms > 0 && ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+  return std::to_string(ms) + " ms";
+}
+
+bool is_credential_header(const Header& h) { return iequals(h.name, "authorization") || iequals(h.name, "cookie"); }
 
 }  // namespace
 
@@ -225,35 +283,67 @@ struct Client::Impl {
            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK;
   }
 
-  Result<Response> perform(const Request& request, Transfer& t) {
+  // Follows redirects itself: each one is checked on the address the next
+  // request really goes to, before anything is sent there.
+  Result<Response> perform(const Request& request, const Sink& sink) {
     std::lock_guard lock(mu);
+    const auto start = std::chrono::steady_clock::now();
+    Watch watch;
+    if (options.stall_timeout) watch.stall.emplace(*options.stall_timeout);
+    if (sink.body) watch.document_deadline = start + options.max_document_time;
+    Hop hop{well_formed_url(request.url), request.method};
+    const auto first_origin = origin_of_url(hop.url);
+    for (int followed = 0;; ++followed) {
+      Transfer t;
+      t.sink = &sink;
+      auto answer = transfer(request, hop, t, watch, start);
+      if (!t.redirect || !answer) return answer;
+      std::size_t locations = 0;
+      for (const auto& h : answer->headers) locations += iequals(h.name, "location");
+      if (locations > 1) return err("Redirect with more than one Location refused");
+      if (followed == kMaxRedirects)
+        return err("error sending request: Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed");
+      VT_TRY_ASSIGN(next, redirect_target(hop.url, *answer->header("location"), request.redirects));
+      if (request.check_redirect) VT_TRY(request.check_redirect(next));
+      // 303 asks anything but GET and HEAD again as a GET, as libcurl does;
+      // 301 and 302 only a POST (libcurl's default); 307 and 308 keep both.
+      const long status = answer->status;
+      if (status == 303 ? hop.method != "GET" && hop.method != "HEAD" : status <= 302 && hop.method == "POST") {
+        hop.method = "GET";
+        hop.body = false;
+      }
+      hop.url = std::move(next);
+      hop.credentials = first_origin && origin_of_url(hop.url) == first_origin;
+    }
+  }
+
+  // One request of a chain, to `hop.url`.
+  Result<Response> transfer(const Request& request, const Hop& hop, Transfer& t, Watch& watch,
+                            std::chrono::steady_clock::time_point start) {
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy) return err("error sending request: could not start the transfer");
     CURL* handle = easy.get();
     char errbuf[CURL_ERROR_SIZE] = {0};
-    const std::string url = well_formed_url(request.url);
-    t.request = &request;
-    t.url = url;
     curl_easy_setopt(handle, CURLOPT_SHARE, share);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_URL, hop.url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     if (!options.user_agent.empty()) curl_easy_setopt(handle, CURLOPT_USERAGENT, options.user_agent.c_str());
     if (options.connect_timeout)
       curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
-    if (options.total_timeout)
-      curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count()));
-    std::optional<StallWatch> stall;
-    if (options.stall_timeout) {
-      stall.emplace(*options.stall_timeout);
+    if (options.total_timeout) {
+      // The whole chain shares the one time-out.
+      auto left = *options.total_timeout -
+                  std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, std::max<long>(1, static_cast<long>(left.count())));
+    }
+    if (watch.stall || watch.document_deadline) {
       curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &on_progress);
-      curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &*stall);
+      curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &watch);
       curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     }
 
@@ -265,14 +355,14 @@ struct Client::Impl {
         headers.reset(next);
       }
     };
-    for (const auto& h : request.headers) add_header(h.name + ": " + h.value);
+    for (const auto& h : request.headers)
+      if (hop.credentials || !is_credential_header(h)) add_header(h.name + ": " + h.value);
     // No 100-continue round trip before a body.
     add_header("Expect:");
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 
     std::unique_ptr<curl_mime, MimeDeleter> mime;
-    const bool is_get = request.method == "GET";
-    if (!request.multipart.empty()) {
+    if (hop.body && !request.multipart.empty()) {
       mime.reset(curl_mime_init(handle));
       for (const auto& p : request.multipart) {
         curl_mimepart* part = curl_mime_addpart(mime.get());
@@ -282,17 +372,17 @@ struct Client::Impl {
         if (!p.content_type.empty()) curl_mime_type(part, p.content_type.c_str());
       }
       curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime.get());
-      if (request.method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    } else if (request.method == "HEAD") {
+      if (hop.method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+    } else if (hop.method == "HEAD") {
       curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-    } else if (is_get && request.body.empty()) {
+    } else if (hop.method == "GET" && (!hop.body || request.body.empty())) {
       curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     } else {
-      if (!request.body.empty() || request.method == "POST") {
+      if (!request.body.empty() || hop.method == "POST") {
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
       }
-      if (request.method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+      if (hop.method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
     }
 
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header_line);
@@ -302,15 +392,22 @@ struct Client::Impl {
 
     CURLcode rc = curl_easy_perform(handle);
     easy.reset();  // the buffers above outlive the handle
-    std::string detail = stall && stall->stalled ? stall->text()
-                         : errbuf[0]             ? std::string(trim(errbuf))
-                                                 : curl_easy_strerror(rc);
+    std::string detail = watch.stall && watch.stall->stalled ? watch.stall->text()
+                         : errbuf[0]                         ? std::string(trim(errbuf))
+                                                             : curl_easy_strerror(rc);
 
-    if (t.refusal) return err(*t.refusal);
+    // Nothing of a document over its ceiling is kept.
+    if (t.too_large)
+      return err("The document at " + address_without_query(hop.url) + " is larger than " +
+                 size_text(t.sink->max_body));
+    if (watch.document_late)
+      return err("The document at " + address_without_query(hop.url) + " took longer than " +
+                 time_text(options.max_document_time));
+    if (t.redirect) return std::move(t.head);
     if (rc == CURLE_OK) {
-      if (t.on_head && !t.head_delivered) {
+      if (t.sink->on_head && !t.head_delivered) {
         t.head_delivered = true;
-        (*t.on_head)(t.head);
+        (*t.sink->on_head)(t.head);
       }
       return std::move(t.head);
     }
@@ -335,19 +432,15 @@ Result<std::unique_ptr<Client>> Client::create(ClientOptions options) {
 }
 
 Result<Response> Client::send(const Request& request) {
-  Transfer t;
   std::string body;
-  t.body = &body;
-  auto r = impl_->perform(request, t);
+  auto r = impl_->perform(request, {.body = &body, .max_body = impl_->options.max_document_bytes});
   if (r.ok()) r->body = std::move(body);
   return r;
 }
 
 Result<Response> Client::stream(const Request& request, const HeadHandler& on_head, const ChunkHandler& on_chunk) {
-  Transfer t;
-  t.on_head = on_head ? &on_head : nullptr;
-  t.on_chunk = on_chunk ? &on_chunk : nullptr;
-  return impl_->perform(request, t);
+  return impl_->perform(request,
+                        {.on_head = on_head ? &on_head : nullptr, .on_chunk = on_chunk ? &on_chunk : nullptr});
 }
 
 Result<std::string> redirect_target(std::string_view from, std::string_view location, Redirects rule) {

@@ -1,15 +1,26 @@
 #pragma once
-// The HTTP client of the whole core, over libcurl: http and https only (also
-// for redirects), up to 10 redirects followed but never one from https to
-// http, certificates checked against the system's store. Each request is a
+// The HTTP client of the whole core, over libcurl: http and https only,
+// certificates checked against the system's store. Each request is a
 // transfer of its own; one Client shares its connections between them.
 // Calls from several threads wait for each other.
+//
+// Redirects are followed here, not by libcurl, so that each is checked on
+// the address really asked next: an answer 301, 302, 303, 307 or 308 with
+// one Location, at most 10 of them ("error sending request: Maximum (10)
+// redirects followed"), never one from https to http. 307 and 308 keep the
+// method and body; 301 and 302 ask a POST again as a GET, 303 anything but
+// GET and HEAD; Authorization and Cookie go only to the first address's
+// origin. Such an answer with more than one Location fails ("Redirect with
+// more than one Location refused"); any other 3xx is an answer like any.
 //
 // Error texts: "error sending request: ..." when no answer's head came back
 // (the request may be retried), Response::body_error "error reading response
 // body: ..." when the head came but the body broke off. Neither ever holds a
 // header value or a body. A redirect not followed fails the request with
-// the refusal's text (see redirect_target and Request::check_redirect).
+// the refusal's text (see redirect_target and Request::check_redirect). A
+// document over its ceiling fails with "The document at <address> is
+// larger than <size>" or "... took longer than <time>" (the address without
+// its query).
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -82,10 +93,16 @@ struct ClientOptions {
   // Give up on a transfer once fewer than 1 KiB moved in the last window
   // this long (a trickle is a stall too).
   std::optional<std::chrono::milliseconds> stall_timeout;
+  // A document read into memory by send() stops at this size or this long
+  // after the request began (redirects included), and nothing of it is
+  // kept. stream() has neither ceiling: its caller decides.
+  std::uint64_t max_document_bytes = std::uint64_t{16} << 20;
+  std::chrono::milliseconds max_document_time = std::chrono::minutes(5);
 };
 
-// Called once when the head of the answer has arrived; answering false
-// stops the transfer (no body is read).
+// Called once when the head of the answer has arrived (a redirect followed
+// is no answer: neither handler sees it); answering false stops the
+// transfer (no body is read).
 using HeadHandler = std::function<bool(const Response& head)>;
 // Called for each piece of the body as it arrives; answering false stops
 // the transfer with an error.

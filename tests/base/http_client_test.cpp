@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "support/raw_peer.h"
 #include "support/temp_dir.h"
@@ -115,10 +116,21 @@ TEST_F(HttpClientTest, FollowsRedirectsUpToTen) {
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body, "final");
 
+  // A stream's handlers see the final answer only, never a redirect's body.
+  world().script({{"path", "/r0"}, {"status", 302}, {"body", "not this"}, {"headers", {{"Location", "/r1"}}}});
+  std::vector<long> heads;
+  std::string got;
+  auto streamed = client_->stream(
+      {.url = world().url("/r0")}, [&](const Response& head) { return heads.push_back(head.status), true; },
+      [&](std::string_view chunk) { return got += chunk, true; });
+  ASSERT_TRUE(streamed.ok()) << streamed.error();
+  EXPECT_EQ(heads, std::vector<long>{200});
+  EXPECT_EQ(got, "final");
+
   world().script({{"path", "/loop"}, {"redirect", "/loop"}});
   auto loop = client_->send({.url = world().url("/loop")});
   ASSERT_FALSE(loop.ok());
-  EXPECT_EQ(loop.error().rfind("error sending request: ", 0), 0u) << loop.error();
+  EXPECT_EQ(loop.error(), "error sending request: Maximum (10) redirects followed");
   int hops = 0;
   for (auto& e : world().log()) hops += e["path"] == "/loop";
   EXPECT_EQ(hops, 11);  // the first request and ten redirects
@@ -217,6 +229,121 @@ TEST_F(HttpClientTest, RedirectsKeepTheRequestsTrust) {
   EXPECT_EQ(elsewhere.log().size(), 1u);
 }
 
+// Only a redirect status with one Location is followed. Two Location lines
+// (another host first, this one's own path last) are a malformed answer, and
+// a 304 or 300 with a Location is the answer it is: for a request carrying a
+// secret, nothing reaches the other listener, by send or by stream.
+TEST_F(HttpClientTest, OnlyARedirectStatusWithOneLocationIsFollowed) {
+  vt::test::World elsewhere;
+  const struct {
+    long status;
+    bool two_locations;
+    const char* refusal;  // empty: the answer comes back as it is
+  } cases[] = {
+      {307, true, "Redirect with more than one Location refused"},
+      {302, true, "Redirect with more than one Location refused"},
+      {304, false, ""},
+      {300, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    world().reset();
+    json answer = {{"path", "/token"}, {"redirect", elsewhere.url("/token")}, {"status", c.status}};
+    if (c.two_locations) answer["headers"] = {{"Location", "/home"}};
+    world().script(answer);
+    std::vector<std::string> checked;
+    const Request secret{.method = "POST",
+                         .url = world().url("/token"),
+                         .body = "refresh_token=VT-rt-1",
+                         .redirects = Redirects::same_origin,
+                         .check_redirect = [&](std::string_view url) { return checked.emplace_back(url), Status(); }};
+    auto sent = client_->send(secret);
+    std::vector<long> heads;
+    auto streamed = client_->stream(
+        secret, [&](const Response& head) { return heads.push_back(head.status), true; }, nullptr);
+    for (const auto* r : {&sent, &streamed}) {
+      if (*c.refusal) {
+        ASSERT_FALSE(r->ok());
+        EXPECT_EQ(r->error(), c.refusal);
+      } else {
+        ASSERT_TRUE(r->ok()) << r->error();
+        EXPECT_EQ((*r)->status, c.status);
+      }
+    }
+    EXPECT_EQ(heads, *c.refusal ? std::vector<long>{} : std::vector<long>{c.status});
+    EXPECT_EQ(checked, std::vector<std::string>{});
+    EXPECT_EQ(world().log().size(), 2u);
+    EXPECT_EQ(elsewhere.log().size(), 0u);
+  }
+}
+
+// 307 and 308 ask the next address with the same method and body; 301 and
+// 302 ask a POST again as a GET without its body, 303 anything but GET/HEAD.
+TEST_F(HttpClientTest, TheRedirectStatusDecidesTheNextMethod) {
+  const struct {
+    long status;
+    const char* method;
+    const char* next_method;
+    bool body_kept;
+  } cases[] = {
+      {301, "POST", "GET", false}, {302, "POST", "GET", false}, {303, "POST", "GET", false},
+      {303, "PUT", "GET", false},  {302, "PUT", "PUT", true},   {307, "POST", "POST", true},
+      {308, "PUT", "PUT", true},   {301, "GET", "GET", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + c.method);
+    world().reset();
+    world().script({{"path", "/from"}, {"redirect", "/to"}, {"status", c.status}});
+    const bool with_body = std::string(c.method) != "GET";
+    auto r = client_->send({.method = c.method, .url = world().url("/from"), .body = with_body ? "k=v" : ""});
+    ASSERT_TRUE(r.ok()) << r.error();
+    auto log = world().log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1]["path"], "/to");
+    EXPECT_EQ(log[1]["method"], c.next_method);
+    EXPECT_EQ(log[1]["body"], c.body_kept ? "k=v" : "");
+  }
+}
+
+// As libcurl did when it followed: the caller's Authorization and Cookie
+// go only to the first address's origin, other headers everywhere.
+TEST_F(HttpClientTest, CredentialsStayWithTheFirstAddresssOrigin) {
+  vt::test::World elsewhere;
+  world().script({{"path", "/a"}, {"redirect", "/b"}});
+  world().script({{"path", "/b"}, {"redirect", elsewhere.url("/c")}});
+  auto r = client_->send(
+      {.url = world().url("/a"), .headers = {{"Authorization", "Bearer VT-at-1"}, {"Cookie", "s=1"}, {"X-A", "1"}}});
+  ASSERT_TRUE(r.ok()) << r.error();
+  auto here = world().log();
+  ASSERT_EQ(here.size(), 2u);
+  EXPECT_EQ(here[1]["headers"]["authorization"], "Bearer VT-at-1");
+  EXPECT_EQ(here[1]["headers"]["cookie"], "s=1");
+  auto there = elsewhere.log();
+  ASSERT_EQ(there.size(), 1u);
+  EXPECT_FALSE(there[0]["headers"].contains("authorization"));
+  EXPECT_FALSE(there[0]["headers"].contains("cookie"));
+  EXPECT_EQ(there[0]["headers"]["x-a"], "1");
+}
+
+// Each hop's Location is resolved against the address that answered it, not
+// the first one: a relative one after a hop to another listener stays there.
+TEST_F(HttpClientTest, ARelativeLocationIsResolvedAgainstTheLastHop) {
+  vt::test::World elsewhere;
+  world().script({{"path", "/a"}, {"redirect", elsewhere.url("/dir/b")}});
+  elsewhere.script({{"path", "/dir/b"}, {"redirect", "c?x=1"}});
+  std::vector<std::string> seen;
+  auto r = client_->send({.url = world().url("/a"), .check_redirect = [&](std::string_view url) {
+                            seen.emplace_back(url);
+                            return Status();
+                          }});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(seen, (std::vector<std::string>{elsewhere.url("/dir/b"), elsewhere.url("/dir/c?x=1")}));
+  EXPECT_EQ(world().log().size(), 1u);
+  auto there = elsewhere.log();
+  ASSERT_EQ(there.size(), 2u);
+  EXPECT_EQ(there[1]["path"], "/dir/c");
+}
+
 TEST_F(HttpClientTest, TellsAFailedSendFromAFailedBodyRead) {
   auto refused = client_->send({.url = "http://127.0.0.1:1/x"});
   ASSERT_FALSE(refused.ok());
@@ -276,6 +403,58 @@ TEST_F(HttpClientTest, GivesUpOnAStalledTransfer) {
   auto r = (*c)->send({.url = world().url("/slow")});
   EXPECT_FALSE(r.ok());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+}
+
+// A document read into memory stops at its size ceiling, with a text naming
+// the address (without its query) and the limit; a stream has no ceiling.
+// An answer that never ends is cut soon after the ceiling, long before the
+// world would stop sending it.
+TEST_F(HttpClientTest, ADocumentStopsAtItsSizeCeiling) {
+  constexpr std::size_t kMiB = 1 << 20;
+  auto small = Client::create({.max_document_bytes = kMiB}).value();
+  std::string piece = "[";
+  while (piece.size() < 65536) piece += "0,";
+  world().script({{"path", "/endless.json"}, {"endless", true}, {"body", piece}});
+  auto endless = small->send({.url = world().url("/endless.json?token=VT-at-1")});
+  ASSERT_FALSE(endless.ok());
+  EXPECT_EQ(endless.error(), "The document at " + world().url("/endless.json") + " is larger than 1 MiB");
+  json sent;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       sent.is_null() && std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+    sent = world().set_state(json::object())["endless_sent"];
+  ASSERT_TRUE(sent.is_number());
+  EXPECT_LT(sent.get<std::size_t>(), 16 * kMiB);  // the world gives up at 32 MiB
+
+  fixture("at.bin", std::string(kMiB, 'a'));
+  fixture("over.bin", std::string(kMiB + 1, 'o'));
+  auto at = small->send({.url = world().url("/static/at.bin")});
+  ASSERT_TRUE(at.ok()) << at.error();
+  EXPECT_EQ(at->body.size(), kMiB);
+  std::size_t streamed = 0;
+  auto over = small->stream({.url = world().url("/static/over.bin")}, nullptr,
+                            [&](std::string_view chunk) { return streamed += chunk.size(), true; });
+  ASSERT_TRUE(over.ok()) << over.error();
+  EXPECT_EQ(streamed, kMiB + 1);
+}
+
+// 20 bytes a second pass the stall rule; the time ceiling ends them, for a
+// document but not for a stream.
+TEST_F(HttpClientTest, ADocumentStopsAtItsTimeCeiling) {
+  auto small =
+      Client::create({.stall_timeout = std::chrono::seconds(60), .max_document_time = std::chrono::seconds(2)})
+          .value();
+  world().script({{"path", "/slow.json"}, {"body", std::string(400, ' ')}, {"trickle", {{"bytes", 20}}}});
+  auto slow = small->send({.url = world().url("/slow.json?code=VT-c-1")});
+  ASSERT_FALSE(slow.ok());
+  EXPECT_EQ(slow.error(), "The document at " + world().url("/slow.json") + " took longer than 2 s");
+  world().script({{"path", "/slow.bin"}, {"body", std::string(100, 's')}, {"trickle", {{"bytes", 20}}}});
+  std::string trickled;
+  auto slow_stream = small->stream({.url = world().url("/slow.bin")}, nullptr,
+                                   [&](std::string_view chunk) { return trickled += chunk, true; });
+  ASSERT_TRUE(slow_stream.ok()) << slow_stream.error();
+  EXPECT_FALSE(slow_stream->body_error);
+  EXPECT_EQ(trickled, std::string(100, 's'));
 }
 
 // A folded first header line on a later request of the same client once made

@@ -265,6 +265,43 @@ TEST_F(UpdaterTest, ARedirectToARefusedAddressIsNotFollowed) {
   EXPECT_EQ(started.size(), 1u);
 }
 
+// Nor do two Location lines (the refused address first, an allowed one
+// last) or a 304 with a refused one lead anywhere: the feed or the download
+// fails, nothing more is asked and nothing is installed.
+TEST_F(UpdaterTest, NoAnswerShapeLeadsToARefusedAddress) {
+  const std::string feed = vt::test::kFeedPath;
+  const std::string file = feed + "/files/setup.zip";
+  const struct {
+    std::string path;
+    long status;
+    bool allowed_last;
+    const char* text;
+  } cases[] = {
+      {feed, 307, true, "Redirect with more than one Location refused"},
+      {feed, 304, false, "the update feed answered 304 Not Modified: no valid release document"},
+      {file, 307, true, "Redirect with more than one Location refused"},
+      {file, 304, false, "Download request failed with status: 304 Not Modified"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.status));
+    w.reset("newer");
+    w.sign_update();
+    const std::size_t before = w.world.log().size();
+    json answer = {{"path", c.path},
+                   {"redirect", refused_twin(w.world.url(c.path))},
+                   {"status", c.status},
+                   {"times", 1}};
+    if (c.allowed_last) answer["headers"] = {{"Location", w.world.url(c.path) + "?again"}};
+    w.world.script(answer);
+    EXPECT_EQ(update(updater()).error(), c.text);
+    EXPECT_TRUE(started.empty());
+    auto log = w.world.log();
+    std::size_t asked = 0;
+    for (std::size_t i = before; i < log.size(); ++i) asked += log[i]["path"] == c.path;
+    EXPECT_EQ(asked, 1u);
+  }
+}
+
 // The update folders under the temporary folder (a private one per test).
 std::vector<std::string> update_folders(const fs::path& temp) {
   std::vector<std::string> out;

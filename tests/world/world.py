@@ -330,6 +330,8 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
         except OSError:
             pass
+        with self.server.world.lock:  # how far the client read before it hung up
+            self.server.world.state["endless_sent"] = self.server.world.state.get("endless_sent", 0) + sent
         # Never a last chunk: the answer does not end, it is cut.
         self.close_connection = True
         try:

@@ -317,11 +317,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every request that carries a token refuses a redirect to another origin
 // (here another port of this machine) before anything reaches it: a 307
-// would send the same body there. The renewal goes through the whole chain
-// up to the redirected step; the cape change runs after a good session check.
+// would send the same body there. Nor do two Location lines (the other
+// host's first, the step's own path last) or a 304 with one lead there.
+// The renewal goes through the whole chain up to the redirected step; the
+// cape change runs after a good session check.
 TEST_F(LoginWorldTest, ARequestCarryingASecretFollowsNoRedirectToAnotherOrigin) {
   static test::World elsewhere;
   const std::string origin = elsewhere.url();
+  const struct {
+    long status;
+    bool own_path_last;
+    std::string refusal;  // after the step's text; empty: the 304 fails as an answer
+  } shapes[] = {
+      {307, false, "Redirect to another host refused: " + origin},
+      {307, true, "Redirect with more than one Location refused"},
+      {304, false, ""},
+  };
   const struct {
     const char* path;
     std::string text;
@@ -334,22 +345,31 @@ TEST_F(LoginWorldTest, ARequestCarryingASecretFollowsNoRedirectToAnotherOrigin) 
       {"/mc-services/minecraft/profile", "Profile fetch failed: "},
       {"/mc-services/minecraft/profile/capes/active", "", true},
   };
-  for (const auto& c : cases) {
-    world().reset();
-    elsewhere.reset();
-    t.seed({ms_account(kUuid, "VTSECRET-seed-refresh-0003", "VTSECRET-live-mc-0003")}, kUuid);
-    if (c.cape) world().set_state({{"signin_mc_tokens", {"VTSECRET-live-mc-0003"}}});
-    world().script({{"path", c.path}, {"redirect", elsewhere.url(std::string(c.path) + "?a=1")}, {"status", 307}});
-    Status done;
-    if (c.cape) {
-      done = change_cape(t.app, "cape-1");
-    } else if (auto renewed = call_command(t.app, "refresh_account", {{"uuid", kUuid}}); !renewed) {
-      done = renewed.take_error();
+  for (const auto& shape : shapes) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.path) + " " + std::to_string(shape.status) + (shape.own_path_last ? " twice" : ""));
+      world().reset();
+      elsewhere.reset();
+      t.seed({ms_account(kUuid, "VTSECRET-seed-refresh-0003", "VTSECRET-live-mc-0003")}, kUuid);
+      if (c.cape) world().set_state({{"signin_mc_tokens", {"VTSECRET-live-mc-0003"}}});
+      json answer = {{"path", c.path},
+                     {"redirect", elsewhere.url(std::string(c.path) + "?a=1")},
+                     {"status", shape.status}};
+      if (shape.own_path_last) answer["headers"] = {{"Location", c.path}};
+      world().script(answer);
+      Status done;
+      if (c.cape) {
+        done = change_cape(t.app, "cape-1");
+      } else if (auto renewed = call_command(t.app, "refresh_account", {{"uuid", kUuid}}); !renewed) {
+        done = renewed.take_error();
+      }
+      ASSERT_FALSE(done);
+      if (!shape.refusal.empty()) {
+        EXPECT_EQ(done.error(), c.text + shape.refusal);
+      }
+      EXPECT_EQ(requests_to(world().log(), c.path).size(), 1u);
+      EXPECT_EQ(elsewhere.log().size(), 0u);
     }
-    ASSERT_FALSE(done) << c.path;
-    EXPECT_EQ(done.error(), c.text + "Redirect to another host refused: " + origin) << c.path;
-    EXPECT_EQ(requests_to(world().log(), c.path).size(), 1u) << c.path;
-    EXPECT_EQ(elsewhere.log().size(), 0u) << c.path;
   }
 }
 

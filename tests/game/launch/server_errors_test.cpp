@@ -47,5 +47,18 @@ TEST_F(LaunchServerErrorTest, A500OnEachDocumentEndsTheLaunchWithItsStatus) {
   }
 }
 
+// A description that never ends stops at the document ceiling and ends the
+// launch with its text, before anything else is asked.
+TEST_F(LaunchServerErrorTest, AModpackDescriptionThatNeverEndsEndsTheLaunch) {
+  const std::string path = "/server/api/modpack/info";
+  world.script({{"path", path}, {"endless", true}});
+  auto r = cmd_launch_minecraft(app, args(home / "game"));
+  ASSERT_FALSE(r.ok()) << r.value().dump();
+  EXPECT_EQ(r.error(), "Failed to reach server: The document at " + world.url(path) + " is larger than 16 MiB");
+  auto log = world.log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back()["path"], path);
+}
+
 }  // namespace
 }  // namespace vt
