@@ -73,19 +73,19 @@ TEST_F(JavaInstallTest, InstallsOnceWithItsTextsInOrder) {
 TEST_F(JavaInstallTest, AnEndlessArchiveStopsAtTheJavaArchiveCeiling) {
   const std::string path = "/corretto/downloads/latest/amazon-corretto-17-x64-windows-jdk.zip";
   world().script({{"path", path}, {"endless", true}, {"times", 1}});
-  auto cut = install("17", app, kJavaRuntimeBudget, {.java_archive = 40000, .file = kFileCeiling});
+  auto cut = install("17", app, kJavaRuntimeBudget, {.java_archive = 500, .file = kFileCeiling});
   ASSERT_FALSE(cut.ok());
   const std::string head =
-      "Size limit exceeded for " + quoted_path(root / "java-17.zip") + ": at most 40000 bytes, received ";
+      "Size limit exceeded for " + quoted_path(root / "java-17.zip") + ": at most 500 bytes, received ";
   ASSERT_EQ(cut.error().rfind(head, 0), 0u) << cut.error();
-  EXPECT_LT(std::stoull(cut.error().substr(head.size())), 40000u + 1024u * 1024u);
+  EXPECT_LT(std::stoull(cut.error().substr(head.size())), 500u + 1024u * 1024u);
   for (const char* name : {"java-17.zip", "java-17.zip.tmp", "java-17.zip.tmp.meta", "java-17"})
     EXPECT_FALSE(fs::exists(root / name)) << name;
 
   // A small ceiling for other files does not bound the archive.
   world().reset();
-  ASSERT_GT(client->send({.url = world().url(path)})->body.size(), 40000u);
-  ASSERT_TRUE(install("17", app, kJavaRuntimeBudget, {.java_archive = kJavaArchiveCeiling, .file = 40000}).ok());
+  ASSERT_GT(client->send({.url = world().url(path)})->body.size(), 500u);
+  ASSERT_TRUE(install("17", app, kJavaRuntimeBudget, {.java_archive = kJavaArchiveCeiling, .file = 500}).ok());
   EXPECT_TRUE(fs::exists(root / "java-17/release"));
 }
 
