@@ -373,12 +373,12 @@ TEST_F(VanillaInstallTest, AnAssetObjectThatIsNotItsIndexEntryFailsTheStepAndLea
     std::string error;  // its start
   };
   const Case cases[] = {
-      {"endless",
-       {{"endless", true}},
-       "Size mismatch for " + quoted_path(object) + ": expected " + std::to_string(size) + " bytes, received "},
       {"other bytes",
        {{"changed_body", true}},
        "Hash mismatch for " + quoted_path(object) + ": expected SHA-1 " + hash + ", received "},
+      {"endless",
+       {{"endless", true}},
+       "Size mismatch for " + quoted_path(object) + ": expected " + std::to_string(size) + " bytes, received "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
