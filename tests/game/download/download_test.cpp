@@ -354,8 +354,8 @@ TEST_F(DownloadTest, AnAnswerLongerThanTheRecordSaysIsCutOffAndLeavesNothing) {
     world().script(answer);
     auto r = fetch(url, dest, {}, {}, sha1_check(sha1_hex(data), data.size()));
     ASSERT_FALSE(r.ok());
-    const std::string head =
-        "Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(c.size) + " bytes, " + c.how;
+    const std::string head = "Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(c.size) +
+                             " bytes, " + c.how;
     ASSERT_EQ(r.error().substr(0, head.size()), head) << r.error();
     const auto received = std::stoull(r.error().substr(head.size()));
     EXPECT_GT(received, c.size);
@@ -410,11 +410,7 @@ TEST_F(DownloadTest, AFileOfNoKnownSizeStopsAtItsCeilingAndLeavesNothing) {
        kFileCeiling,
        0,
        "Size mismatch for {dest}: expected 50000 bytes, announced " + big_length},
-      {"resumed, rest below the ceiling, whole above it",
-       nullptr,
-       std::nullopt,
-       50000,
-       20000,
+      {"resumed, rest below the ceiling, whole above it", nullptr, std::nullopt, 50000, 20000,
        "Size limit exceeded for {dest}: at most 50000 bytes, announced 60000"},
   };
   for (const auto& c : cases) {

@@ -75,8 +75,8 @@ TEST_F(JavaInstallTest, AnEndlessArchiveStopsAtTheJavaArchiveCeiling) {
   world().script({{"path", path}, {"endless", true}, {"times", 1}});
   auto cut = install("17", app, kJavaRuntimeBudget, {.java_archive = 500, .file = kFileCeiling});
   ASSERT_FALSE(cut.ok());
-  const std::string head =
-      "Size limit exceeded for " + quoted_path(root / "java-17.zip") + ": at most 500 bytes, received ";
+  const std::string head = "Size limit exceeded for " + quoted_path(root / "java-17.zip") +
+                           ": at most 500 bytes, received ";
   ASSERT_EQ(cut.error().rfind(head, 0), 0u) << cut.error();
   EXPECT_LT(std::stoull(cut.error().substr(head.size())), 500u + 1024u * 1024u);
   for (const char* name : {"java-17.zip", "java-17.zip.tmp", "java-17.zip.tmp.meta", "java-17"})
