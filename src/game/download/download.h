@@ -6,8 +6,9 @@
 // against the record's hash when one is given, then moved over the
 // destination in one step. A failed download leaves its temporary file
 // behind for the next call to continue; one whose bytes fail the check, or
-// that passes its record's size or its kind's ceiling, leaves nothing. A body that arrives whole within one held
-// buffer is written in one go and gets no resume record: a leftover without one is never continued, so a crash
+// that passes its record's size or its kind's ceiling, leaves nothing. A body
+// that arrives whole within one held buffer is written in one go and gets no
+// resume record: a leftover without one is never continued, so a crash
 // mid-write only means starting afresh.
 #include <chrono>
 #include <cstdint>
