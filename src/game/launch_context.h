@@ -10,6 +10,7 @@
 #include "auth/account.h"
 #include "base/app.h"
 #include "base/http_client.h"
+#include "game/download/download.h"
 #include "game/game_dirs.h"
 #include "game/records/modpack_info.h"
 #include "game/records/settings_records.h"
@@ -41,6 +42,7 @@ struct LaunchContext {
   std::optional<MinecraftAccount> account;  // with a usable session
   GameDirs dirs{{}};
   http::Client* client = nullptr;  // the launch's one client, owned by the caller
+  DownloadCeilings ceilings;       // for the files whose records give no size
   ModpackInfo modpack;             // the server's description
   std::vector<ModInfo> mods;       // its file list
   std::vector<const ModInfo*> selected;

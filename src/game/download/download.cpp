@@ -150,20 +150,31 @@ namespace {
 // One download's state, carried from step to step.
 struct Transfer {
   explicit Transfer(const DownloadRequest& request)
-      : request(request), tmp(download_temp_path(request.dest)), record_path(download_record_path(request.dest)) {}
+      : request(request), tmp(download_temp_path(request.dest)), record_path(download_record_path(request.dest)) {
+    if (request.check && request.check->size)
+      limit = *request.check->size;
+    else if (request.size)
+      limit = *request.size;
+    else
+      limit_is_size = false;
+  }
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
   const DownloadRequest& request;
   const fs::path tmp;
   const fs::path record_path;
+  // The most bytes the file may have: its record's size, else its kind's
+  // ceiling.
+  std::uint64_t limit = request.ceiling;
+  bool limit_is_size = true;
 
   std::uint64_t offset = 0;            // where the leftover stops; 0 fetches afresh
   std::optional<ResumeRecord> record;  // what the leftover was fetched against
   bool resent = false;                 // the ranged request was turned down; asked again whole
   std::ofstream file;
   std::optional<std::string> fail;  // a failure found inside a callback
-  bool oversized = false;           // more bytes than the record's size arrived
+  bool oversized = false;           // more bytes than the limit arrived or were announced
   std::optional<std::uint64_t> total;
   std::uint64_t done = 0;
   PercentGate progress;
@@ -233,6 +244,15 @@ bool spill(Transfer& t, bool may_resume) {
   return write_out(t, t.held);
 }
 
+// "Size mismatch for ..." past the record's size, "Size limit exceeded for
+// ..." past the kind's ceiling; `how` is "received" or "announced".
+void refuse_oversized(Transfer& t, std::uint64_t bytes, const char* how) {
+  t.oversized = true;
+  t.fail = (t.limit_is_size ? "Size mismatch for " : "Size limit exceeded for ") + quoted_path(t.request.dest) +
+           (t.limit_is_size ? ": expected " : ": at most ") + std::to_string(t.limit) + " bytes, " + how + " " +
+           std::to_string(bytes);
+}
+
 // Status rules; run when the head is in.
 Head judge_head(Transfer& t, const http::Response& head) {
   t.status = head.status;
@@ -255,6 +275,11 @@ Head judge_head(Transfer& t, const http::Response& head) {
   if (!head.is_success() || (head.status == 206 && !ranged)) return Head::Stop;
   if (head.status != 206) t.offset = 0;
   if (auto len = head.content_length()) t.total = *len + t.offset;
+  // A resumed answer's length is the rest: the whole is offset plus rest.
+  if (t.total && *t.total > t.limit) {
+    refuse_oversized(t, *t.total, "announced");
+    return Head::Stop;
+  }
   if (t.offset == 0) {
     // An older record never vouches for the bytes that come now.
     std::error_code ec;
@@ -266,13 +291,10 @@ Head judge_head(Transfer& t, const http::Response& head) {
   return Head::Proceed;
 }
 
-// Holds or writes one chunk, stops past the record's size, reports progress.
+// Holds or writes one chunk, stops past the limit, reports progress.
 bool take_chunk(Transfer& t, std::string_view chunk) {
-  const auto& check = t.request.check;
-  if (check && check->size && t.done + chunk.size() > *check->size) {
-    t.oversized = true;
-    t.fail = "Size mismatch for " + quoted_path(t.request.dest) + ": expected " + std::to_string(*check->size) +
-             " bytes, received " + std::to_string(t.done + chunk.size());
+  if (t.done + chunk.size() > t.limit) {
+    refuse_oversized(t, t.done + chunk.size(), "received");
     return false;
   }
   if (t.spilled) {

@@ -5,11 +5,13 @@
 // whole-percent "launch-status" progress when a label is given, checked
 // against the record's hash when one is given, then moved over the
 // destination in one step. A failed download leaves its temporary file
-// behind for the next call to continue; one whose bytes fail the check
-// leaves nothing. A body that arrives whole within one held buffer is written
-// in one go and gets no resume record: a leftover without one is never
-// continued, so a crash mid-write only means starting afresh.
+// behind for the next call to continue; one whose bytes fail the check, or
+// that passes its record's size or its kind's ceiling, leaves nothing. A body
+// that arrives whole within one held buffer is written in one go and gets no
+// resume record: a leftover without one is never continued, so a crash
+// mid-write only means starting afresh.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -32,6 +34,16 @@ struct DownloadHooks {
   std::function<void(std::chrono::milliseconds)> sleep;
 };
 
+// The ceilings of the file kinds whose records give no size.
+inline constexpr std::uint64_t kJavaArchiveCeiling = std::uint64_t{1} << 30;
+inline constexpr std::uint64_t kFileCeiling = std::uint64_t{512} << 20;
+
+// The ceilings one launch applies, by kind.
+struct DownloadCeilings {
+  std::uint64_t java_archive = kJavaArchiveCeiling;
+  std::uint64_t file = kFileCeiling;
+};
+
 // What to fetch, where it goes, and how it is checked and reported.
 struct DownloadRequest {
   std::string url;
@@ -45,6 +57,15 @@ struct DownloadRequest {
   // it passes it) or "Hash mismatch for {dest}: expected SHA-1 {sha1},
   // received {sha1}"; the destination is left as it was.
   std::optional<FileCheck> check;
+  // The size a record without a hash gives (a modpack file's description):
+  // an answer longer than it is cut off as with `check`'s size.
+  std::optional<std::uint64_t> size;
+  // Bytes a file of no known size may have at most: the ceiling of its kind.
+  // Past it, the temporary file and its record are removed and the call
+  // fails with "Size limit exceeded for {dest}: at most N bytes, received M".
+  // A Content-Length above the size or the ceiling is refused at the head
+  // ("..., announced M"), before a byte is written.
+  std::uint64_t ceiling = kFileCeiling;
   DownloadHooks hooks;
 };
 

@@ -51,7 +51,9 @@ Result<std::optional<std::string>> read_pin(const LaunchContext& ctx) {
     if (mod->filename != kPinFile) continue;
     auto url = mod_download_url(*mod, ctx.request.api_base);
     if (!url) return std::optional<std::string>();
-    (void)download_file(*ctx.client, {.url = *url, .dest = pin_file});  // without it the loader list decides
+    // Without it the loader list decides.
+    (void)download_file(*ctx.client,
+                        {.url = *url, .dest = pin_file, .size = known_size(*mod), .ceiling = ctx.ceilings.file});
     if (!exists_at(pin_file)) return std::optional<std::string>();
     auto text = read_text(pin_file);
     return non_blank(text ? text.value() : std::string());
@@ -167,7 +169,7 @@ Status install_fabric(const LaunchContext& ctx) {
     if (exists_at(dest.value())) continue;
     std::error_code ec;
     fs::create_directories(dest->parent_path(), ec);  // the download reports a failure
-    VT_TRY(download_file(*ctx.client, {.url = lib.url, .dest = dest.value()}));
+    VT_TRY(download_file(*ctx.client, {.url = lib.url, .dest = dest.value(), .ceiling = ctx.ceilings.file}));
   }
 
   // Last: its presence is what tells later launches Fabric is installed. The

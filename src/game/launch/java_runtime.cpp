@@ -95,9 +95,11 @@ Result<std::string> install_java_runtime(const LaunchContext& ctx, std::uint64_t
   if (ec) return err("Create java dir: " + os_error_text(ec));
 
   emit_status(app, "Downloading Java " + v + " (0%)…");
-  VT_TRY(download_file(
-      *ctx.client,
-      {.url = java_download_url(v), .dest = archive, .app = &app, .label = "Downloading Java " + v + "…"}));
+  VT_TRY(download_file(*ctx.client, {.url = java_download_url(v),
+                                     .dest = archive,
+                                     .app = &app,
+                                     .label = "Downloading Java " + v + "…",
+                                     .ceiling = ctx.ceilings.java_archive}));
   emit_status(app, "Extracting Java " + v + "…");
 
   auto executable_size = extract_runtime(archive, partial, executable, budget);

@@ -45,7 +45,9 @@ Status full_sync(const LaunchContext& ctx, const std::vector<PlannedFile>& plan)
     VT_TRY(download_file(*ctx.client, {.url = *file.url,
                                        .dest = *file.target,
                                        .app = &ctx.app,
-                                       .label = "Downloading " + file.mod->filename + " (" + i + "/" + n + ")"}));
+                                       .label = "Downloading " + file.mod->filename + " (" + i + "/" + n + ")",
+                                       .size = known_size(*file.mod),
+                                       .ceiling = ctx.ceilings.file}));
   }
   // Only a complete download marks the modpack as in step.
   auto saved = write_file_atomic(ctx.timestamp_file, ctx.modpack.updated_at);
@@ -81,9 +83,12 @@ Status repair(const LaunchContext& ctx, const std::vector<PlannedFile>& plan) {
     if (!file.url) continue;
     std::error_code ec;
     fs::create_directories(file.target->parent_path(), ec);  // the download reports a failure
-    VT_TRY(download_file(
-        *ctx.client,
-        {.url = *file.url, .dest = *file.target, .app = &ctx.app, .label = "Restoring " + file.mod->filename}));
+    VT_TRY(download_file(*ctx.client, {.url = *file.url,
+                                       .dest = *file.target,
+                                       .app = &ctx.app,
+                                       .label = "Restoring " + file.mod->filename,
+                                       .size = known_size(*file.mod),
+                                       .ceiling = ctx.ceilings.file}));
   }
   if (!ctx.request.mc_settings.allow_user_mods) sweep_strays(ctx.dirs.instance(), expected);
   return {};

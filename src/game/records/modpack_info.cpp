@@ -41,7 +41,10 @@ Result<ModInfo> read_mod_info(const json& v) {
       field("optional", Req, &ModInfo::optional, read_bool),
       field("type", Def, &ModInfo::type, read_string),
   };
-  return read_record(v, "ModInfo", fields);
+  VT_TRY_ASSIGN(mod, read_record(v, "ModInfo", fields));
+  if (const json* size = v.is_object() ? find_field(v, "size") : nullptr; size && size->is_number_unsigned())
+    mod.size = size->get<std::uint64_t>();
+  return mod;
 }
 
 Result<ModpackInfoResponse> read_modpack_info_response(const json& v) {

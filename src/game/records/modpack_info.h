@@ -1,5 +1,6 @@
 #pragma once
 // The server's modpack description and its file list.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,12 +32,23 @@ struct ModInfo {
   bool enabled = false;
   bool optional = false;
   std::string type = "mod";
+  // "size", only in the object form and only to bound the file's download:
+  // anything but a whole number counts as 0, unknown, and never fails the
+  // description.
+  std::uint64_t size = 0;
 };
 
 struct ModpackInfoResponse {
   std::optional<ModpackInfo> modpack;
   std::vector<ModInfo> mods;
 };
+
+// The file's size when its description gives one above 0; a size of 0 tells
+// nothing, so the ceiling of the file's kind bounds its download instead.
+inline std::optional<std::uint64_t> known_size(const ModInfo& mod) {
+  if (mod.size == 0) return std::nullopt;
+  return mod.size;
+}
 
 using records::kDecodeError;
 

@@ -82,7 +82,11 @@ std::optional<std::vector<AssetObject>> asset_objects(const json& index, const G
       if (auto dest = dirs.asset_object(h)) {
         object.dest = std::move(dest.value());
         object.url = std::string(assets_base) + "/" + h.substr(0, 2) + "/" + h;
-        object.check = sha1_check(h);
+        // The index's size bounds the download: an answer that never ends
+        // is cut off just past it.
+        std::optional<std::uint64_t> size;
+        if (const json* s = member(entry, "size"); s && s->is_number_unsigned()) size = s->get<std::uint64_t>();
+        object.check = sha1_check(h, size);
       }
     }
     out.push_back(std::move(object));

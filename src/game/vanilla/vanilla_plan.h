@@ -47,7 +47,9 @@ struct AssetObject {
   // characters, or not a safe file name); it still counts for progress.
   std::optional<std::filesystem::path> dest;
   std::string url;
-  std::optional<FileCheck> check;  // the hash it is named by, when that is a SHA-1
+  // The hash it is named by, when that is a SHA-1, with the index's size
+  // when that is a whole number.
+  std::optional<FileCheck> check;
 };
 
 // The check of the client jar (downloads.client) and of the asset index

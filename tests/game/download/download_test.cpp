@@ -306,18 +306,21 @@ TEST_F(DownloadTest, OnlyABodyLargerThanOneBufferIsRecordedForAResume) {
 }
 
 // Bytes of the right hash but another length than the record's are named as
-// a size mismatch (once reported as a hash mismatch with the same hash twice).
+// a size mismatch (once reported as a hash mismatch with the same hash twice);
+// a length above the record's is refused at the head.
 TEST_F(DownloadTest, ASizeOffByOneIsNamedAsASizeMismatch) {
   const std::string data = random_bytes(3000);
   const auto url = serve("lib.jar", data);
   const auto dest = data_ / "lib.jar";
-  for (std::uint64_t size : {data.size() + 1, data.size() - 1}) {
+  const std::pair<std::uint64_t, const char*> cases[] = {{data.size() + 1, "received"},
+                                                         {data.size() - 1, "announced"}};
+  for (const auto& [size, how] : cases) {
     SCOPED_TRACE(size);
     put_file(dest, "old");
     auto r = fetch(url, dest, {}, {}, sha1_check(sha1_hex(data), size));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(size) +
-                             " bytes, received 3000");
+                             " bytes, " + how + " 3000");
     EXPECT_EQ(file_bytes(dest), "old");
     EXPECT_FALSE(fs::exists(download_temp_path(dest)));
     EXPECT_FALSE(fs::exists(download_record_path(dest)));
@@ -325,31 +328,124 @@ TEST_F(DownloadTest, ASizeOffByOneIsNamedAsASizeMismatch) {
 }
 
 // An answer that goes on past the record's size (no length, or a length
-// that lies) is cut off at once, not written until the disk is full.
+// above it) is cut off at once, not written until the disk is full. A file
+// larger than the held buffer has its temporary file and record on disk by
+// then: both go.
 TEST_F(DownloadTest, AnAnswerLongerThanTheRecordSaysIsCutOffAndLeavesNothing) {
-  const std::string data = random_bytes(2243);
-  const auto url = serve("asset", data);
-  const auto dest = data_ / "asset";
-  const json answers[] = {
-      {{"path", "/static/asset"}, {"endless", true}},
-      {{"path", "/static/asset"}, {"body", std::string(400000, 'x')}},
+  struct Case {
+    const char* what;
+    std::size_t size;
+    json answer;
+    const char* how;
   };
-  for (const auto& answer : answers) {
-    SCOPED_TRACE(answer.dump().substr(0, 60));
+  const Case cases[] = {
+      {"endless", 2243, {{"endless", true}}, "received "},
+      {"length above the size", 2243, {{"body", std::string(400000, 'x')}}, "announced "},
+      {"endless, past the held buffer", (3u << 20) / 2, {{"endless", true}}, "received "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     world().reset();
+    const std::string data = random_bytes(c.size);
+    const auto url = serve("asset", data);
+    const auto dest = data_ / "asset";
+    json answer = c.answer;
+    answer["path"] = "/static/asset";
     world().script(answer);
     auto r = fetch(url, dest, {}, {}, sha1_check(sha1_hex(data), data.size()));
     ASSERT_FALSE(r.ok());
-    const std::string head = "Size mismatch for " + quoted_path(dest) + ": expected 2243 bytes, received ";
+    const std::string head = "Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(c.size) +
+                             " bytes, " + c.how;
     ASSERT_EQ(r.error().substr(0, head.size()), head) << r.error();
     const auto received = std::stoull(r.error().substr(head.size()));
-    EXPECT_GT(received, 2243u);
-    EXPECT_LT(received, 1024u * 1024u) << "stopped soon after the record's size";
+    EXPECT_GT(received, c.size);
+    EXPECT_LT(received, c.size + 1024u * 1024u) << "stopped soon after the record's size";
     EXPECT_FALSE(fs::exists(dest));
     EXPECT_FALSE(fs::exists(download_temp_path(dest)));
     EXPECT_FALSE(fs::exists(download_record_path(dest)));
     EXPECT_EQ(world().log().size(), 1u);
   }
+}
+
+// A file whose record gives no size stops at its kind's ceiling; a length
+// above the ceiling, or above a size given without a hash, is refused at the
+// head. A resumed answer's length is the rest: offset and rest together
+// count. Nothing is left to resume.
+TEST_F(DownloadTest, AFileOfNoKnownSizeStopsAtItsCeilingAndLeavesNothing) {
+  const std::string data = random_bytes(60000);
+  const auto url = serve("mod.jar", data);
+  const auto dest = data_ / "mod.jar";
+  const std::string big_length = std::to_string(std::uint64_t{2} << 30);
+  struct Case {
+    const char* what;
+    json answer;  // null: the file as served
+    std::optional<std::uint64_t> size;
+    std::uint64_t ceiling;
+    int leftover;  // bytes a cut-off first attempt left, or 0
+    std::string error;
+  };
+  const Case cases[] = {
+      {"endless", {{"endless", true}}, std::nullopt, 40000, 0, "Size limit exceeded for {dest}: at most 40000 bytes"},
+      {"endless, past the held buffer",
+       {{"endless", true}},
+       std::nullopt,
+       (3u << 20) / 2,
+       0,
+       "Size limit exceeded for {dest}: at most 1572864 bytes"},
+      {"endless, with a size",
+       {{"endless", true}},
+       50000,
+       kFileCeiling,
+       0,
+       "Size mismatch for {dest}: expected 50000 bytes"},
+      {"length above the ceiling",
+       {{"headers", {{"Content-Length", big_length}}}, {"drop_after", 5}},
+       std::nullopt,
+       kFileCeiling,
+       0,
+       "Size limit exceeded for {dest}: at most 536870912 bytes, announced " + big_length},
+      {"length above the size",
+       {{"headers", {{"Content-Length", big_length}}}, {"drop_after", 5}},
+       50000,
+       kFileCeiling,
+       0,
+       "Size mismatch for {dest}: expected 50000 bytes, announced " + big_length},
+      {"resumed, rest below the ceiling, whole above it", nullptr, std::nullopt, 50000, 20000,
+       "Size limit exceeded for {dest}: at most 50000 bytes, announced 60000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().reset();
+    fs::remove_all(data_);
+    if (c.leftover) interrupt(url, dest, c.leftover);
+    if (!c.answer.is_null()) {
+      json answer = c.answer;
+      answer["path"] = "/static/mod.jar";
+      world().script(answer);
+    }
+    auto r = download_file(*client, {.url = url, .dest = dest, .size = c.size, .ceiling = c.ceiling});
+    ASSERT_FALSE(r.ok());
+    std::string want = c.error;
+    want.replace(want.find("{dest}"), 6, quoted_path(dest));
+    ASSERT_EQ(r.error().substr(0, want.size()), want) << r.error();
+    if (r.error().size() > want.size()) {
+      const std::string rest = r.error().substr(want.size());
+      ASSERT_EQ(rest.rfind(", received ", 0), 0u) << r.error();
+      EXPECT_LT(std::stoull(rest.substr(11)), c.size.value_or(c.ceiling) + 1024u * 1024u);
+    }
+    EXPECT_FALSE(fs::exists(dest));
+    EXPECT_FALSE(fs::exists(download_temp_path(dest)));
+    EXPECT_FALSE(fs::exists(download_record_path(dest)));
+    EXPECT_EQ(world().log().size(), 1u);
+  }
+
+  // At the ceiling exactly, the resumed file is whole.
+  world().reset();
+  fs::remove_all(data_);
+  interrupt(url, dest, 20000);
+  ASSERT_TRUE(download_file(*client, {.url = url, .dest = dest, .ceiling = 60000}).ok());
+  EXPECT_TRUE(file_bytes(dest) == data);
+  EXPECT_EQ(ranges(), std::vector<json>{"bytes=20000-"});
 }
 
 // Partial content is the file only as the continuation that was asked for.

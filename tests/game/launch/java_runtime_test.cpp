@@ -29,10 +29,12 @@ TEST(JavaRuntime, EntryNamesLoseTheirTopFolder) {
 }
 
 struct JavaInstallTest : test::GameWorldTest {
-  Result<std::string> install(const std::string& version, App& on, std::uint64_t budget = kJavaRuntimeBudget) {
+  Result<std::string> install(const std::string& version, App& on, std::uint64_t budget = kJavaRuntimeBudget,
+                              const DownloadCeilings& ceilings = {}) {
     LaunchRequest request;
     LaunchContext ctx(on, request, kWindowsTarget);
     ctx.client = client.get();
+    ctx.ceilings = ceilings;
     ctx.dirs = dirs;
     ctx.modpack.java_version = version;
     return install_java_runtime(ctx, budget);
@@ -64,6 +66,27 @@ TEST_F(JavaInstallTest, InstallsOnceWithItsTextsInOrder) {
   ASSERT_TRUE(install("17", again).ok());
   EXPECT_EQ(second.payloads_of("launch-status"), std::vector<json>{"Checking Java 17…"});
   EXPECT_TRUE(world().log().empty());
+}
+
+// The archive's record gives no size: it stops at the Java archive's own
+// ceiling, not at that of other files, and leaves nothing behind.
+TEST_F(JavaInstallTest, AnEndlessArchiveStopsAtTheJavaArchiveCeiling) {
+  const std::string path = "/corretto/downloads/latest/amazon-corretto-17-x64-windows-jdk.zip";
+  world().script({{"path", path}, {"endless", true}, {"times", 1}});
+  auto cut = install("17", app, kJavaRuntimeBudget, {.java_archive = 500, .file = kFileCeiling});
+  ASSERT_FALSE(cut.ok());
+  const std::string head = "Size limit exceeded for " + quoted_path(root / "java-17.zip") +
+                           ": at most 500 bytes, received ";
+  ASSERT_EQ(cut.error().rfind(head, 0), 0u) << cut.error();
+  EXPECT_LT(std::stoull(cut.error().substr(head.size())), 500u + 1024u * 1024u);
+  for (const char* name : {"java-17.zip", "java-17.zip.tmp", "java-17.zip.tmp.meta", "java-17"})
+    EXPECT_FALSE(fs::exists(root / name)) << name;
+
+  // A small ceiling for other files does not bound the archive.
+  world().reset();
+  ASSERT_GT(client->send({.url = world().url(path)})->body.size(), 500u);
+  ASSERT_TRUE(install("17", app, kJavaRuntimeBudget, {.java_archive = kJavaArchiveCeiling, .file = 500}).ok());
+  EXPECT_TRUE(fs::exists(root / "java-17/release"));
 }
 
 TEST_F(JavaInstallTest, ARuntimeCutShortIsNeverUsedAndTheNextLaunchInstallsItWhole) {

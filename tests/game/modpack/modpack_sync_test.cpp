@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/download/download.h"
 #include "game/modpack/modpack_plan.h"
 #include "support/game_world.h"
 
@@ -22,6 +23,7 @@ class ModpackSync : public GameWorldTest {
     request.api_base = api_base();
     LaunchContext ctx(app, request, kWindowsTarget);
     ctx.client = client.get();
+    ctx.ceilings = ceilings;
     ctx.dirs = dirs;
     if (info.modpack) ctx.modpack = *info.modpack;
     ctx.mods = info.mods;
@@ -33,6 +35,8 @@ class ModpackSync : public GameWorldTest {
 
   fs::path timestamp() const { return root / "modpack_timestamp_vantorine-main.txt"; }
   fs::path in(const std::string& rel) const { return dirs.instance() / fs::path(rel); }
+
+  DownloadCeilings ceilings;
 };
 
 // The default modpack's selection with the optional minimap switched on.
@@ -244,6 +248,63 @@ TEST_F(ModpackSync, AFailedFullSyncLeavesTheTimestampSoTheNextLaunchSyncsAgain) 
   ASSERT_TRUE(sync(info, true).ok());
   EXPECT_EQ(file_bytes(timestamp()), "2026-12-01T10:00:00.000Z");
   for (const auto& rel : kInstalled) EXPECT_TRUE(fs::exists(in(rel))) << rel;
+}
+
+// A file stops at the size its description gives, or without one (size 0)
+// at the ceiling of its kind; a length above the size is refused at the
+// head. Nothing of it is kept, in a full sync as in a repair.
+TEST_F(ModpackSync, AFileStopsAtItsDescribedSizeOrItsCeilingAndLeavesNothing) {
+  ceilings.file = 40000;
+  const std::string big_length = std::to_string(std::uint64_t{2} << 30);
+  const fs::path dest = in("mods/big.jar");
+  struct Case {
+    const char* what;
+    json size;
+    json answer;
+    std::string error;  // its start
+  };
+  const Case cases[] = {
+      {"size 0, endless", 0, {{"endless", true}}, "Size limit exceeded for {dest}: at most 40000 bytes, received "},
+      {"size not a whole number, endless",
+       "12",
+       {{"endless", true}},
+       "Size limit exceeded for {dest}: at most 40000 bytes, received "},
+      {"size given, endless", 12, {{"endless", true}}, "Size mismatch for {dest}: expected 12 bytes, received "},
+      {"size given, length above it",
+       12,
+       {{"headers", {{"Content-Length", big_length}}}, {"drop_after", 5}},
+       "Size mismatch for {dest}: expected 12 bytes, announced " + big_length},
+  };
+  for (const auto& c : cases) {
+    for (bool changed : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (changed ? ", full sync" : ", repair"));
+      world().reset();
+      fs::remove_all(dirs.instance());
+      world().set_state({{"modpack_mods", json::array({{{"id", "big"},
+                                                        {"filename", "big.jar"},
+                                                        {"targetPath", "mods"},
+                                                        {"source", "server"},
+                                                        {"enabled", true},
+                                                        {"optional", false},
+                                                        {"size", c.size}}})}});
+      json answer = c.answer;
+      answer["path"] = "/server/api/modpack/files/big.jar";
+      world().script(answer);
+
+      auto r = sync(description(), changed);
+      ASSERT_FALSE(r.ok());
+      std::string want = c.error;
+      want.replace(want.find("{dest}"), 6, quoted_path(dest));
+      ASSERT_EQ(r.error().rfind(want, 0), 0u) << r.error();
+      if (r.error().size() > want.size()) {
+        EXPECT_LT(std::stoull(r.error().substr(want.size())), 40000u + 1024u * 1024u) << "stopped soon";
+      }
+      EXPECT_EQ(requested(), Paths{"/server/api/modpack/files/big.jar"});
+      EXPECT_FALSE(fs::exists(dest));
+      EXPECT_FALSE(fs::exists(download_temp_path(dest)));
+      EXPECT_FALSE(fs::exists(download_record_path(dest)));
+    }
+  }
 }
 
 TEST_F(ModpackSync, AParentThatCannotBeCreatedEndsAFullSync) {

@@ -21,6 +21,23 @@ TEST(ModpackInfoResponse, ReadsDefaultsAndSkipsUnknownKeys) {
   EXPECT_FALSE(r->mods[0].download_url);
 }
 
+// A file's size only bounds its download: a value that is not a whole
+// number is no size and never fails the description.
+TEST(ModpackInfoResponse, AFilesSizeIsReadWhenItIsAWholeNumber) {
+  const std::pair<const char*, std::uint64_t> cases[] = {
+      {"3", 3}, {"0", 0}, {"-3", 0}, {"3.5", 0}, {"\"3\"", 0}, {"null", 0}, {"[3]", 0},
+  };
+  for (const auto& [size, read] : cases) {
+    SCOPED_TRACE(size);
+    const std::string body = std::string(R"({"mods":[{"id":"m","filename":"a.jar","targetPath":"mods",)") +
+                             R"("source":"server","enabled":true,"optional":false,"size":)" + size + "}]}";
+    auto r = parse_modpack_info_response(body);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->mods.at(0).size, read);
+    EXPECT_EQ(known_size(r->mods[0]), read ? std::optional<std::uint64_t>(read) : std::nullopt);
+  }
+}
+
 TEST(ModpackInfoResponse, ArrayFormsTakeTheirFieldsInOrder) {
   auto r = parse_modpack_info_response(
       R"([["p","n",null,"u","1.21","vanilla"],[["m","f",null,"srv/f","mods/f","modrinth",true,true]]])");

@@ -357,6 +357,48 @@ TEST_F(VanillaInstallTest, FilesInPlaceThatDoNotMatchTheirHashAreFetchedAgain) {
   EXPECT_TRUE(vanilla_installed(dirs, "1.20.1").value());
 }
 
+// An asset object is checked against its name and its index size: an
+// answer that never ends stops just past the size, one with other bytes
+// fails its hash; either ends the step and leaves nothing of the object.
+TEST_F(VanillaInstallTest, AnAssetObjectThatIsNotItsIndexEntryFailsTheStepAndLeavesNothing) {
+  json index = served("/mojang/meta/v1/packages/indexes/17.json");
+  const json& entry = index["objects"]["minecraft/sounds/s007.ogg"];
+  const std::string hash = entry["hash"];
+  const std::uint64_t size = entry["size"];
+  const std::string path = "/mojang/assets/" + hash.substr(0, 2) + "/" + hash;
+  const fs::path object = dirs.asset_objects() / hash.substr(0, 2) / hash;
+  struct Case {
+    const char* what;
+    json fault;
+    std::string error;  // its start
+  };
+  const Case cases[] = {
+      {"other bytes",
+       {{"changed_body", true}},
+       "Hash mismatch for " + quoted_path(object) + ": expected SHA-1 " + hash + ", received "},
+      {"endless",
+       {{"endless", true}},
+       "Size mismatch for " + quoted_path(object) + ": expected " + std::to_string(size) + " bytes, received "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().reset();
+    json fault = c.fault;
+    fault["path"] = path;
+    world().script(fault);
+    auto r = install();
+    ASSERT_FALSE(r.ok());
+    ASSERT_EQ(r.error().rfind(c.error, 0), 0u) << r.error();
+    if (c.fault.contains("endless")) {
+      EXPECT_LT(std::stoull(r.error().substr(c.error.size())), size + 1024u * 1024u) << "stopped soon after the size";
+    }
+    EXPECT_FALSE(fs::exists(object));
+    EXPECT_FALSE(fs::exists(download_temp_path(object)));
+    EXPECT_FALSE(fs::exists(download_record_path(object)));
+    EXPECT_FALSE(vanilla_installed(dirs, "1.20.1").value());
+  }
+}
+
 TEST_F(VanillaInstallTest, AnIndexWithoutObjectsEndsTheStepWithoutAssetEvents) {
   world().set_state(
       {{"mojang_version_overrides",
