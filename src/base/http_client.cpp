@@ -253,6 +253,186 @@ std::string time_text(std::chrono::milliseconds t) {
 
 bool is_credential_header(const Header& h) { return iequals(h.name, "authorization") || iequals(h.name, "cookie"); }
 
+// One request's chain of hops, carried from step to step.
+struct Chain {
+  Chain(const Request& request, const Sink& sink, const ClientOptions& options)
+      : request(request), sink(sink), options(options) {
+    if (options.stall_timeout) watch.stall.emplace(*options.stall_timeout);
+    if (sink.body) watch.document_deadline = start + options.max_document_time;
+  }
+  Chain(const Chain&) = delete;
+  Chain& operator=(const Chain&) = delete;
+
+  const Request& request;
+  const Sink& sink;
+  const ClientOptions& options;
+  const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  Watch watch;
+  Hop hop{well_formed_url(request.url), request.method};
+  const std::optional<Origin> first_origin = origin_of_url(hop.url);
+  int followed = 0;  // redirects followed so far
+};
+
+// One hop's libcurl handle and the buffers it reads; the handle is declared
+// last so that it goes first.
+struct Easy {
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  std::unique_ptr<curl_mime, MimeDeleter> mime;
+  std::unique_ptr<CURL, EasyDeleter> handle;
+};
+
+// A fresh handle to `c.hop.url`, set as every hop is: http and https only,
+// certificates checked, no redirect followed by libcurl.
+Status open_handle(Easy& e, CURLSH* share, const Chain& c) {
+  e.handle.reset(curl_easy_init());
+  if (!e.handle) return err("error sending request: could not start the transfer");
+  CURL* handle = e.handle.get();
+  curl_easy_setopt(handle, CURLOPT_SHARE, share);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, e.errbuf);
+  curl_easy_setopt(handle, CURLOPT_URL, c.hop.url.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  if (!c.options.user_agent.empty()) curl_easy_setopt(handle, CURLOPT_USERAGENT, c.options.user_agent.c_str());
+  if (c.options.connect_timeout)
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(c.options.connect_timeout->count()));
+  return {};
+}
+
+// What is left of the time-out, and the stall and document watch, which
+// span the whole chain rather than one hop.
+void set_time_limits(CURL* handle, Chain& c) {
+  if (c.options.total_timeout) {
+    auto left = *c.options.total_timeout -
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - c.start);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, std::max<long>(1, static_cast<long>(left.count())));
+  }
+  if (c.watch.stall || c.watch.document_deadline) {
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &c.watch);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  }
+}
+
+// The request's headers, credentials only where the hop may have them.
+void set_headers(Easy& e, const Chain& c) {
+  auto add_header = [&](const std::string& line) {
+    curl_slist* next = curl_slist_append(e.headers.get(), line.c_str());
+    if (next) {
+      e.headers.release();
+      e.headers.reset(next);
+    }
+  };
+  for (const auto& h : c.request.headers)
+    if (c.hop.credentials || !is_credential_header(h)) add_header(h.name + ": " + h.value);
+  // No 100-continue round trip before a body.
+  add_header("Expect:");
+  curl_easy_setopt(e.handle.get(), CURLOPT_HTTPHEADER, e.headers.get());
+}
+
+// The hop's method, with the request's body unless a redirect turned it
+// into a GET.
+void set_method_and_body(Easy& e, const Chain& c) {
+  CURL* handle = e.handle.get();
+  const Request& request = c.request;
+  const Hop& hop = c.hop;
+  if (hop.body && !request.multipart.empty()) {
+    e.mime.reset(curl_mime_init(handle));
+    for (const auto& p : request.multipart) {
+      curl_mimepart* part = curl_mime_addpart(e.mime.get());
+      curl_mime_name(part, p.name.c_str());
+      curl_mime_data(part, p.data.data(), p.data.size());
+      if (!p.filename.empty()) curl_mime_filename(part, p.filename.c_str());
+      if (!p.content_type.empty()) curl_mime_type(part, p.content_type.c_str());
+    }
+    curl_easy_setopt(handle, CURLOPT_MIMEPOST, e.mime.get());
+    if (hop.method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+  } else if (hop.method == "HEAD") {
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+  } else if (hop.method == "GET" && (!hop.body || request.body.empty())) {
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  } else {
+    if (!request.body.empty() || hop.method == "POST") {
+      curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+      curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+    }
+    if (hop.method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+  }
+}
+
+// Sends the hop, the answer's head and body going to `t`.
+CURLcode run(Easy& e, Transfer& t) {
+  CURL* handle = e.handle.get();
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header_line);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &on_body);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &t);
+  CURLcode rc = curl_easy_perform(handle);
+  e.handle.reset();  // the buffers it read outlive the handle
+  return rc;
+}
+
+// Why a hop broke off: the stall, else libcurl's own words.
+std::string failure_detail(const Easy& e, const Watch& watch, CURLcode rc) {
+  return watch.stall && watch.stall->stalled ? watch.stall->text()
+         : e.errbuf[0]                       ? std::string(trim(e.errbuf))
+                                             : curl_easy_strerror(rc);
+}
+
+// The hop's answer, or why there is none.
+Result<Response> hop_outcome(const Chain& c, Transfer& t, CURLcode rc, const std::string& detail) {
+  // Nothing of a document over its ceiling is kept.
+  if (t.too_large)
+    return err("The document at " + address_without_query(c.hop.url) + " is larger than " +
+               size_text(t.sink->max_body));
+  if (c.watch.document_late)
+    return err("The document at " + address_without_query(c.hop.url) + " took longer than " +
+               time_text(c.options.max_document_time));
+  if (t.redirect) return std::move(t.head);
+  if (rc == CURLE_OK) {
+    if (t.sink->on_head && !t.head_delivered) {
+      t.head_delivered = true;
+      (*t.sink->on_head)(t.head);
+    }
+    return std::move(t.head);
+  }
+  if (t.stopped_by_head) return std::move(t.head);
+  if (!t.head_final) return err("error sending request: " + detail);
+  Response r = std::move(t.head);
+  r.body_error = "error reading response body: " +
+                 (t.stopped_by_chunk ? std::string("stopped by the receiver") : detail);
+  return r;
+}
+
+// Where a redirect answer leads, when it may be followed.
+Result<std::string> redirect_address(const Chain& c, const Response& answer) {
+  std::size_t locations = 0;
+  for (const auto& h : answer.headers) locations += iequals(h.name, "location");
+  if (locations > 1) return err("Redirect with more than one Location refused");
+  if (c.followed == kMaxRedirects)
+    return err("error sending request: Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed");
+  VT_TRY_ASSIGN(next, redirect_target(c.hop.url, *answer.header("location"), c.request.redirects));
+  if (c.request.check_redirect) VT_TRY(c.request.check_redirect(next));
+  return next;
+}
+
+// The next hop, to `next` after an answer of `status`.
+void follow(Chain& c, std::string next, long status) {
+  Hop& hop = c.hop;
+  // 303 asks anything but GET and HEAD again as a GET, as libcurl does;
+  // 301 and 302 only a POST (libcurl's default); 307 and 308 keep both.
+  if (status == 303 ? hop.method != "GET" && hop.method != "HEAD" : status <= 302 && hop.method == "POST") {
+    hop.method = "GET";
+    hop.body = false;
+  }
+  hop.url = std::move(next);
+  hop.credentials = c.first_origin && origin_of_url(hop.url) == c.first_origin;
+  ++c.followed;
+}
+
 }  // namespace
 
 struct Client::Impl {
@@ -287,136 +467,26 @@ struct Client::Impl {
   // request really goes to, before anything is sent there.
   Result<Response> perform(const Request& request, const Sink& sink) {
     std::lock_guard lock(mu);
-    const auto start = std::chrono::steady_clock::now();
-    Watch watch;
-    if (options.stall_timeout) watch.stall.emplace(*options.stall_timeout);
-    if (sink.body) watch.document_deadline = start + options.max_document_time;
-    Hop hop{well_formed_url(request.url), request.method};
-    const auto first_origin = origin_of_url(hop.url);
-    for (int followed = 0;; ++followed) {
+    Chain c(request, sink, options);
+    for (;;) {
       Transfer t;
       t.sink = &sink;
-      auto answer = transfer(request, hop, t, watch, start);
+      auto answer = transfer(c, t);
       if (!t.redirect || !answer) return answer;
-      std::size_t locations = 0;
-      for (const auto& h : answer->headers) locations += iequals(h.name, "location");
-      if (locations > 1) return err("Redirect with more than one Location refused");
-      if (followed == kMaxRedirects)
-        return err("error sending request: Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed");
-      VT_TRY_ASSIGN(next, redirect_target(hop.url, *answer->header("location"), request.redirects));
-      if (request.check_redirect) VT_TRY(request.check_redirect(next));
-      // 303 asks anything but GET and HEAD again as a GET, as libcurl does;
-      // 301 and 302 only a POST (libcurl's default); 307 and 308 keep both.
-      const long status = answer->status;
-      if (status == 303 ? hop.method != "GET" && hop.method != "HEAD" : status <= 302 && hop.method == "POST") {
-        hop.method = "GET";
-        hop.body = false;
-      }
-      hop.url = std::move(next);
-      hop.credentials = first_origin && origin_of_url(hop.url) == first_origin;
+      VT_TRY_ASSIGN(next, redirect_address(c, *answer));
+      follow(c, std::move(next), answer->status);
     }
   }
 
-  // One request of a chain, to `hop.url`.
-  Result<Response> transfer(const Request& request, const Hop& hop, Transfer& t, Watch& watch,
-                            std::chrono::steady_clock::time_point start) {
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) return err("error sending request: could not start the transfer");
-    CURL* handle = easy.get();
-    char errbuf[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(handle, CURLOPT_SHARE, share);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(handle, CURLOPT_URL, hop.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    if (!options.user_agent.empty()) curl_easy_setopt(handle, CURLOPT_USERAGENT, options.user_agent.c_str());
-    if (options.connect_timeout)
-      curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout->count()));
-    if (options.total_timeout) {
-      // The whole chain shares the one time-out.
-      auto left = *options.total_timeout -
-                  std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-      curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, std::max<long>(1, static_cast<long>(left.count())));
-    }
-    if (watch.stall || watch.document_deadline) {
-      curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &on_progress);
-      curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &watch);
-      curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    }
-
-    std::unique_ptr<curl_slist, SlistDeleter> headers;
-    auto add_header = [&](const std::string& line) {
-      curl_slist* next = curl_slist_append(headers.get(), line.c_str());
-      if (next) {
-        headers.release();
-        headers.reset(next);
-      }
-    };
-    for (const auto& h : request.headers)
-      if (hop.credentials || !is_credential_header(h)) add_header(h.name + ": " + h.value);
-    // No 100-continue round trip before a body.
-    add_header("Expect:");
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-
-    std::unique_ptr<curl_mime, MimeDeleter> mime;
-    if (hop.body && !request.multipart.empty()) {
-      mime.reset(curl_mime_init(handle));
-      for (const auto& p : request.multipart) {
-        curl_mimepart* part = curl_mime_addpart(mime.get());
-        curl_mime_name(part, p.name.c_str());
-        curl_mime_data(part, p.data.data(), p.data.size());
-        if (!p.filename.empty()) curl_mime_filename(part, p.filename.c_str());
-        if (!p.content_type.empty()) curl_mime_type(part, p.content_type.c_str());
-      }
-      curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime.get());
-      if (hop.method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
-    } else if (hop.method == "HEAD") {
-      curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-    } else if (hop.method == "GET" && (!hop.body || request.body.empty())) {
-      curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    } else {
-      if (!request.body.empty() || hop.method == "POST") {
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
-      }
-      if (hop.method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
-    }
-
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header_line);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &on_body);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &t);
-
-    CURLcode rc = curl_easy_perform(handle);
-    easy.reset();  // the buffers above outlive the handle
-    std::string detail = watch.stall && watch.stall->stalled ? watch.stall->text()
-                         : errbuf[0]                         ? std::string(trim(errbuf))
-                                                             : curl_easy_strerror(rc);
-
-    // Nothing of a document over its ceiling is kept.
-    if (t.too_large)
-      return err("The document at " + address_without_query(hop.url) + " is larger than " +
-                 size_text(t.sink->max_body));
-    if (watch.document_late)
-      return err("The document at " + address_without_query(hop.url) + " took longer than " +
-                 time_text(options.max_document_time));
-    if (t.redirect) return std::move(t.head);
-    if (rc == CURLE_OK) {
-      if (t.sink->on_head && !t.head_delivered) {
-        t.head_delivered = true;
-        (*t.sink->on_head)(t.head);
-      }
-      return std::move(t.head);
-    }
-    if (t.stopped_by_head) return std::move(t.head);
-    if (!t.head_final) return err("error sending request: " + detail);
-    Response r = std::move(t.head);
-    r.body_error = "error reading response body: " +
-                   (t.stopped_by_chunk ? std::string("stopped by the receiver") : detail);
-    return r;
+  // One request of the chain, to `c.hop.url`.
+  Result<Response> transfer(Chain& c, Transfer& t) {
+    Easy e;
+    VT_TRY(open_handle(e, share, c));
+    set_time_limits(e.handle.get(), c);
+    set_headers(e, c);
+    set_method_and_body(e, c);
+    const CURLcode rc = run(e, t);
+    return hop_outcome(c, t, rc, failure_detail(e, c.watch, rc));
   }
 };
 

@@ -12,7 +12,7 @@
 #include "base/status_phrases.h"
 #include "base/utf8.h"
 #include "game/download/document_answer.h"
-#include "game/download/status.h"
+#include "game/launch_status_texts.h"
 #include "platform/atomic_file.h"
 #include "base/os_error.h"
 

@@ -9,8 +9,8 @@
 #include "game/download/document_answer.h"
 #include "game/download/download.h"
 #include "game/download/fetch_with_retry.h"
+#include "game/launch_status_texts.h"
 #include "game/modpack/modpack_plan.h"
-#include "game/download/status.h"
 #include "platform/atomic_file.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include "base/endpoints.h"
 #include "base/safe_name.h"
 #include "game/download/download.h"
-#include "game/download/status.h"
+#include "game/launch_status_texts.h"
 #include "base/zip/zip_reader.h"
 #include "base/os_error.h"
 

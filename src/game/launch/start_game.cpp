@@ -2,10 +2,10 @@
 
 #include "build_settings.h"
 #include "game/launch/launch_command_line.h"
+#include "game/launch_status_texts.h"
 #include "session/discord_presence.h"
 #include "session/log_follower.h"
 #include "session/play_state.h"
-#include "game/download/status.h"
 
 namespace vt {
 

@@ -4,8 +4,8 @@
 #include <unordered_set>
 
 #include "game/download/download.h"
+#include "game/launch_status_texts.h"
 #include "game/modpack/modpack_plan.h"
-#include "game/download/status.h"
 #include "platform/atomic_file.h"
 #include "base/os_error.h"
 #include "base/safe_name.h"

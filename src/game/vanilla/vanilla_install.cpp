@@ -8,7 +8,7 @@
 #include "game/download/download.h"
 #include "game/vanilla/natives.h"
 #include "game/records/version_manifest.h"
-#include "game/download/status.h"
+#include "game/launch_status_texts.h"
 #include "game/vanilla/vanilla_plan.h"
 #include "platform/atomic_file.h"
 

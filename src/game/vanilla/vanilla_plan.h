@@ -13,7 +13,6 @@
 #include "base/json.h"
 #include "game/download/file_check.h"
 #include "game/game_dirs.h"
-#include "game/download/status.h"
 #include "game/target_platform.h"
 
 namespace vt {

@@ -1,4 +1,4 @@
-#include "game/download/status.h"
+#include "game/launch_status_texts.h"
 
 #include <limits>
 
