@@ -270,8 +270,8 @@ describe("a scripted launch", () => {
   // which carry a file name from the server (no break points).
   it.each([
     ["the first text", "Checking for updates…"],
-    ["a restored file", "Restoring missing file: " + "c".repeat(150) + ".jar"],
-    ["a download's label", "Downloading " + "d".repeat(120) + ".jar (3/40)…"],
+    ["a restored file", "Restoring missing file: " + "c".repeat(300) + ".jar"],
+    ["a download's label", "Downloading " + "d".repeat(240) + ".jar (3/40)…"],
   ])("keeps the status pill with %s inside the window, right-aligned over the button", async (what, text) => {
     const page = await openMain({ launch_minecraft: { hold: true } });
     await page.locator(".play-button").click();
