@@ -1,5 +1,7 @@
 #include "shell/page_cover.h"
 
+#include <cstdlib>
+
 namespace vt::shell {
 
 namespace {
@@ -22,6 +24,8 @@ struct Cover {
   bool held = false;
   // The page answered after the view's last size change: its next draw is the new picture.
   bool redrawn = false;
+  // A look at the view's picture is queued, or drawing it now.
+  bool looking = false;
   // Counts the view's size changes; an answer counts for the latest only.
   unsigned changes = 0;
   guint limit = 0;
@@ -93,18 +97,54 @@ void view_resized(GtkWidget*, GdkRectangle*, gpointer data) {
   ask_page(c);
 }
 
-// Drawn under the cover: once the page has answered at the new size this is
-// its new picture, and the cover goes.
+bool page_colour(const unsigned char* bgra) {
+  auto near = [](unsigned char v, double want) { return std::abs(v - want * 255) <= 4; };
+  return near(bgra[2], kPageBackground.red) && near(bgra[1], kPageBackground.green) &&
+         near(bgra[0], kPageBackground.blue);
+}
+
+// Whether the view's own picture reaches its bottom and right edges: the web
+// view shows only its background, or an older smaller picture, for a while
+// after the page has drawn at the new size.
+bool view_filled(Cover* c) {
+  GtkWidget* view = GTK_WIDGET(c->view);
+  const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view);
+  if (width < 20 || height < 20) return false;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  gtk_widget_draw(view, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  auto drawn_in = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; y += 3)
+      for (int x = x0; x < x1; x += 3)
+        if (!page_colour(data + y * stride + x * 4)) return true;
+    return false;
+  };
+  const bool filled = drawn_in(0, height - height / 10, width, height) &&
+                      drawn_in(width - width / 10, 0, width, height);
+  cairo_surface_destroy(surface);
+  return filled;
+}
+
+// Drawn under the cover: once the page has answered at the new size and the
+// view's picture fills it, the cover goes.
 gboolean view_drawn(GtkWidget*, cairo_t*, gpointer data) {
   auto* c = static_cast<Cover*>(data);
-  if (c->held && c->redrawn)
-    g_idle_add(
-        [](gpointer window) -> gboolean {
-          if (Cover* c = cover_of(GTK_WINDOW(window)); c && c->held && c->redrawn) release(c);
-          g_object_unref(window);
-          return G_SOURCE_REMOVE;
-        },
-        g_object_ref(c->window));
+  if (!c->held || !c->redrawn || c->looking) return FALSE;
+  c->looking = true;
+  g_idle_add(
+      [](gpointer window) -> gboolean {
+        if (Cover* c = cover_of(GTK_WINDOW(window))) {
+          if (c->held && c->redrawn && view_filled(c)) release(c);
+          c->looking = false;
+        }
+        g_object_unref(window);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(c->window));
   return FALSE;
 }
 
@@ -131,6 +171,8 @@ GtkWidget* wrap_in_page_cover(GtkWindow* window, WebKitWebView* view) {
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), c->area);
+  // The player's clicks reach the page under it.
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), c->area, TRUE);
   return overlay;
 }
 
