@@ -43,9 +43,10 @@ bool fullscreen(GtkWindow* window) {
 // `main_page_frames`: how many frames of the main page to watch once it is
 // the only screen in the configured window.
 void watch_the_wizard_window(int main_page_frames) {
-  BusyCores load;
   auto w = LauncherWindow::start({.setup_done = false, .window_manager = true});
   ASSERT_TRUE(w);
+  // From the page's load on: its first paint comes after it.
+  BusyCores load;
   GtkWindow* window = w->shell().gtk_window("main");
   // Until the page first draws, the page's own colour is all there may be.
   bool drawn = false;
