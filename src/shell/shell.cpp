@@ -11,6 +11,7 @@
 #include "shell/acl.h"
 #include "shell/assets.h"
 #include "shell/file_input.h"
+#include "shell/page_cover.h"
 #include "shell/window_icon.h"
 
 namespace vt::shell {
@@ -362,7 +363,8 @@ Result<Shell::Window*> Shell::make_window(WindowOptions o) {
   gtk_window_set_skip_taskbar_hint(w->window, o.skip_taskbar);
   gtk_window_set_keep_above(w->window, o.always_on_top);
   if (o.window.centered) gtk_window_set_position(w->window, GTK_WIN_POS_CENTER);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
+  gtk_container_add(GTK_CONTAINER(window),
+                    o.own_page_only ? wrap_in_page_cover(w->window, w->view) : GTK_WIDGET(w->view));
   g_signal_connect(window, "destroy", G_CALLBACK(Handlers::destroyed), raw);
   windows_.emplace(w->id, std::move(w));
   if (o.maximized) gtk_window_maximize(GTK_WINDOW(window));

@@ -266,6 +266,43 @@ describe("a scripted launch", () => {
     },
   );
 
+  // The core's status texts: the first one of a launch, and the longest ones,
+  // which carry a file name from the server (no break points).
+  it.each([
+    ["the first text", "Checking for updates…"],
+    ["a restored file", "Restoring missing file: " + "c".repeat(300) + ".jar"],
+    ["a download's label", "Downloading " + "d".repeat(240) + ".jar (3/40)…"],
+  ])("keeps the status pill with %s inside the window, right-aligned over the button", async (what, text) => {
+    const page = await openMain({ launch_minecraft: { hold: true } });
+    await page.locator(".play-button").click();
+    await emit(page, "launch-status", text);
+    expect(await statusText(page)).toBe(text);
+    const boxes = await page.evaluate(() => {
+      const rect = (sel: string) => {
+        const r = document.querySelector(sel)!.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      };
+      const msg = document.querySelector<HTMLElement>(".status-msg")!;
+      return {
+        view: { right: innerWidth, bottom: innerHeight },
+        pill: rect(".status-wrapper"),
+        text: rect(".status-msg"),
+        button: rect(".play-button"),
+        textOverflows: msg.scrollWidth > msg.clientWidth,
+      };
+    });
+    const inside = (a: typeof boxes.pill, b: { left?: number; top?: number; right: number; bottom: number }) =>
+      a.left >= (b.left ?? 0) && a.top >= (b.top ?? 0) && a.right <= b.right && a.bottom <= b.bottom;
+    expect(inside(boxes.pill, boxes.view), `${what}: the pill ${JSON.stringify(boxes)}`).toBe(true);
+    expect(inside(boxes.text, boxes.pill), `${what}: the text ${JSON.stringify(boxes)}`).toBe(true);
+    expect(boxes.textOverflows).toBe(false);
+    expect(Math.abs(boxes.pill.right - boxes.button.right), `${what}: ${JSON.stringify(boxes)}`).toBeLessThan(1);
+    if (what === "a restored file") {
+      mkdirSync(ARTIFACTS, { recursive: true });
+      await page.screenshot({ path: join(ARTIFACTS, "main-page-long-status-chromium.png") });
+    }
+  });
+
   // The picture drawn on top at the button's centre with the pointer on it.
   const shownUnderPointer = async (page: Page) => {
     const box = (await page.locator(".play-button").boundingBox())!;

@@ -4,6 +4,7 @@
 
 #include "base/args.h"
 #include "base/json_read.h"
+#include "shell/page_cover.h"
 #include "shell/plugins/plugin_args.h"
 #include "shell/plugins/register.h"
 #include "shell/shell.h"
@@ -143,6 +144,7 @@ Result<json> set_fullscreen(GtkWindow* w, Args a, Op op) {
       g_signal_connect(w, "window-state-event", G_CALLBACK(fix_size_once_fullscreen), nullptr);
     }
     set_flag(w, kFullscreenAsked, !in_state(w, GDK_WINDOW_STATE_FULLSCREEN));
+    if (flag_of(w, kFullscreenAsked)) hold_page_picture(w);
     gtk_window_fullscreen(w);
   } else {
     set_flag(w, kFullscreenAsked, false);
@@ -150,6 +152,7 @@ Result<json> set_fullscreen(GtkWindow* w, Args a, Op op) {
       set_flag(w, kFixedPending, false);
       gtk_window_set_resizable(w, FALSE);
     }
+    if (in_state(w, GDK_WINDOW_STATE_FULLSCREEN)) hold_page_picture(w);
     gtk_window_unfullscreen(w);
   }
   return json(nullptr);
@@ -165,6 +168,7 @@ Result<json> set_resizable(GtkWindow* w, Args a, Op op) {
 Result<json> set_size(GtkWindow* w, Args a, Op op) {
   VT_TRY_ASSIGN(width, size_part(a, op, "width"));
   VT_TRY_ASSIGN(height, size_part(a, op, "height"));
+  if (coming_size(w) != std::pair{width, height}) hold_page_picture(w);
   gtk_window_resize(w, width, height);
   ask_size(w, width, height);
   return json(nullptr);

@@ -1,6 +1,9 @@
 // The 3D preview: the animation buttons and the canvas, and the viewer's
 // life cycle (built after each profile load, wearing the chosen cape at
-// once, released when rebuilt or left).
+// once, released when rebuilt or left). What the screen shows is a copy of
+// the viewer's canvas, taken at each frame once the model is drawn: on a busy
+// machine the WebGL canvas's own layer showed an empty box now and then, and
+// for as long as a rebuilt viewer took to load its skin.
 import { createEffect, createSignal, For, on, onCleanup, Show } from "solid-js";
 import { AVATAR_SERVICE_URL } from "../../config";
 import { errorText } from "../../core/errorText";
@@ -21,8 +24,24 @@ export default function ViewerPanel(props: { store: SkinStore }) {
   const [animation, setAnimation] = createSignal<SkinAnimation>("walk");
 
   let canvas!: HTMLCanvasElement;
+  let shown!: HTMLCanvasElement;
   let viewer: SkinViewer | undefined;
   let builds = 0;
+
+  // The copy keeps the last drawn model while no viewer is ready.
+  let copying = requestAnimationFrame(function copy() {
+    const pen = shown.getContext("2d");
+    if (viewer && pen && canvas.width > 0) {
+      if (shown.width !== canvas.width || shown.height !== canvas.height) {
+        shown.width = canvas.width;
+        shown.height = canvas.height;
+      }
+      pen.clearRect(0, 0, shown.width, shown.height);
+      pen.drawImage(canvas, 0, 0);
+    }
+    copying = requestAnimationFrame(copy);
+  });
+  onCleanup(() => cancelAnimationFrame(copying));
 
   function releaseViewer() {
     viewer?.dispose();
@@ -97,6 +116,15 @@ export default function ViewerPanel(props: { store: SkinStore }) {
         <Show when={store.loading()}>
           <p class="skin-loading">Cargando perfil...</p>
         </Show>
+        <canvas
+          ref={shown}
+          class="skin-canvas-shown"
+          style={{
+            display: store.loading() ? "none" : "block",
+            width: `${VIEWER_SIZE.width}px`,
+            height: `${VIEWER_SIZE.height}px`,
+          }}
+        />
         <canvas ref={canvas} class="skin-canvas" style={{ display: store.loading() ? "none" : "block" }} />
       </div>
     </section>

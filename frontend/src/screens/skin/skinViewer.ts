@@ -55,14 +55,18 @@ const realViewer: SkinViewerFactory = async (o) => {
   viewer.controls.enableRotate = true;
   viewer.controls.update();
   const model = o.slim ? "slim" : "default";
+  if (o.cape) viewer.loadCape(o.cape).catch((e: unknown) => console.error("Failed to load the cape texture:", e));
   // A skin that cannot be loaded leaves the default player, not an empty model.
-  viewer.loadSkin(o.skin, { model }).catch((e: unknown) => {
+  await viewer.loadSkin(o.skin, { model }).catch(async (e: unknown) => {
     console.error("Failed to load the skin texture:", e);
     const fallback = defaultSkinUrl();
     if (fallback)
-      viewer.loadSkin(fallback, { model }).catch((f: unknown) => console.error("Failed to load the default skin:", f));
+      await viewer
+        .loadSkin(fallback, { model })
+        .catch((f: unknown) => console.error("Failed to load the default skin:", f));
   });
-  if (o.cape) viewer.loadCape(o.cape).catch((e: unknown) => console.error("Failed to load the cape texture:", e));
+  // Answered once the model with its skin has been drawn.
+  await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));
   return {
     setAnimation: (a) => {
       viewer.animation = animationOf(a);

@@ -1,0 +1,201 @@
+#include "shell/page_cover.h"
+
+#include <cstdlib>
+
+namespace vt::shell {
+
+namespace {
+
+// The page's own background (its document and every screen).
+constexpr GdkRGBA kPageBackground{0x09 / 255.0, 0x09 / 255.0, 0x0b / 255.0, 1.0};
+constexpr const char* kCoverKey = "vt-page-cover";
+// A page that never answers (gone, or hung) does not keep an old picture up.
+constexpr guint kLongestHoldMs = 10000;
+
+// Answers once the page has laid out and drawn two frames since it was asked.
+constexpr const char* kDrawnScript =
+    "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return innerWidth;";
+
+struct Cover {
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  GtkWidget* area = nullptr;
+  GdkPixbuf* picture = nullptr;
+  bool held = false;
+  // The page answered after the view's last size change: its next draw is the new picture.
+  bool redrawn = false;
+  // A look at the view's picture is queued, or drawing it now.
+  bool looking = false;
+  // Counts the view's size changes; an answer counts for the latest only.
+  unsigned changes = 0;
+  guint limit = 0;
+
+  ~Cover() {
+    if (limit) g_source_remove(limit);
+    if (picture) g_object_unref(picture);
+  }
+};
+
+Cover* cover_of(GtkWindow* window) { return static_cast<Cover*>(g_object_get_data(G_OBJECT(window), kCoverKey)); }
+
+void release(Cover* c) {
+  c->held = c->redrawn = false;
+  if (c->limit) g_source_remove(c->limit);
+  c->limit = 0;
+  gtk_widget_hide(c->area);
+  if (c->picture) g_object_unref(c->picture);
+  c->picture = nullptr;
+}
+
+gboolean draw_cover(GtkWidget* area, cairo_t* cr, gpointer data) {
+  auto* c = static_cast<Cover*>(data);
+  gdk_cairo_set_source_rgba(cr, &kPageBackground);
+  cairo_paint(cr);
+  if (!c->picture) return TRUE;
+  // The old picture over the whole new size: no band, no box.
+  cairo_scale(cr, gtk_widget_get_allocated_width(area) / double(gdk_pixbuf_get_width(c->picture)),
+              gtk_widget_get_allocated_height(area) / double(gdk_pixbuf_get_height(c->picture)));
+  gdk_cairo_set_source_pixbuf(cr, c->picture, 0, 0);
+  cairo_paint(cr);
+  return TRUE;
+}
+
+struct Asked {
+  GtkWindow* window;
+  unsigned change;
+};
+
+void ask_page(Cover* c);
+
+void page_answered(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* asked = static_cast<Asked*>(data);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  Cover* c = cover_of(asked->window);
+  if (c && c->held && asked->change == c->changes) {
+    const int width = gtk_widget_get_allocated_width(GTK_WIDGET(c->view));
+    if (value && jsc_value_is_number(value) && jsc_value_to_int32(value) == width)
+      c->redrawn = true;
+    else if (value)
+      ask_page(c);  // laid out at an older size still
+  }
+  if (value) g_object_unref(value);
+  g_object_unref(asked->window);
+  delete asked;
+}
+
+void ask_page(Cover* c) {
+  auto* asked = new Asked{GTK_WINDOW(g_object_ref(c->window)), c->changes};
+  webkit_web_view_call_async_javascript_function(c->view, kDrawnScript, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 page_answered, asked);
+}
+
+void view_resized(GtkWidget*, GdkRectangle*, gpointer data) {
+  auto* c = static_cast<Cover*>(data);
+  if (!c->held) return;
+  ++c->changes;
+  c->redrawn = false;
+  ask_page(c);
+}
+
+bool page_colour(const unsigned char* bgra) {
+  auto near = [](unsigned char v, double want) { return std::abs(v - want * 255) <= 4; };
+  return near(bgra[2], kPageBackground.red) && near(bgra[1], kPageBackground.green) &&
+         near(bgra[0], kPageBackground.blue);
+}
+
+// Whether the view's own picture reaches its bottom and right edges: the web
+// view shows only its background, or an older smaller picture, for a while
+// after the page has drawn at the new size.
+bool view_filled(Cover* c) {
+  GtkWidget* view = GTK_WIDGET(c->view);
+  const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view);
+  if (width < 20 || height < 20) return false;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  gtk_widget_draw(view, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  auto drawn_in = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; y += 3)
+      for (int x = x0; x < x1; x += 3)
+        if (!page_colour(data + y * stride + x * 4)) return true;
+    return false;
+  };
+  const bool filled = drawn_in(0, height - height / 10, width, height) &&
+                      drawn_in(width - width / 10, 0, width, height);
+  cairo_surface_destroy(surface);
+  return filled;
+}
+
+// Drawn under the cover: once the page has answered at the new size and the
+// view's picture fills it, the cover goes.
+gboolean view_drawn(GtkWidget*, cairo_t*, gpointer data) {
+  auto* c = static_cast<Cover*>(data);
+  if (!c->held || !c->redrawn || c->looking) return FALSE;
+  c->looking = true;
+  g_idle_add(
+      [](gpointer window) -> gboolean {
+        if (Cover* c = cover_of(GTK_WINDOW(window))) {
+          if (c->held && c->redrawn && view_filled(c)) release(c);
+          c->looking = false;
+        }
+        g_object_unref(window);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(c->window));
+  return FALSE;
+}
+
+}  // namespace
+
+GtkWidget* wrap_in_page_cover(GtkWindow* window, WebKitWebView* view) {
+  webkit_web_view_set_background_color(view, &kPageBackground);
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "window { background-color: #09090b; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+
+  auto* c = new Cover;
+  c->window = window;
+  c->view = view;
+  c->area = gtk_drawing_area_new();
+  gtk_widget_set_no_show_all(c->area, TRUE);
+  g_object_set_data_full(G_OBJECT(window), kCoverKey, c, [](gpointer p) { delete static_cast<Cover*>(p); });
+  g_signal_connect(c->area, "draw", G_CALLBACK(draw_cover), c);
+  g_signal_connect(view, "size-allocate", G_CALLBACK(view_resized), c);
+  g_signal_connect_after(view, "draw", G_CALLBACK(view_drawn), c);
+
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), c->area);
+  // The player's clicks reach the page under it.
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), c->area, TRUE);
+  return overlay;
+}
+
+void hold_page_picture(GtkWindow* window) {
+  Cover* c = cover_of(window);
+  if (!c) return;
+  if (!c->held) {
+    // What the screen shows of the window now: the page's last picture.
+    GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(window));
+    if (g && gdk_window_is_viewable(g))
+      c->picture = gdk_pixbuf_get_from_window(g, 0, 0, gdk_window_get_width(g), gdk_window_get_height(g));
+    c->held = true;
+    c->limit = g_timeout_add(
+        kLongestHoldMs,
+        [](gpointer data) -> gboolean {
+          auto* c = static_cast<Cover*>(data);
+          c->limit = 0;
+          release(c);
+          return G_SOURCE_REMOVE;
+        },
+        c);
+    gtk_widget_show(c->area);
+  }
+}
+
+}  // namespace vt::shell
