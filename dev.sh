@@ -56,17 +56,7 @@ use_world_port "${WORLD_PORT_GIVEN:-47800}"
 
 # A loopback port nothing listens on: the given one if free, else any free one.
 free_port() {
-  python3 - "$1" <<'PY'
-import socket, sys
-s = socket.socket()
-try:
-    s.bind(("127.0.0.1", int(sys.argv[1])))
-except OSError:
-    s.close()
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])
-PY
+  python3 "$ROOT/tests/tools/free_port.py" "$1"
 }
 
 APT_PACKAGES=(
@@ -341,14 +331,7 @@ serve_demo_game() {
     log "the stand-in game could not be built; the play button will fail at the game's start"
     return 0
   fi
-  python3 - "$WORLD_URL" "$fixtures" "$state" <<'PY'
-import json, sys, urllib.request
-url, fixtures, state = sys.argv[1], sys.argv[2], sys.argv[3]
-def post(path, body):
-    urllib.request.urlopen(urllib.request.Request(url + path, json.dumps(body).encode(), method="POST")).read()
-post("/_control/fixtures", {"dir": fixtures})
-post("/_control/state", json.loads(state))
-PY
+  python3 "$ROOT/tests/tools/serve_demo_game.py" "$WORLD_URL" "$fixtures" "$state"
 }
 
 cmd_start() {
@@ -385,8 +368,8 @@ shell_scripts() {
     -type f -name '*.sh' -print0
 }
 
-# Every finding of the formatters, the page's type check and shellcheck;
-# fails when there is one.
+# Every finding of the formatters, the page's type check, shellcheck and
+# flake8; every step runs, and the check fails when one found something.
 cmd_check() {
   local status=0
   log "clang-format"
@@ -445,6 +428,14 @@ cmd_quick() {
   return "$status"
 }
 
+# The three native trees of the test run: the launcher and window tests, the
+# sanitizer tree and the fuzz targets.
+build_test_trees() {
+  build_windowed || return 1
+  build_sanitized || return 1
+  build_fuzzers
+}
+
 cmd_test() {
   ensure_packages
   # A finding of the check fails the run before anything is built.
@@ -486,14 +477,6 @@ cmd_test() {
   if ! with_display ctest --test-dir "$BUILD_WINDOW" --output-on-failure -j"$JOBS" --timeout 600 \
     -L '^(shell|screens)$'; then status=1; fi
   return "$status"
-}
-
-# The three native trees of the test run: the launcher and window tests, the
-# sanitizer tree and the fuzz targets.
-build_test_trees() {
-  build_windowed || return 1
-  build_sanitized || return 1
-  build_fuzzers
 }
 
 cmd_fuzz() {
