@@ -7,7 +7,7 @@
 #                    target for a short time (build-fuzz/)
 #   ./dev.sh test quick   the page's unit tests and the native tests in build/ only
 #   ./dev.sh check   formatting (clang-format, Prettier, black), page types,
-#                    lint (shellcheck, flake8)
+#                    the page's rules (bridge, palette), lint (shellcheck, flake8)
 #   ./dev.sh format  rewrites the files the check reads in the committed format
 #   ./dev.sh fuzz [SECONDS]   run every fuzz target for SECONDS each (default 600)
 # All install what is missing on a fresh Debian 12 machine and build into build/.
@@ -368,8 +368,9 @@ shell_scripts() {
     -type f -name '*.sh' -print0
 }
 
-# Every finding of the formatters, the page's type check, shellcheck and
-# flake8; every step runs, and the check fails when one found something.
+# Every finding of the formatters, the page's type check and rules, and the
+# linters (shellcheck, flake8); every step runs, and the check fails when one
+# found something.
 cmd_check() {
   local status=0
   log "clang-format"
@@ -384,6 +385,9 @@ cmd_check() {
       status=1
     log "tsc"
     npx --no-install tsc --noEmit || status=1
+    # The page's own rules: only src/api/ reaches the bridge, every colour comes from the palette.
+    log "page rules"
+    npx --no-install vitest run --reporter=dot tests/unit/bridgeImports.test.ts tests/unit/palette.test.ts || status=1
     cd "$ROOT"
   fi
   log "shellcheck"

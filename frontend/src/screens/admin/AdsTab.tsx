@@ -47,7 +47,7 @@ export default function AdsTab(props: { ad: AdSettings }) {
             href={adImageUrl()}
             target="_blank"
             rel="noopener noreferrer"
-            style={{ color: "var(--purple-500)", "text-decoration": "none", "font-size": "0.9rem" }}
+            style={{ color: "var(--purple-500)", "text-decoration": "none", "font-size": "0.9rem", "font-weight": 500 }}
           >
             Ver Imagen Actual
           </a>
