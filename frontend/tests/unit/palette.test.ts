@@ -53,15 +53,24 @@ export function hasColourLiteral(value: string): boolean {
 
 /** The values of a sheet's declarations; the palette's own block is left out of its sheet. */
 function sheetValues(text: string, isPaletteSheet: boolean): string[] {
-  let css = text.replace(/\/\*[\s\S]*?\*\//g, "");
+  let css = text.replace(/\/\*[\s\S]*?\*\//g, "").replace(/url\([^)]*\)/gi, "url()");
   if (isPaletteSheet) css = css.replace(/^:root\s*\{[^}]*\}/m, "");
-  // Innermost blocks hold declarations; selectors and at-rules stay outside them.
-  return [...css.matchAll(/\{([^{}]*)\}/g)].flatMap((block) =>
-    block[1]
-      .split(";")
-      .map((decl) => decl.slice(decl.indexOf(":") + 1).trim())
-      .filter((value) => value !== ""),
-  );
+  // Text before "{" is a selector or an at-rule, before ";" or "}" a
+  // declaration: rules nested in a rule are read too.
+  const values: string[] = [];
+  let pending = "";
+  for (const ch of css) {
+    if (ch === "{") {
+      pending = "";
+    } else if (ch === ";" || ch === "}") {
+      const colon = pending.indexOf(":");
+      if (colon >= 0 && pending.slice(colon + 1).trim() !== "") values.push(pending.slice(colon + 1).trim());
+      pending = "";
+    } else {
+      pending += ch;
+    }
+  }
+  return values;
 }
 
 // Inline style values: the string given to a key of a style object.
@@ -92,9 +101,11 @@ describe("what counts as a colour literal", () => {
     expect(hasColourLiteral(value)).toBe(expected);
   });
 
-  it("reads declaration values, without the palette's block, selectors or comments", () => {
-    const sheet = ":root {\n  --red-500: #ef4444;\n}\n/* #fff */\n.tan:hover {\n  color: var(--red-500);\n}\n";
-    expect(sheetValues(sheet, true)).toEqual(["var(--red-500)"]);
+  it("reads declaration values, nested rules' too, without the palette's block, selectors or comments", () => {
+    const sheet =
+      ":root {\n  --red-500: #ef4444;\n}\n/* #fff */\n.tan:hover {\n  color: var(--red-500);\n}\n" +
+      ".screen {\n  outline-color: var(--zinc-700);\n  .part:hover {\n    fill: var(--white)\n  }\n}\n";
+    expect(sheetValues(sheet, true)).toEqual(["var(--red-500)", "var(--zinc-700)", "var(--white)"]);
     expect(sheetValues(sheet, false)).toContain("#ef4444");
   });
 
