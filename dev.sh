@@ -7,7 +7,7 @@
 #                    target for a short time (build-fuzz/)
 #   ./dev.sh test quick   the page's unit tests and the native tests in build/ only
 #   ./dev.sh check   formatting (clang-format, Prettier, black), page types,
-#                    lint (shellcheck, flake8)
+#                    the page's rules (bridge, palette), lint (shellcheck, flake8)
 #   ./dev.sh format  rewrites the files the check reads in the committed format
 #   ./dev.sh fuzz [SECONDS]   run every fuzz target for SECONDS each (default 600)
 # All install what is missing on a fresh Debian 12 machine and build into build/.
@@ -56,17 +56,7 @@ use_world_port "${WORLD_PORT_GIVEN:-47800}"
 
 # A loopback port nothing listens on: the given one if free, else any free one.
 free_port() {
-  python3 - "$1" <<'PY'
-import socket, sys
-s = socket.socket()
-try:
-    s.bind(("127.0.0.1", int(sys.argv[1])))
-except OSError:
-    s.close()
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])
-PY
+  python3 "$ROOT/tests/tools/free_port.py" "$1"
 }
 
 APT_PACKAGES=(
@@ -341,14 +331,7 @@ serve_demo_game() {
     log "the stand-in game could not be built; the play button will fail at the game's start"
     return 0
   fi
-  python3 - "$WORLD_URL" "$fixtures" "$state" <<'PY'
-import json, sys, urllib.request
-url, fixtures, state = sys.argv[1], sys.argv[2], sys.argv[3]
-def post(path, body):
-    urllib.request.urlopen(urllib.request.Request(url + path, json.dumps(body).encode(), method="POST")).read()
-post("/_control/fixtures", {"dir": fixtures})
-post("/_control/state", json.loads(state))
-PY
+  python3 "$ROOT/tests/tools/serve_demo_game.py" "$WORLD_URL" "$fixtures" "$state"
 }
 
 cmd_start() {
@@ -385,8 +368,9 @@ shell_scripts() {
     -type f -name '*.sh' -print0
 }
 
-# Every finding of the formatters, the page's type check and shellcheck;
-# fails when there is one.
+# Every finding of the formatters, the page's type check and rules, and the
+# linters (shellcheck, flake8); every step runs, and the check fails when one
+# found something.
 cmd_check() {
   local status=0
   log "clang-format"
@@ -401,6 +385,9 @@ cmd_check() {
       status=1
     log "tsc"
     npx --no-install tsc --noEmit || status=1
+    # The page's own rules: only src/api/ reaches the bridge, every colour comes from the palette.
+    log "page rules"
+    npx --no-install vitest run --reporter=dot tests/unit/bridgeImports.test.ts tests/unit/palette.test.ts || status=1
     cd "$ROOT"
   fi
   log "shellcheck"
@@ -445,6 +432,14 @@ cmd_quick() {
   return "$status"
 }
 
+# The three native trees of the test run: the launcher and window tests, the
+# sanitizer tree and the fuzz targets.
+build_test_trees() {
+  build_windowed || return 1
+  build_sanitized || return 1
+  build_fuzzers
+}
+
 cmd_test() {
   ensure_packages
   # A finding of the check fails the run before anything is built.
@@ -486,14 +481,6 @@ cmd_test() {
   if ! with_display ctest --test-dir "$BUILD_WINDOW" --output-on-failure -j"$JOBS" --timeout 600 \
     -L '^(shell|screens)$'; then status=1; fi
   return "$status"
-}
-
-# The three native trees of the test run: the launcher and window tests, the
-# sanitizer tree and the fuzz targets.
-build_test_trees() {
-  build_windowed || return 1
-  build_sanitized || return 1
-  build_fuzzers
 }
 
 cmd_fuzz() {

@@ -237,20 +237,33 @@ Result<std::size_t> EntryReader::read(char* out_chars, std::size_t capacity) {
 
 // ---- archive ------------------------------------------------------------------
 
-Result<std::unique_ptr<Archive>> Archive::open(const std::filesystem::path& path) {
-  std::unique_ptr<Archive> a(new Archive());
-  std::error_code ec;
-  a->file_size_ = std::filesystem::file_size(path, ec);
-  if (ec) return err(ec.message());
-  a->file_.open(path, std::ios::binary);
-  if (!a->file_) return err(std::error_code(errno, std::generic_category()).message());
-  const std::uint64_t size = a->file_size_;
-  if (size < kEndSize) return err("not a ZIP archive");
+namespace {
 
-  // End of central directory: the last signature whose comment reaches the end.
+// Where the central directory lies and how many entries it holds, as the end
+// records tell.
+struct Directory {
+  std::uint64_t end_offset = 0;  // of the classic end record
+  std::uint64_t count = 0;
+  std::uint64_t size = 0;
+  std::uint64_t offset = 0;
+};
+
+// The file's size, then the file opened for reading.
+Status open_file(const std::filesystem::path& path, std::ifstream& file, std::uint64_t& size) {
+  std::error_code ec;
+  size = std::filesystem::file_size(path, ec);
+  if (ec) return err(ec.message());
+  file.open(path, std::ios::binary);
+  if (!file) return err(std::error_code(errno, std::generic_category()).message());
+  if (size < kEndSize) return err("not a ZIP archive");
+  return {};
+}
+
+// End of central directory: the last signature whose comment reaches the end.
+Result<Directory> find_end_record(std::ifstream& file, std::uint64_t size) {
   const std::size_t tail_len = static_cast<std::size_t>(std::min<std::uint64_t>(size, kEndSize + 0xFFFF));
   std::vector<unsigned char> tail(tail_len);
-  VT_TRY(read_at(a->file_, size - tail_len, tail.data(), tail_len));
+  VT_TRY(read_at(file, size - tail_len, tail.data(), tail_len));
   std::optional<std::size_t> end_pos;
   for (std::size_t i = tail_len - kEndSize + 1; i-- > 0;) {
     if (u32(&tail[i]) == kEndSig && i + kEndSize + u16(&tail[i + 20]) <= tail_len) {
@@ -260,86 +273,118 @@ Result<std::unique_ptr<Archive>> Archive::open(const std::filesystem::path& path
   }
   if (!end_pos) return err("not a ZIP archive");
   const unsigned char* e = &tail[*end_pos];
-  const std::uint64_t end_offset = size - tail_len + *end_pos;
-  std::uint64_t count = u16(e + 10);
-  std::uint64_t cd_size = u32(e + 12);
-  std::uint64_t cd_offset = u32(e + 16);
+  Directory dir;
+  dir.end_offset = size - tail_len + *end_pos;
+  dir.count = u16(e + 10);
+  dir.size = u32(e + 12);
+  dir.offset = u32(e + 16);
   if (u16(e + 4) != 0 || u16(e + 6) != 0) return err("split archives are not supported");
+  return dir;
+}
 
-  // ZIP64: a locator right before the classic record points to the 64-bit one.
-  if (end_offset >= 20) {
-    unsigned char loc[20];
-    VT_TRY(read_at(a->file_, end_offset - 20, loc, sizeof loc));
-    if (u32(loc) == kEnd64LocatorSig) {
-      std::uint64_t end64 = u64(loc + 8);
-      unsigned char rec[56];
-      bool valid = end64 <= size && size - end64 >= sizeof rec && read_at(a->file_, end64, rec, sizeof rec).ok() &&
-                   u32(rec) == kEnd64Sig;
-      if (valid) {
-        count = u64(rec + 32);
-        cd_size = u64(rec + 40);
-        cd_offset = u64(rec + 48);
-      } else if (count == 0xFFFF || cd_size == 0xFFFFFFFF || cd_offset == 0xFFFFFFFF) {
-        return err("bad ZIP64 end of central directory");
-      }
-      // Otherwise the bytes only looked like a locator: the classic record holds.
-    }
+// ZIP64: a locator right before the classic record points to the 64-bit one.
+Status read_zip64_end(std::ifstream& file, std::uint64_t size, Directory& dir) {
+  if (dir.end_offset < 20) return {};
+  unsigned char loc[20];
+  VT_TRY(read_at(file, dir.end_offset - 20, loc, sizeof loc));
+  if (u32(loc) != kEnd64LocatorSig) return {};
+  std::uint64_t end64 = u64(loc + 8);
+  unsigned char rec[56];
+  bool valid = end64 <= size && size - end64 >= sizeof rec && read_at(file, end64, rec, sizeof rec).ok() &&
+               u32(rec) == kEnd64Sig;
+  if (valid) {
+    dir.count = u64(rec + 32);
+    dir.size = u64(rec + 40);
+    dir.offset = u64(rec + 48);
+  } else if (dir.count == 0xFFFF || dir.size == 0xFFFFFFFF || dir.offset == 0xFFFFFFFF) {
+    return err("bad ZIP64 end of central directory");
   }
-  if (cd_offset > size || cd_size > size - cd_offset) return err("central directory out of range");
+  // Otherwise the bytes only looked like a locator: the classic record holds.
+  return {};
+}
+
+Status check_directory_range(const Directory& dir, std::uint64_t size) {
+  if (dir.offset > size || dir.size > size - dir.offset) return err("central directory out of range");
   // Each entry takes at least 46 bytes: a count beyond that is a lie.
-  if (count > cd_size / kCentralSize) return err("central directory out of range");
+  if (dir.count > dir.size / kCentralSize) return err("central directory out of range");
+  return {};
+}
 
-  std::vector<unsigned char> cd(static_cast<std::size_t>(cd_size));
-  if (cd_size) VT_TRY(read_at(a->file_, cd_offset, cd.data(), cd.size()));
-  std::size_t pos = 0;
-  a->entries_.reserve(static_cast<std::size_t>(count));
-  for (std::uint64_t i = 0; i < count; ++i) {
-    if (cd.size() - pos < kCentralSize || u32(&cd[pos]) != kCentralSig) return err("bad central directory entry");
-    const unsigned char* h = &cd[pos];
-    const std::size_t name_len = u16(h + 28), extra_len = u16(h + 30), comment_len = u16(h + 32);
-    if (cd.size() - pos - kCentralSize < name_len + extra_len + comment_len)
-      return err("bad central directory entry");
-    Entry entry;
-    const std::uint16_t made_by = u16(h + 4);
-    entry.flags = u16(h + 8);
-    entry.method = u16(h + 10);
-    entry.crc32 = u32(h + 16);
-    entry.compressed_size = u32(h + 20);
-    entry.uncompressed_size = u32(h + 24);
-    entry.local_header_offset = u32(h + 42);
-    entry.name.assign(reinterpret_cast<const char*>(h + kCentralSize), name_len);
-    const std::uint32_t external = u32(h + 38);
-    const unsigned host = made_by >> 8;
-    if ((host == 3 || host == 19) && (external >> 16) != 0) entry.unix_mode = external >> 16;
-
-    // ZIP64 extra field: the 64-bit values of the fields stored as all ones, in order.
-    const unsigned char* x = h + kCentralSize + name_len;
-    std::size_t xp = 0;
-    while (extra_len - xp >= 4) {
-      const std::uint16_t id = u16(x + xp), len = u16(x + xp + 2);
-      if (extra_len - xp - 4 < len) return err("bad central directory entry");
-      if (id == 0x0001) {
-        const unsigned char* v = x + xp + 4;
-        std::size_t left = len;
-        auto take = [&](std::uint64_t& field) -> bool {
-          if (left < 8) return false;
-          field = u64(v);
-          v += 8;
-          left -= 8;
-          return true;
-        };
-        if (entry.uncompressed_size == 0xFFFFFFFF && !take(entry.uncompressed_size))
-          return err("bad ZIP64 extra field");
-        if (entry.compressed_size == 0xFFFFFFFF && !take(entry.compressed_size)) return err("bad ZIP64 extra field");
-        if (entry.local_header_offset == 0xFFFFFFFF && !take(entry.local_header_offset))
-          return err("bad ZIP64 extra field");
-      }
-      xp += 4 + len;
+// ZIP64 extra field: the 64-bit values of the fields stored as all ones, in order.
+Status read_zip64_extra(const unsigned char* x, std::size_t extra_len, Entry& entry) {
+  std::size_t xp = 0;
+  while (extra_len - xp >= 4) {
+    const std::uint16_t id = u16(x + xp), len = u16(x + xp + 2);
+    if (extra_len - xp - 4 < len) return err("bad central directory entry");
+    if (id == 0x0001) {
+      const unsigned char* v = x + xp + 4;
+      std::size_t left = len;
+      auto take = [&](std::uint64_t& field) -> bool {
+        if (left < 8) return false;
+        field = u64(v);
+        v += 8;
+        left -= 8;
+        return true;
+      };
+      if (entry.uncompressed_size == 0xFFFFFFFF && !take(entry.uncompressed_size))
+        return err("bad ZIP64 extra field");
+      if (entry.compressed_size == 0xFFFFFFFF && !take(entry.compressed_size)) return err("bad ZIP64 extra field");
+      if (entry.local_header_offset == 0xFFFFFFFF && !take(entry.local_header_offset))
+        return err("bad ZIP64 extra field");
     }
-    pos += kCentralSize + name_len + extra_len + comment_len;
-    a->entries_.push_back(std::move(entry));
+    xp += 4 + len;
   }
-  VT_TRY(a->check_layout(cd_offset));
+  return {};
+}
+
+// The central record at `pos`, which then moves past it.
+Result<Entry> read_central_entry(const std::vector<unsigned char>& cd, std::size_t& pos) {
+  if (cd.size() - pos < kCentralSize || u32(&cd[pos]) != kCentralSig) return err("bad central directory entry");
+  const unsigned char* h = &cd[pos];
+  const std::size_t name_len = u16(h + 28), extra_len = u16(h + 30), comment_len = u16(h + 32);
+  if (cd.size() - pos - kCentralSize < name_len + extra_len + comment_len) return err("bad central directory entry");
+  Entry entry;
+  const std::uint16_t made_by = u16(h + 4);
+  entry.flags = u16(h + 8);
+  entry.method = u16(h + 10);
+  entry.crc32 = u32(h + 16);
+  entry.compressed_size = u32(h + 20);
+  entry.uncompressed_size = u32(h + 24);
+  entry.local_header_offset = u32(h + 42);
+  entry.name.assign(reinterpret_cast<const char*>(h + kCentralSize), name_len);
+  const std::uint32_t external = u32(h + 38);
+  const unsigned host = made_by >> 8;
+  if ((host == 3 || host == 19) && (external >> 16) != 0) entry.unix_mode = external >> 16;
+  VT_TRY(read_zip64_extra(h + kCentralSize + name_len, extra_len, entry));
+  pos += kCentralSize + name_len + extra_len + comment_len;
+  return entry;
+}
+
+// Every central record, in the archive's order.
+Result<std::vector<Entry>> read_central_directory(std::ifstream& file, const Directory& dir) {
+  std::vector<unsigned char> cd(static_cast<std::size_t>(dir.size));
+  if (dir.size) VT_TRY(read_at(file, dir.offset, cd.data(), cd.size()));
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<std::size_t>(dir.count));
+  std::size_t pos = 0;
+  for (std::uint64_t i = 0; i < dir.count; ++i) {
+    VT_TRY_ASSIGN(entry, read_central_entry(cd, pos));
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Archive>> Archive::open(const std::filesystem::path& path) {
+  std::unique_ptr<Archive> a(new Archive());
+  VT_TRY(open_file(path, a->file_, a->file_size_));
+  VT_TRY_ASSIGN(dir, find_end_record(a->file_, a->file_size_));
+  VT_TRY(read_zip64_end(a->file_, a->file_size_, dir));
+  VT_TRY(check_directory_range(dir, a->file_size_));
+  VT_TRY_ASSIGN(entries, read_central_directory(a->file_, dir));
+  a->entries_ = std::move(entries);
+  VT_TRY(a->check_layout(dir.offset));
   return a;
 }
 

@@ -94,9 +94,8 @@ class Archive {
 // Archive::open with the two ways it can fail told apart: `open_failed` +
 // the path and the system's reason when the file cannot be opened for
 // reading (a folder included), `read_failed` + the reader's text when it is
-// no readable ZIP
-// or when its declared sizes add up to more than `budget` bytes (what one
-// extraction may write).
+// no readable ZIP or when its declared sizes add up to more than `budget`
+// bytes (what one extraction may write).
 Result<std::unique_ptr<Archive>> open_archive(const std::filesystem::path& path, const std::string& open_failed,
                                               const std::string& read_failed, std::uint64_t budget);
 

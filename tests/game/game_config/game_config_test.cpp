@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "game/modpack/modpack_plan.h"
 #include "support/temp_dir.h"
 #include "support/files.h"
@@ -26,7 +23,6 @@ ModInfo pack(std::string filename, std::string type = "resourcepack", bool enabl
 }
 
 using ::vt::test::file_bytes;
-
 using ::vt::test::put_file;
 
 TEST(ResourcePackValue, ListsVanillaFabricThenSelectedZipPacks) {

@@ -1,15 +1,17 @@
 """Small PNG pictures drawn on the fly for the page's stand-in services
-(avatars, skins, the advertisement banner). Standard library only."""
+(avatars, skins, the advertisement banner, modpack thumbnails and Modrinth
+icons). Standard library only; the same seed always gives the same bytes."""
 
+import hashlib
 import struct
 import zlib
 
 
 def png(width, height, pixel):
-    """pixel(x, y) -> (r, g, b, a); an RGBA PNG."""
+    """pixel(x, y) -> (r, g, b) or (r, g, b, a); an RGB or RGBA PNG, as the pixels are."""
     rows = bytearray()
     for y in range(height):
-        rows.append(0)
+        rows.append(0)  # no filter
         for x in range(width):
             rows.extend(pixel(x, y))
 
@@ -17,13 +19,27 @@ def png(width, height, pixel):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    head = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    colour_type = 6 if len(pixel(0, 0)) == 4 else 2
+    head = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
     return (
         b"\x89PNG\r\n\x1a\n"
         + chunk(b"IHDR", head)
         + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
         + chunk(b"IEND", b"")
     )
+
+
+def seeded_png(seed, size=64):
+    """A square in two colours from the seed, split by a diagonal band."""
+    h = hashlib.sha256(seed.encode("utf-8")).digest()
+    back = (h[0] // 3 + 20, h[1] // 3 + 20, h[2] // 3 + 40)
+    front = (h[3] // 2 + 110, h[4] // 2 + 110, h[5] // 2 + 110)
+
+    def at(x, y):
+        band = abs(x - y) < size // 5 or (x // 8 + y // 8) % 5 == h[6] % 5
+        return front if band else back
+
+    return png(size, size, at)
 
 
 def shade(colour, seed):

@@ -20,7 +20,7 @@ it, or null for 404}) and "modrinth_teams" ({team: member list, or null for
 
 import urllib.parse
 
-from services import _pack_pictures as pictures
+from services import _pictures as pictures
 from worldlib import bytes_response, json_response
 
 KNOWN_PROJECTS = {
@@ -83,7 +83,7 @@ def handle(req, world):
         return api(req, world)
     if req.path.startswith("/icons/") and req.path.endswith(".png"):
         seed = urllib.parse.unquote(req.path[len("/icons/") : -len(".png")])
-        return bytes_response(pictures.png("icon:" + seed), content_type="image/png")
+        return bytes_response(pictures.seeded_png("icon:" + seed), content_type="image/png")
     path = urllib.parse.unquote(req.path)
     parts = path.split("/")
     # "", "data", project, "versions", version, filename

@@ -28,7 +28,7 @@ in _server_operator.py; their packs are their own, apart from the list above.
 import copy
 import urllib.parse
 
-from services import _pack_pictures as pictures
+from services import _pictures as pictures
 from services import _server_operator as operator
 from worldlib import bytes_response, json_response
 
@@ -164,7 +164,7 @@ def handle(req, world):
     thumbnail = "/api/modpack/thumbnail/"
     if req.path.startswith(thumbnail) and len(req.path) > len(thumbnail):
         seed = urllib.parse.unquote(req.path[len(thumbnail) :])
-        return bytes_response(pictures.png("pack:" + seed), content_type="image/png")
+        return bytes_response(pictures.seeded_png("pack:" + seed), content_type="image/png")
     prefix = "/api/modpack/files/"
     if req.path.startswith(prefix):
         path = urllib.parse.unquote(req.path[len(prefix) :])

@@ -1,37 +1,8 @@
 // The advertisement tab: the banner's link and image on the server.
-import { createSignal, onMount } from "solid-js";
-import { adImageUrl, adminGetAd, adminSaveAd } from "../../api/server";
-import { alert } from "../../api/dialog";
-import { attempt, objectField, withBusy } from "./run";
+import { onMount } from "solid-js";
+import { adImageUrl } from "../../api/server";
+import type { AdSettings } from "./adSettings";
 import { card, field, primaryButton } from "./styles";
-
-export const AD_SAVED = "Anuncio guardado correctamente.";
-
-/** What outlives the tab: the link and an image chosen but not saved yet. */
-export function createAdSettings() {
-  const [link, setLink] = createSignal("");
-  const [image, setImage] = createSignal<File | null>(null);
-  const [saving, setSaving] = createSignal(false);
-
-  const load = () =>
-    attempt("Failed to load the advertisement", async () => {
-      const res = await adminGetAd();
-      if (!res.ok) return;
-      const url = objectField<unknown>(await res.json(), "redirectUrl");
-      setLink(typeof url === "string" ? url : "");
-    });
-
-  const save = () =>
-    withBusy(setSaving, "Failed to save the advertisement", async () => {
-      const res = await adminSaveAd(link(), image());
-      setImage(null);
-      if (res.ok) alert(AD_SAVED);
-    });
-
-  return { link, setLink, image, setImage, saving, load, save };
-}
-
-export type AdSettings = ReturnType<typeof createAdSettings>;
 
 const label = { display: "block", color: "var(--zinc-400)", "margin-bottom": "0.4rem" } as const;
 
@@ -76,7 +47,7 @@ export default function AdsTab(props: { ad: AdSettings }) {
             href={adImageUrl()}
             target="_blank"
             rel="noopener noreferrer"
-            style={{ color: "var(--purple-500)", "text-decoration": "none", "font-size": "0.9rem" }}
+            style={{ color: "var(--purple-500)", "text-decoration": "none", "font-size": "0.9rem", "font-weight": 500 }}
           >
             Ver Imagen Actual
           </a>

@@ -6,6 +6,7 @@ import { useNavigate } from "@solidjs/router";
 import { getCanRegister, type AuthResult } from "../../api/server";
 import { errorText } from "../../core/errorText";
 import { useScope } from "../../core/scope";
+import "./AuthScreen.css";
 
 export interface AuthField {
   name: string;
@@ -71,16 +72,14 @@ export default function AuthScreen(props: AuthScreenProps) {
   };
 
   return (
-    <main class="container" data-screen={props.screen}>
+    <main class="auth-screen" data-screen={props.screen}>
       <h1 style={{ "margin-bottom": "1rem" }}>{props.heading}</h1>
       <form
         onSubmit={onSubmit}
         style={{ display: "flex", "flex-direction": "column", gap: "1rem", "max-width": "300px", margin: "0 auto" }}
       >
         <Show when={error() !== ""}>
-          <p class="auth-error" style={{ color: "red" }}>
-            {error()}
-          </p>
+          <p class="auth-error">{error()}</p>
         </Show>
         <For each={props.fields}>
           {(field) => (

@@ -14,7 +14,7 @@ import {
   type AdminModpackEntry,
 } from "../../api/server";
 import { confirm } from "../../api/dialog";
-import { createAdSettings } from "./AdsTab";
+import { createAdSettings } from "./adSettings";
 import { createPackFiles } from "./packFiles";
 import { autoSelect, DEFAULT_JAVA, detailsOf } from "./rules";
 import { attempt, objectField, whenSessionEnds, withBusy } from "./run";
