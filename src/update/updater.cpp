@@ -54,8 +54,8 @@ Result<fs::path> unpack_installer(const fs::path& folder, std::string_view bytes
     auto reader = archive->open_entry(i);
     if (!reader) return err("could not read the update archive: " + reader.error());
     VT_TRY(zip::extract_entry(*reader.value(), entry, entry.name, *target,
-                              "could not create " + target->string() + ": ",
-                              "could not unpack " + entry.name + ": "));
+                              {.create_failed = "could not create " + target->string() + ": ",
+                               .copy_failed = "could not unpack " + entry.name + ": "}));
     files.push_back(entry.name);
     paths.push_back(*target);
   }

@@ -506,8 +506,7 @@ Status make_executable(const std::filesystem::path& file) {
 }
 
 Status extract_entry(EntryReader& reader, const Entry& entry, std::string_view name_in_target,
-                     const std::filesystem::path& target, const std::string& create_failed,
-                     const std::string& copy_failed) {
+                     const std::filesystem::path& target, const ExtractTexts& texts) {
   auto os_reason = [] { return std::error_code(errno, std::generic_category()).message(); };
   std::error_code ec;
   std::filesystem::create_directories(target.parent_path(), ec);
@@ -516,7 +515,7 @@ Status extract_entry(EntryReader& reader, const Entry& entry, std::string_view n
     std::filesystem::remove(target, ec);
   errno = 0;
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) return err(create_failed + os_reason());
+  if (!out) return err(texts.create_failed + os_reason());
   auto copied = stream_entry(reader, [&](std::string_view piece) -> Status {
     out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     if (!out) return err(os_reason());
@@ -525,14 +524,14 @@ Status extract_entry(EntryReader& reader, const Entry& entry, std::string_view n
   if (!copied) {
     out.close();
     std::filesystem::remove(target, ec);
-    return err(copy_failed + copied.error());
+    return err(texts.copy_failed + copied.error());
   }
   // The last buffered piece reaches the disk here; its failure is a failed copy.
   out.close();
   if (!out) {
     auto reason = os_reason();
     std::filesystem::remove(target, ec);
-    return err(copy_failed + reason);
+    return err(texts.copy_failed + reason);
   }
   // A folder that takes no modes (a FAT drive) keeps the file as it is; a
   // program that needed the bits fails where it is started.

@@ -114,12 +114,15 @@ Status make_executable(const std::filesystem::path& file);
 // failure there shows when the file is created), whatever is at `target` is
 // replaced (a link is replaced, never written through), and the executable
 // bits follow wants_executable(entry, name_in_target) where the file system
-// takes them. Failures:
-// `create_failed` + the system's reason when the file cannot be created;
-// `copy_failed` + the reason when the content cannot be read or written, and
-// then the file is removed, never left cut short in place.
+// takes them. Failures: `texts.create_failed` + the system's reason when the
+// file cannot be created; `texts.copy_failed` + the reason when the content
+// cannot be read or written, and then the file is removed, never left cut
+// short in place.
+struct ExtractTexts {
+  std::string create_failed;
+  std::string copy_failed;
+};
 Status extract_entry(EntryReader& reader, const Entry& entry, std::string_view name_in_target,
-                     const std::filesystem::path& target, const std::string& create_failed,
-                     const std::string& copy_failed);
+                     const std::filesystem::path& target, const ExtractTexts& texts);
 
 }  // namespace vt::zip

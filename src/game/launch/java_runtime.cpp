@@ -39,7 +39,8 @@ Result<std::optional<std::uint64_t>> extract_runtime(const fs::path& archive_pat
     auto target = safe_join(dir, *relative);
     if (!target) continue;
     VT_TRY(zip::extract_entry(*reader.value(), entry, *relative, target.value(),
-                              "Create java file " + target.value().string() + ": ", "Extract java: "));
+                              {.create_failed = "Create java file " + target.value().string() + ": ",
+                               .copy_failed = "Extract java: "}));
     if (target.value() == dir / executable) executable_size = entry.uncompressed_size;
   }
   return executable_size;

@@ -27,8 +27,9 @@ Status extract_natives(const std::filesystem::path& jar, const std::filesystem::
     if (!target) continue;  // would leave the folder
     // The texts name the file: a full disk or a refused folder says which.
     const std::string file = target->string() + ": ";
-    VT_TRY(zip::extract_entry(*reader.value(), entry, entry.name, target.value(), "Create native file: " + file,
-                              "Extract native: " + file));
+    VT_TRY(zip::extract_entry(*reader.value(), entry, entry.name, target.value(),
+                              {.create_failed = "Create native file: " + file,
+                               .copy_failed = "Extract native: " + file}));
   }
   return {};
 }
