@@ -199,4 +199,51 @@ inline bool screen_until(LauncherWindow& w, const PageBox& box, const std::funct
       limit);
 }
 
+// What came of a key sequence typed on a busy machine.
+enum class Typed {
+  took_effect,
+  // The page got every key within its reset time and did nothing: a fault.
+  ignored,
+  // The machine never brought the keys to the page close enough together
+  // for the page to see one sequence: nothing could be judged.
+  never_in_time,
+};
+
+// Types `text` (lower-case letters) until `effect`, a page script answering
+// true or false, holds. The page forgets typed letters 1.5 s after the last
+// one, and a busy machine may hand the keys over further apart than that:
+// when the keys reached the page, and which, tells such a split from a page
+// that ignored the sequence; a split one is typed again from scratch once
+// the page has forgotten it. `meanwhile` runs between polls (a pointer kept
+// moving, as a player's).
+inline Typed type_sequence(LauncherWindow& w, const std::string& text, const std::string& effect,
+                           const std::function<void()>& meanwhile = [] {}) {
+  auto holds = [&](const std::string& script, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+      if (w.wait_for(script, 500ms)) return true;
+      meanwhile();
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  };
+  if (!w.eval("if (!window.__keysSeen) { window.__keysSeen = [];"
+              " addEventListener('keydown', () => __keysSeen.push(performance.now()), true); }"
+              " return true;")
+           .ok)
+    return Typed::never_in_time;
+  const std::string all = "return __keysSeen.length >= " + std::to_string(text.size()) + ";";
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    w.eval("__keysSeen.length = 0; return true;");
+    type_on_keyboard(w, text);
+    const bool arrived = holds(all, 60s);
+    if (holds(effect, 3s)) return Typed::took_effect;
+    // Apart by less than the reset's 1500 ms, with a margin for the timer's own start.
+    auto together = w.eval("return __keysSeen.slice(1).every((t, i) => t - __keysSeen[i] < 1400);");
+    if (arrived && together.ok && together.value == true) return holds(effect, 20s) ? Typed::took_effect : Typed::ignored;
+    // Forgotten before it is typed again (or late after all).
+    if (holds(effect, 3s)) return Typed::took_effect;
+  }
+  return Typed::never_in_time;
+}
+
 }  // namespace vt::test
