@@ -3,6 +3,7 @@
 // made busy on purpose: the load, the capture, the per-frame judge and the
 // pictures it keeps.
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sched.h>
 
 #include <array>
 #include <chrono>
@@ -21,11 +22,17 @@ namespace vt::test {
 
 using namespace std::chrono_literals;
 
-// One spinning process per core, for as long as the object lives.
+// One spinning process per core this process may run on, for as long as the
+// object lives (a run held to two cores gets two, not one per core of the
+// machine).
 class BusyCores {
  public:
   BusyCores() {
-    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    unsigned n = sched_getaffinity(0, sizeof mine, &mine) == 0 ? static_cast<unsigned>(CPU_COUNT(&mine))
+                                                               : std::thread::hardware_concurrency();
+    n = std::max(1u, n);
     for (unsigned i = 0; i < n; ++i)
       spinners_.push_back(std::make_unique<Child>(spawn_tied([] {
         volatile unsigned long k = 0;
@@ -210,20 +217,21 @@ enum class Typed {
 };
 
 // Types `text` (lower-case letters) until `effect`, a page script answering
-// true or false, holds. The page forgets typed letters 1.5 s after the last
-// one, and a busy machine may hand the keys over further apart than that:
-// when the keys reached the page, and which, tells such a split from a page
-// that ignored the sequence; a split one is typed again from scratch once
-// the page has forgotten it. `meanwhile` runs between polls (a pointer kept
-// moving, as a player's).
+// true or false, holds, giving up at `until`. The page forgets typed letters
+// 1.5 s after the last one, and a busy machine may hand the keys over further
+// apart than that: when the keys reached the page, and which, tells such a
+// split from a page that ignored the sequence; a split one is typed again from
+// scratch (the page matches the end of what it got). `meanwhile` runs between
+// polls (a pointer kept moving, as a player's).
 inline Typed type_sequence(LauncherWindow& w, const std::string& text, const std::string& effect,
-                           const std::function<void()>& meanwhile = [] {}) {
+                           const std::function<void()>& meanwhile, std::chrono::steady_clock::time_point until) {
+  using Clock = std::chrono::steady_clock;
   auto holds = [&](const std::string& script, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::min(Clock::now() + limit, until);
     do {
       if (w.wait_for(script, 500ms)) return true;
       meanwhile();
-    } while (std::chrono::steady_clock::now() < end);
+    } while (Clock::now() < end);
     return false;
   };
   if (!w.eval("if (!window.__keysSeen) { window.__keysSeen = [];"
@@ -232,15 +240,16 @@ inline Typed type_sequence(LauncherWindow& w, const std::string& text, const std
            .ok)
     return Typed::never_in_time;
   const std::string all = "return __keysSeen.length >= " + std::to_string(text.size()) + ";";
-  for (int attempt = 0; attempt < 6; ++attempt) {
+  while (Clock::now() < until) {
     w.eval("__keysSeen.length = 0; return true;");
     type_on_keyboard(w, text);
     const bool arrived = holds(all, 60s);
     if (holds(effect, 3s)) return Typed::took_effect;
     // Apart by less than the reset's 1500 ms, with a margin for the timer's own start.
     auto together = w.eval("return __keysSeen.slice(1).every((t, i) => t - __keysSeen[i] < 1400);");
-    if (arrived && together.ok && together.value == true) return holds(effect, 20s) ? Typed::took_effect : Typed::ignored;
-    // Forgotten before it is typed again (or late after all).
+    if (arrived && together.ok && together.value == true)
+      return holds(effect, 20s) ? Typed::took_effect : Typed::ignored;
+    // Forgotten before it is typed again, or late after all.
     if (holds(effect, 3s)) return Typed::took_effect;
   }
   return Typed::never_in_time;
