@@ -173,8 +173,9 @@ TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
   // What is not reached by then is not judged, well inside the test's own time-out.
   const auto until = Clock::now() + 320s;
   auto left = [&](std::chrono::seconds most) {
-    return std::max(1ms, std::min<std::chrono::milliseconds>(
-                             most, std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now())));
+    return std::max(1ms,
+                    std::min<std::chrono::milliseconds>(most, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                  until - Clock::now())));
   };
   auto w = LauncherWindow::start({.setup_done = true, .window_manager = GetParam()});
   ASSERT_TRUE(w);
@@ -203,8 +204,8 @@ TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
   // Where in the run a bad frame came, for its report.
   std::string phase = "alternate logo on";
   FrameWatch watch(*w, "loaded-golden-mode", [&]() -> std::string {
-    std::string fault =
-        window_flat(*w) ? "the whole window is one colour" : logo_and_icons_fault(*w, middle, icons, banner);
+    std::string fault = window_flat(*w) ? "the whole window is one colour"
+                                        : logo_and_icons_fault(*w, middle, icons, banner);
     return fault.empty() ? "" : fault + " (" + phase + ")";
   });
   // The pointer keeps moving, as a player's does, so idle mode does not take
@@ -230,7 +231,8 @@ TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
     keep_moving();
     return type_sequence(*w, keys, effect, keep_moving, until);
   };
-  const std::string alternate = "return document.querySelector('.floating-logo')?.getAttribute('src') === '/logo2.png';";
+  const std::string alternate =
+      "return document.querySelector('.floating-logo')?.getAttribute('src') === '/logo2.png';";
   const std::string golden =
       "return !!document.querySelector('.golden-mode') && document.querySelectorAll('video').length === 2;";
   const std::string drawn =
@@ -265,11 +267,13 @@ TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
     if (effect == golden) {
       // The video's first frame replaces the picture.
       const bool shown = moving_until(drawn, 180s);
-      if (!shown && Clock::now() >= until) GTEST_SKIP() << not_reached("the logo videos were not drawn in the run's time");
+      if (!shown && Clock::now() >= until)
+        GTEST_SKIP() << not_reached("the logo videos were not drawn in the run's time");
       ASSERT_TRUE(shown) << not_reached("the logo videos were never drawn");
       phase = "golden mode with its videos drawn";
     }
-    if (!some_frames()) GTEST_SKIP() << not_reached("the frames of " + std::string(what) + " did not come in the run's time");
+    if (!some_frames())
+      GTEST_SKIP() << not_reached("the frames of " + std::string(what) + " did not come in the run's time");
   }
   watch.stop();
   report(watch);

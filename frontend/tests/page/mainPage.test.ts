@@ -168,7 +168,8 @@ async function pressSequence(
     if (await soon(2000)) return;
     const seen: number[] = await page.evaluate(() => (window as any).__keysSeen);
     // Apart by less than the reset, with a margin for the timer's own start.
-    const together = seen.length === keys.length && seen.every((t, i) => i === 0 || t - seen[i - 1] < KEY_SEQUENCE_RESET_MS - 100);
+    const together =
+      seen.length === keys.length && seen.every((t, i) => i === 0 || t - seen[i - 1] < KEY_SEQUENCE_RESET_MS - 100);
     if (together) throw new Error(`the page got ${keys.join(" ")} within its reset time and did nothing`);
     // Forgotten before it is pressed again.
     if (await soon(KEY_SEQUENCE_RESET_MS + 500)) return;
