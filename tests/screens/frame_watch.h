@@ -1,7 +1,7 @@
 #pragma once
 // Watching the main window's frames as the X server shows them, on a machine
-// made busy on purpose: the load, the capture, the per-frame judge and the
-// pictures it keeps.
+// made busy on purpose: the load, the capture, the per-frame judge, the
+// pictures it keeps, and key sequences typed through the load.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sched.h>
 
