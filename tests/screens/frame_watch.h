@@ -5,6 +5,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -98,10 +99,11 @@ inline bool window_flat(LauncherWindow& w) {
 
 // Captures the window every 40 ms while the main loop runs, judges each
 // frame at once (`judge` answers what is wrong, or nothing) and keeps the
-// first bad ones and every 10th of the rest as
+// first bad ones and the last 16 of every 10th of the rest as
 // build/test-artifacts/<name>-NNN.png, written once it stops: this process
 // draws the window, and a picture encoded between two captures kept the
-// screen from changing, so one bad frame became a dozen.
+// screen from changing, so one bad frame became a dozen; and a long run's
+// every picture took minutes to write on a busy machine.
 class FrameWatch {
   using Clock = std::chrono::steady_clock;
 
@@ -152,12 +154,23 @@ class FrameWatch {
                         " ms: " + fault);
       if (faults_.size() <= 12) save(name_ + "-bad" + file);
     } else if (n % 10 == 0) {
-      save(name_ + file);
+      if (save(name_ + file) && ++routine_ > kRoutineKept) {
+        // The oldest routine picture goes: the bad ones come first and stay.
+        auto oldest = std::find_if(shots_.begin(), shots_.end(),
+                                   [&](const auto& s) { return s.first.find("-bad-") == std::string::npos; });
+        g_object_unref(oldest->second);
+        shots_.erase(oldest);
+        --routine_;
+      }
     }
   }
 
-  void save(const std::string& name) {
-    if (GdkPixbuf* shot = grab(w_)) shots_.emplace_back(name, shot);
+  static constexpr int kRoutineKept = 16;
+
+  bool save(const std::string& name) {
+    GdkPixbuf* shot = grab(w_);
+    if (shot) shots_.emplace_back(name, shot);
+    return shot != nullptr;
   }
 
   LauncherWindow& w_;
@@ -165,6 +178,7 @@ class FrameWatch {
   std::function<std::string()> judge_;
   guint source_ = 0;
   int frames_ = 0;
+  int routine_ = 0;
   long longest_gap_ = 0;
   Clock::time_point first_, last_;
   std::vector<std::string> faults_;
