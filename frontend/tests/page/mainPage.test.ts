@@ -141,7 +141,8 @@ const logStrip = (page: Page) =>
  * that: such a split sequence is pressed again from scratch (the page matches
  * the end of what it got). Keys that all came within the reset time and did
  * nothing are the page's fault; a machine that never brings them together
- * skips the test, which judged nothing.
+ * skips the test, which judged nothing. One sequence, one switch: `done` is
+ * its own effect, so a part of a longer run of keys never switches back.
  */
 async function pressSequence(
   page: Page,
@@ -630,7 +631,8 @@ describe("key sequences", () => {
     const video = await holdVideo(page);
     const shown = async () =>
       (await pictures(page)).map((p) => ({ video: p.video !== null, picture: p.under ? null : p.src }));
-    await pressSequence(page, letters("kolveTRUVALDO"), golden(page, true), skip);
+    await pressSequence(page, letters("kolve"), is(page, ["/logo2.png", "/logo2.png"]), skip);
+    await pressSequence(page, letters("TRUVALDO"), golden(page, true), skip);
     await expect.poll(video.asked).toBeGreaterThan(0);
     expect(await shown()).toEqual([
       { video: true, picture: "/logo2.png" },
@@ -645,7 +647,8 @@ describe("key sequences", () => {
 
   it("switched off and on again, the picture waits for the new video's first frame once more", async ({ skip }) => {
     const page = await openMain({});
-    await pressSequence(page, letters("kolveTRUVALDO"), golden(page, true), skip);
+    await pressSequence(page, letters("kolve"), is(page, ["/logo2.png", "/logo2.png"]), skip);
+    await pressSequence(page, letters("TRUVALDO"), golden(page, true), skip);
     const under = async () => (await pictures(page)).map((p) => p.under);
     await expect.poll(under, { timeout: 15_000 }).toEqual([true, true]);
     await pressSequence(page, letters("truvaldo"), golden(page, false), skip);
@@ -883,7 +886,9 @@ describe("outside services", () => {
 
   it("plays the looping logo video from its address", async ({ skip }) => {
     const page = await openMain({});
-    await pressSequence(page, letters("kolvetruvaldo"), async () => (await page.locator("video").count()) === 2, skip);
+    const logo = page.locator(".logo-container img");
+    await pressSequence(page, letters("kolve"), async () => (await logo.getAttribute("src")) === "/logo2.png", skip);
+    await pressSequence(page, letters("truvaldo"), async () => (await page.locator("video").count()) === 2, skip);
     const video = page.locator(".logo-container video");
     await expect
       .poll(() => video.evaluate((v) => (v as HTMLVideoElement).readyState), { timeout: 15_000 })
