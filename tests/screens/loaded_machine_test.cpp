@@ -22,14 +22,18 @@ namespace {
 using namespace std::chrono_literals;
 
 // What the logo's and the side navigation's places show that they should
-// not. While idle mode has the page's regions away (the advertisement gone
-// from the screen) the logo and the icons are away by design, and nothing is
-// judged. `logo` is the logo box's middle, inside its float and pulse;
-// `icons` the navigation icons' boxes.
+// not. While idle mode fades the page's regions out or in (the advertisement
+// not as it was at the start: `ad` is its box's middle, `banner` its mean
+// colour then) the logo and the icons are going or coming by design, and
+// nothing is judged. `logo` is the logo box's middle, inside its float and
+// pulse; `icons` the navigation icons' boxes.
 std::string logo_and_icons_fault(LauncherWindow& w, const PageBox& logo, const std::vector<PageBox>& icons,
-                                 const PageBox& ad) {
-  auto banner = mean_colour(w, ad);
-  if (!banner || (*banner)[0] < 80 || (*banner)[2] < 80) return "";
+                                 const PageBox& ad, const std::array<int, 3>& banner) {
+  auto now = mean_colour(w, ad);
+  if (!now) return "";
+  int changed = 0;
+  for (int c = 0; c < 3; ++c) changed += std::abs((*now)[c] - banner[c]);
+  if (changed > 12) return "";
   auto sky = mean_colour(w, PageBox{200, 60, 300, 80});
   auto middle = mean_colour(w, logo);
   if (!sky || !middle) return "";
@@ -205,12 +209,15 @@ TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
   std::vector<PageBox> icons;
   for (const auto& b : boxes.value) icons.push_back({b[0], b[1], b[2], b[3]});
 
+  auto banner_colour = mean_colour(*w, banner);
+  ASSERT_TRUE(banner_colour);
+
   BusyCores load;
   // Where in the run a bad frame came, for its report.
-  std::string phase = "alternate logo on";
+  std::string phase = "before the switches";
   FrameWatch watch(*w, "loaded-golden-mode", [&]() -> std::string {
     std::string fault = window_flat(*w) ? "the whole window is one colour"
-                                        : logo_and_icons_fault(*w, middle, icons, banner);
+                                        : logo_and_icons_fault(*w, middle, icons, banner, *banner_colour);
     return fault.empty() ? "" : fault + " (" + phase + ")";
   });
   // The pointer keeps moving, as a player's does, so idle mode does not take
