@@ -1,9 +1,11 @@
 #pragma once
 // Watching the main window's frames as the X server shows them, on a machine
-// made busy on purpose: the load, the capture, the per-frame judge and the
-// pictures it keeps.
+// made busy on purpose: the load, the capture, the per-frame judge, the
+// pictures it keeps, and key sequences typed through the load.
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -21,11 +23,17 @@ namespace vt::test {
 
 using namespace std::chrono_literals;
 
-// One spinning process per core, for as long as the object lives.
+// One spinning process per core this process may run on, for as long as the
+// object lives (a run held to two cores gets two, not one per core of the
+// machine).
 class BusyCores {
  public:
   BusyCores() {
-    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    unsigned n = sched_getaffinity(0, sizeof mine, &mine) == 0 ? static_cast<unsigned>(CPU_COUNT(&mine))
+                                                               : std::thread::hardware_concurrency();
+    n = std::max(1u, n);
     for (unsigned i = 0; i < n; ++i)
       spinners_.push_back(std::make_unique<Child>(spawn_tied([] {
         volatile unsigned long k = 0;
@@ -91,10 +99,11 @@ inline bool window_flat(LauncherWindow& w) {
 
 // Captures the window every 40 ms while the main loop runs, judges each
 // frame at once (`judge` answers what is wrong, or nothing) and keeps the
-// first bad ones and every 10th of the rest as
+// first bad ones and the last 16 of every 10th of the rest as
 // build/test-artifacts/<name>-NNN.png, written once it stops: this process
 // draws the window, and a picture encoded between two captures kept the
-// screen from changing, so one bad frame became a dozen.
+// screen from changing, so one bad frame became a dozen; and a long run's
+// every picture took minutes to write on a busy machine.
 class FrameWatch {
   using Clock = std::chrono::steady_clock;
 
@@ -145,12 +154,23 @@ class FrameWatch {
                         " ms: " + fault);
       if (faults_.size() <= 12) save(name_ + "-bad" + file);
     } else if (n % 10 == 0) {
-      save(name_ + file);
+      if (save(name_ + file) && ++routine_ > kRoutineKept) {
+        // The oldest routine picture goes: the bad ones come first and stay.
+        auto oldest = std::find_if(shots_.begin(), shots_.end(),
+                                   [&](const auto& s) { return s.first.find("-bad-") == std::string::npos; });
+        g_object_unref(oldest->second);
+        shots_.erase(oldest);
+        --routine_;
+      }
     }
   }
 
-  void save(const std::string& name) {
-    if (GdkPixbuf* shot = grab(w_)) shots_.emplace_back(name, shot);
+  static constexpr int kRoutineKept = 16;
+
+  bool save(const std::string& name) {
+    GdkPixbuf* shot = grab(w_);
+    if (shot) shots_.emplace_back(name, shot);
+    return shot != nullptr;
   }
 
   LauncherWindow& w_;
@@ -158,6 +178,7 @@ class FrameWatch {
   std::function<std::string()> judge_;
   guint source_ = 0;
   int frames_ = 0;
+  int routine_ = 0;
   long longest_gap_ = 0;
   Clock::time_point first_, last_;
   std::vector<std::string> faults_;
@@ -197,6 +218,55 @@ inline bool screen_until(LauncherWindow& w, const PageBox& box, const std::funct
         return ok;
       },
       limit);
+}
+
+// What came of a key sequence typed on a busy machine.
+enum class Typed {
+  took_effect,
+  // The page got every key within its reset time and did nothing: a fault.
+  ignored,
+  // The machine never brought the keys to the page close enough together
+  // for the page to see one sequence: nothing could be judged.
+  never_in_time,
+};
+
+// Types `text` (lower-case letters) until `effect`, a page script answering
+// true or false, holds, giving up at `until`. The page forgets typed letters
+// 1.5 s after the last one, and a busy machine may hand the keys over further
+// apart than that: when the keys reached the page, and which, tells such a
+// split from a page that ignored the sequence; a split one is typed again from
+// scratch (the page matches the end of what it got). `meanwhile` runs between
+// polls (a pointer kept moving, as a player's).
+inline Typed type_sequence(LauncherWindow& w, const std::string& text, const std::string& effect,
+                           const std::function<void()>& meanwhile, std::chrono::steady_clock::time_point until) {
+  using Clock = std::chrono::steady_clock;
+  auto holds = [&](const std::string& script, std::chrono::seconds limit) {
+    const auto end = std::min(Clock::now() + limit, until);
+    do {
+      if (w.wait_for(script, 500ms)) return true;
+      meanwhile();
+    } while (Clock::now() < end);
+    return false;
+  };
+  if (!w.eval("if (!window.__keysSeen) { window.__keysSeen = [];"
+              " addEventListener('keydown', () => __keysSeen.push(performance.now()), true); }"
+              " return true;")
+           .ok)
+    return Typed::never_in_time;
+  const std::string all = "return __keysSeen.length >= " + std::to_string(text.size()) + ";";
+  while (Clock::now() < until) {
+    w.eval("__keysSeen.length = 0; return true;");
+    type_on_keyboard(w, text);
+    const bool arrived = holds(all, 60s);
+    if (holds(effect, 3s)) return Typed::took_effect;
+    // Apart by less than the reset's 1500 ms, with a margin for the timer's own start.
+    auto together = w.eval("return __keysSeen.slice(1).every((t, i) => t - __keysSeen[i] < 1400);");
+    if (arrived && together.ok && together.value == true)
+      return holds(effect, 20s) ? Typed::took_effect : Typed::ignored;
+    // Forgotten before it is typed again, or late after all.
+    if (holds(effect, 3s)) return Typed::took_effect;
+  }
+  return Typed::never_in_time;
 }
 
 }  // namespace vt::test

@@ -1,8 +1,9 @@
 // The main page in the real window on a machine whose every core is busy,
 // as on a player's slow computer: every frame, captured many times a second,
-// shows the play button as one of its pictures through a launch, and the
-// golden-mode switch and a pointer sweep over the moving background never
-// leave the window blank nor, in golden mode, the logo's place empty.
+// shows the play button as one of its pictures through a launch, the
+// switches of the alternate logo and golden mode (on and off) never leave the
+// window blank, the logo's place or a navigation circle empty, and a pointer
+// sweep over the moving background never blanks the window.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <array>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "screens/frame_watch.h"
 
@@ -18,16 +21,45 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Once golden mode is on screen (its filter turns the purple sky brown), the
-// logo's box shows a logo, never only that sky. `logo` is the box's middle,
-// inside the logo's float and pulse.
-std::string golden_logo_fault(LauncherWindow& w, const PageBox& logo) {
+// What the logo's and the side navigation's places show that they should
+// not. While idle mode fades the page's regions out or in (the advertisement
+// not as it was at the start: `ad` is its box's middle, `banner` its mean
+// colour then) the logo and the icons are going or coming by design, and
+// nothing is judged. `logo` is the logo box's middle, inside its float and
+// pulse; `icons` the navigation icons' boxes.
+std::string logo_and_icons_fault(LauncherWindow& w, const PageBox& logo, const std::vector<PageBox>& icons,
+                                 const PageBox& ad, const std::array<int, 3>& banner) {
+  auto now = mean_colour(w, ad);
+  if (!now) return "";
+  int changed = 0;
+  for (int c = 0; c < 3; ++c) changed += std::abs((*now)[c] - banner[c]);
+  if (changed > 12) return "";
   auto sky = mean_colour(w, PageBox{200, 60, 300, 80});
   auto middle = mean_colour(w, logo);
-  if (!sky || !middle || (*sky)[0] <= (*sky)[2]) return "";
+  if (!sky || !middle) return "";
   int apart = 0;
   for (int c = 0; c < 3; ++c) apart += std::abs((*sky)[c] - (*middle)[c]);
-  return apart < 40 ? "golden mode shows no logo" : "";
+  if (apart < 40) return "the logo's place shows no logo";
+  // Each icon is light (white, or yellow in golden mode) on its dark circle;
+  // the column of them in one capture, cheap on a busy machine.
+  const PageBox& first = icons.front();
+  const PageBox column{first.left, first.top, first.width, icons.back().top + icons.back().height - first.top};
+  GdkPixbuf* p = grab(w, column);
+  if (!p) return "";
+  std::string empty;
+  for (std::size_t i = 0; i < icons.size(); ++i) {
+    int lightest = 0;
+    const int top = static_cast<int>(icons[i].top - column.top);
+    for (int y = std::max(0, top); y < std::min(gdk_pixbuf_get_height(p), top + static_cast<int>(icons[i].height));
+         ++y)
+      for (int x = 0; x < gdk_pixbuf_get_width(p); ++x) {
+        const guchar* q = pixel(p, x, y);
+        lightest = std::max(lightest, (q[0] + q[1] + q[2]) / 3);
+      }
+    if (lightest < 120) empty += (empty.empty() ? "" : ", ") + std::to_string(i + 1);
+  }
+  g_object_unref(p);
+  return empty.empty() ? "" : "navigation circles without their icon: " + empty;
 }
 
 // The play button's box less a margin its 0.95 and 1.05 scales move across.
@@ -146,48 +178,113 @@ TEST_P(LoadedWindow, ThePlayButtonShowsOneOfItsPicturesInEveryFrameOfTwoLaunches
 }
 
 TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
+  using Clock = std::chrono::steady_clock;
+  // What is not reached by then is not judged, well inside the test's own time-out.
+  const auto until = Clock::now() + 280s;
+  auto left = [&](std::chrono::seconds most) {
+    return std::max(1ms,
+                    std::min<std::chrono::milliseconds>(most, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                  until - Clock::now())));
+  };
   auto w = LauncherWindow::start({.setup_done = true, .window_manager = GetParam()});
   ASSERT_TRUE(w);
   // The key listeners come once the player count has answered.
   ASSERT_TRUE(
       w->wait_for("return document.querySelector('.stats-count')?.textContent.includes('/') &&"
                   " document.querySelector('.stats-count').textContent !== '/';",
-                  60s));
+                  left(120s)));
   move_pointer(*w, 400, 300);
-  ASSERT_TRUE(pump_until([&] { return !window_flat(*w); }));
+  ASSERT_TRUE(pump_until([&] { return !window_flat(*w); }, left(120s)));
+  ASSERT_TRUE(w->wait_for("return [...document.images].every((i) => i.complete);", left(120s)));
   auto logo = page_box(*w, ".logo-container");
-  ASSERT_TRUE(logo);
+  auto ad = page_box(*w, ".ad-container");
+  ASSERT_TRUE(logo && ad);
   const PageBox middle{logo->left + logo->width * 0.2, logo->top + logo->height * 0.2, logo->width * 0.6,
                        logo->height * 0.6};
+  const PageBox banner{ad->left + ad->width * 0.2, ad->top + ad->height * 0.3, ad->width * 0.6, ad->height * 0.4};
+  auto boxes = w->eval(
+      "return [...document.querySelectorAll('.nav-icon')].map((e) => { const b = e.getBoundingClientRect();"
+      " return [b.left, b.top, b.width, b.height]; });");
+  ASSERT_TRUE(boxes.ok && boxes.value.size() == 8) << boxes.error;
+  std::vector<PageBox> icons;
+  for (const auto& b : boxes.value) icons.push_back({b[0], b[1], b[2], b[3]});
+
+  auto banner_colour = mean_colour(*w, banner);
+  ASSERT_TRUE(banner_colour);
 
   BusyCores load;
+  // Where in the run a bad frame came, for its report.
+  std::string phase = "before the switches";
   FrameWatch watch(*w, "loaded-golden-mode", [&]() -> std::string {
-    if (window_flat(*w)) return "the whole window is one colour";
-    return golden_logo_fault(*w, middle);
+    std::string fault = window_flat(*w) ? "the whole window is one colour"
+                                        : logo_and_icons_fault(*w, middle, icons, banner, *banner_colour);
+    return fault.empty() ? "" : fault + " (" + phase + ")";
   });
-  // The pointer keeps moving, as a player's does, so idle mode never takes
+  // The pointer keeps moving, as a player's does, so idle mode does not take
   // the logo away while the switch is watched.
   int moves = 0;
-  auto wait_moving = [&](const std::string& script) {
-    for (int i = 0; i < 60; ++i) {
-      move_pointer(*w, 400 + 20 * (++moves % 2), 300);
+  auto keep_moving = [&] { move_pointer(*w, 400 + 20 * (++moves % 2), 300); };
+  auto moving_until = [&](const std::string& script, std::chrono::seconds limit) {
+    const auto end = Clock::now() + left(limit);
+    while (Clock::now() < end) {
+      keep_moving();
       if (w->wait_for(script, 1s)) return true;
     }
     return false;
   };
-  move_pointer(*w, 420, 310);
-  type_on_keyboard(*w, "kolve");
-  ASSERT_TRUE(wait_moving("return document.querySelector('.floating-logo')?.getAttribute('src') === '/logo2.png';"));
-  move_pointer(*w, 420, 310);
-  type_on_keyboard(*w, "truvaldo");
-  ASSERT_TRUE(
-      wait_moving("return !!document.querySelector('.golden-mode') &&"
-                  " [...document.querySelectorAll('video')].every((v) => v.readyState >= 2);"));
-  // The player moves the pointer: idle mode, if it came, ends.
-  move_pointer(*w, 600, 350);
-  ASSERT_TRUE(w->wait_for("return !document.querySelector('.idle-mode');", 30s));
-  const int painted = watch.frames();
-  ASSERT_TRUE(pump_until([&] { return watch.frames() >= painted + 30; }, 60s));
+  // A state that the machine could not bring about ends the run apart from
+  // the frames it judged: a fault seen until then still fails the test.
+  auto not_reached = [&](const std::string& what) {
+    watch.stop();
+    report(watch);
+    return "not judged: " + what;
+  };
+  auto switched = [&](const std::string& keys, const std::string& effect) {
+    keep_moving();
+    return type_sequence(*w, keys, effect, keep_moving, until);
+  };
+  const std::string alternate =
+      "return document.querySelector('.floating-logo')?.getAttribute('src') === '/logo2.png';";
+  const std::string golden =
+      "return !!document.querySelector('.golden-mode') && document.querySelectorAll('video').length === 2;";
+  const std::string drawn =
+      "return [...document.querySelectorAll('video')].every((v) => v.readyState >= 2)"
+      " && !document.querySelector('.logo-over-video');";
+  const std::string golden_off =
+      "return !document.querySelector('.golden-mode') && !document.querySelector('video')"
+      " && document.querySelector('.floating-logo').getAttribute('src') === '/logo2.png';";
+  // Some frames of the state reached, the pointer still moving.
+  auto some_frames = [&] {
+    const int from = watch.frames();
+    return pump_until(
+        [&] {
+          keep_moving();
+          return watch.frames() >= from + 30;
+        },
+        left(120s));
+  };
+
+  // The keys, the state they bring and the name of what is judged from there on.
+  for (auto [keys, effect, what] : {std::tuple{"kolve", alternate, "the alternate logo"},
+                                    std::tuple{"truvaldo", golden, "golden mode switched on"},
+                                    std::tuple{"truvaldo", golden_off, "golden mode switched off"}}) {
+    SCOPED_TRACE(what);
+    const Typed typed = switched(keys, effect);
+    if (typed == Typed::never_in_time)
+      GTEST_SKIP() << not_reached(std::string("the machine did not hand \"") + keys +
+                                  "\" to the page within its reset time in the run's time");
+    ASSERT_EQ(typed, Typed::took_effect) << "the page got \"" << keys << "\" in time and never brought " << what;
+    phase = what;
+    std::cout << what << " after " << watch.seconds() << " s, frame " << watch.frames() << "\n";
+    if (effect == golden) {
+      // The video's first frame replaces the picture.
+      // Whether videos play at all is the logo video test's; here they only set the stage.
+      if (!moving_until(drawn, 180s)) GTEST_SKIP() << not_reached("the logo videos were not drawn in the run's time");
+      phase = "golden mode with its videos drawn";
+    }
+    if (!some_frames())
+      GTEST_SKIP() << not_reached("the frames of " + std::string(what) + " did not come in the run's time");
+  }
   watch.stop();
   report(watch);
 }

@@ -10,6 +10,7 @@ import { settledScreen, type FakeResponses } from "./harness";
 import { useWorldHarness } from "./worldHarness";
 import { accountInfo } from "../accounts";
 import { PAGE_FADE_GRACE_MS, PAGE_FADE_MS } from "../../src/layout/pageFade";
+import { KEY_SEQUENCE_RESET_MS } from "../../src/core/keyBuffer";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const ARTIFACTS = join(here, "..", "..", "..", "build", "test-artifacts");
@@ -134,6 +135,52 @@ const logStrip = (page: Page) =>
     return el ? { text: el.textContent, title: el.title } : null;
   });
 
+/**
+ * Presses `keys` until `done` holds. The page forgets a sequence 1.5 s after
+ * its last key, and a busy machine may hand the keys over further apart than
+ * that: such a split sequence is pressed again from scratch (the page matches
+ * the end of what it got). Keys that all came within the reset time and did
+ * nothing are the page's fault; a machine that never brings them together
+ * skips the test, which judged nothing. One sequence, one switch: `done` is
+ * its own effect, so a part of a longer run of keys never switches back.
+ */
+async function pressSequence(
+  page: Page,
+  keys: string[],
+  done: () => Promise<boolean>,
+  skip: (note: string) => never,
+): Promise<void> {
+  await page.evaluate(() => {
+    const w = window as any;
+    if (!w.__keysSeen) {
+      w.__keysSeen = [];
+      addEventListener("keydown", () => w.__keysSeen.push(performance.now()), true);
+    }
+  });
+  const soon = async (ms: number) => {
+    for (const end = Date.now() + ms; ; await page.waitForTimeout(100)) {
+      if (await done()) return true;
+      if (Date.now() > end) return false;
+    }
+  };
+  for (let attempt = 0; attempt < 6; attempt++) {
+    await page.evaluate(() => ((window as any).__keysSeen.length = 0));
+    for (const k of keys) await page.keyboard.press(k);
+    if (await soon(2000)) return;
+    const seen: number[] = await page.evaluate(() => (window as any).__keysSeen);
+    // Apart by less than the reset, with a margin for the timer's own start.
+    const together =
+      seen.length === keys.length && seen.every((t, i) => i === 0 || t - seen[i - 1] < KEY_SEQUENCE_RESET_MS - 100);
+    if (together) throw new Error(`the page got ${keys.join(" ")} within its reset time and did nothing`);
+    // Forgotten before it is pressed again.
+    if (await soon(KEY_SEQUENCE_RESET_MS + 500)) return;
+  }
+  skip(`the machine never handed ${keys.join(" ")} to the page within its reset time: nothing was judged`);
+}
+
+/** The letters of `text` as keys, for `pressSequence`. */
+const letters = (text: string) => [...text];
+
 describe("a scripted launch", () => {
   it("shows the texts without percentages, moves the bar, follows the log and returns to idle", async () => {
     const page = await openMain({ launch_minecraft: { hold: true } });
@@ -204,6 +251,42 @@ describe("a scripted launch", () => {
     expect(await logStrip(page)).toBeNull();
     expect(await statusText(page)).toBe("");
     expect(await buttonState(page)).toEqual({ disabled: false, image: "buttons/button_jugar_off.png", ready: true });
+  });
+
+  it("names the button once, on the picture shown, and shows the busy picture at once under the pointer", async () => {
+    const page = await openMain({ launch_minecraft: { hold: true } });
+    const button = page.locator(".play-button");
+    const look = () =>
+      page.evaluate(() => {
+        const b = document.querySelector<HTMLButtonElement>(".play-button")!;
+        const r = b.getBoundingClientRect();
+        const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2) as HTMLImageElement;
+        const face = getComputedStyle(b.querySelector(".play-button-face")!);
+        const own = getComputedStyle(b);
+        return {
+          named: [...b.querySelectorAll("img")].filter((i) => i.alt === "JUGAR").map((i) => i.getAttribute("src")),
+          shown: b.querySelector("img.shown")!.getAttribute("src"),
+          top: top.getAttribute("src"),
+          // The disabled look is painted with the pictures, never on the button's own layer.
+          button: [own.opacity, own.filter],
+          face: [face.opacity, face.filter],
+        };
+      });
+    const off = "buttons/button_jugar_off.png";
+    const on = "buttons/button_jugar_on.png";
+    const busy = "buttons/button_salir.png";
+    expect(await look()).toEqual({ named: [off], shown: off, top: off, button: ["1", "none"], face: ["1", "none"] });
+    await button.hover();
+    expect(await look()).toEqual({ named: [off], shown: off, top: on, button: ["1", "none"], face: ["1", "none"] });
+    // Pressed with the pointer on it: the busy picture wins over the hover one.
+    await button.click();
+    expect(await look()).toEqual({
+      named: [busy],
+      shown: busy,
+      top: busy,
+      button: ["1", "none"],
+      face: ["0.5", "grayscale(0.8)"],
+    });
   });
 
   it("shows a failure in the error box until it is dismissed, and a game exit keeps it", async () => {
@@ -515,18 +598,51 @@ describe("key sequences", () => {
   const logos = (page: Page) =>
     page.evaluate(() =>
       [".logo-container", ".idle-logo-container"].map((c) => {
-        const el = document.querySelector(`${c} img, ${c} video`)!;
+        const el = document.querySelector(`${c} video, ${c} img`)!;
         return el.tagName === "VIDEO" ? "video" : el.getAttribute("src");
       }),
     );
+  const is = (page: Page, expected: unknown) => async () =>
+    JSON.stringify(await logos(page)) === JSON.stringify(expected);
+  const golden = (page: Page, on: boolean) => async () =>
+    (await page.locator(".launcher-layout.golden-mode").count()) === (on ? 1 : 0);
+  // Where each place's picture lies, and whether it is the one shown.
+  const pictures = (page: Page) =>
+    page.evaluate(() =>
+      [".logo-container", ".idle-logo-container"].map((c) => {
+        // Boxes as laid out in the place, without the float's moves.
+        const box = (e: HTMLElement | null) => (e ? [e.offsetLeft, e.offsetTop, e.offsetWidth] : null);
+        const img = document.querySelector<HTMLImageElement>(`${c} img`)!;
+        return {
+          src: img.getAttribute("src"),
+          over: img.classList.contains("logo-over-video"),
+          under: img.classList.contains("logo-under-video"),
+          hidden: img.getAttribute("aria-hidden") === "true",
+          picture: box(img),
+          video: box(document.querySelector<HTMLElement>(`${c} video`)),
+          place: [0, 0, document.querySelector<HTMLElement>(c)!.offsetWidth],
+          inFlow: getComputedStyle(img).position === "static",
+        };
+      }),
+    );
+  // The video's address held back until `release`, as a busy machine's decoder holds its first frame.
+  async function holdVideo(page: Page) {
+    let asked = 0;
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    await page.route("**/media/logo.mp4", async (route) => {
+      asked++;
+      await held;
+      await route.fallback();
+    });
+    return { asked: () => asked, release };
+  }
 
-  it("switch the alternate logo and golden mode, and the video when both are on", async () => {
+  it("switch the alternate logo and golden mode, and the video when both are on", async ({ skip }) => {
     const page = await openMain({});
     const root = page.locator(".launcher-layout");
-    await page.keyboard.type("kolve");
-    expect(await logos(page)).toEqual(["/logo2.png", "/logo2.png"]);
-    await page.keyboard.type("TRUVALDO");
-    expect(await root.getAttribute("class")).toContain("golden-mode");
+    await pressSequence(page, letters("kolve"), is(page, ["/logo2.png", "/logo2.png"]), skip);
+    await pressSequence(page, letters("TRUVALDO"), golden(page, true), skip);
     expect(await logos(page)).toEqual(["video", "video"]);
     const video = await page.evaluate(() => {
       const v = document.querySelector<HTMLVideoElement>(".logo-container video")!;
@@ -541,44 +657,85 @@ describe("key sequences", () => {
     expect(video).toMatchObject({ loop: true, muted: true, autoplay: true });
     expect(video.cls).toContain("floating-logo");
     expect(video.src).toMatch(/\.mp4$/);
-    await page.keyboard.type("truvaldo");
+    await pressSequence(page, letters("truvaldo"), golden(page, false), skip);
     expect(await logos(page)).toEqual(["/logo2.png", "/logo2.png"]);
     expect(await root.getAttribute("class")).not.toContain("golden-mode");
-    await page.keyboard.type("KOLVE");
-    expect(await logos(page)).toEqual(["/logo.png", "/logo.png"]);
+    await pressSequence(page, letters("KOLVE"), is(page, ["/logo.png", "/logo.png"]), skip);
   });
 
-  it("keep the picture over the video until the video has a frame to show", async () => {
+  it("keep the picture over the video until the video has a frame to show", async ({ skip }) => {
     const page = await openMain({});
-    let asked = false;
-    let release!: () => void;
-    const held = new Promise<void>((r) => (release = r));
-    await page.route("**/media/logo.mp4", async (route) => {
-      asked = true;
-      await held;
-      await route.fallback();
-    });
-    const shown = () =>
-      page.evaluate(() =>
-        [".logo-container", ".idle-logo-container"].map((c) => ({
-          video: document.querySelector(`${c} video`) !== null,
-          picture: document.querySelector(`${c} img`)?.getAttribute("src") ?? null,
-        })),
-      );
-    await page.keyboard.type("kolveTRUVALDO");
-    await expect.poll(() => asked).toBe(true);
+    const video = await holdVideo(page);
+    const shown = async () =>
+      (await pictures(page)).map((p) => ({ video: p.video !== null, picture: p.under ? null : p.src }));
+    await pressSequence(page, letters("kolve"), is(page, ["/logo2.png", "/logo2.png"]), skip);
+    await pressSequence(page, letters("TRUVALDO"), golden(page, true), skip);
+    await expect.poll(video.asked).toBeGreaterThan(0);
     expect(await shown()).toEqual([
       { video: true, picture: "/logo2.png" },
       { video: true, picture: "/logo2.png" },
     ]);
-    release();
+    video.release();
     await expect.poll(shown, { timeout: 15_000 }).toEqual([
       { video: true, picture: null },
       { video: true, picture: null },
     ]);
   });
 
-  it("the snake code opens the mini-game; with upper-case B A it does not", async () => {
+  it("switched off and on again, the picture waits for the new video's first frame once more", async ({ skip }) => {
+    const page = await openMain({});
+    await pressSequence(page, letters("kolve"), is(page, ["/logo2.png", "/logo2.png"]), skip);
+    await pressSequence(page, letters("TRUVALDO"), golden(page, true), skip);
+    const under = async () => (await pictures(page)).map((p) => p.under);
+    await expect.poll(under, { timeout: 15_000 }).toEqual([true, true]);
+    await pressSequence(page, letters("truvaldo"), golden(page, false), skip);
+    const video = await holdVideo(page);
+    await pressSequence(page, letters("truvaldo"), golden(page, true), skip);
+    await expect.poll(video.asked).toBeGreaterThan(0);
+    expect((await pictures(page)).map((p) => ({ over: p.over, under: p.under }))).toEqual([
+      { over: true, under: false },
+      { over: true, under: false },
+    ]);
+    video.release();
+    await expect.poll(under, { timeout: 15_000 }).toEqual([true, true]);
+  });
+
+  it("lay the picture on its video's box while it waits, under the video once drawn, and in the page's flow otherwise", async ({
+    skip,
+  }) => {
+    const page = await openMain({});
+    const inFlow = async () => {
+      for (const p of await pictures(page)) {
+        expect(p).toMatchObject({ over: false, under: false, hidden: false, video: null, inFlow: true });
+        // The place is as wide as its picture, which starts at its corner.
+        expect(p.picture).toEqual(p.place);
+      }
+    };
+    await inFlow();
+    // The alternate logo outside golden mode is a picture like the first one.
+    await pressSequence(page, letters("kolve"), is(page, ["/logo2.png", "/logo2.png"]), skip);
+    await inFlow();
+    const video = await holdVideo(page);
+    await pressSequence(page, letters("TRUVALDO"), golden(page, true), skip);
+    await expect.poll(video.asked).toBeGreaterThan(0);
+    for (const p of await pictures(page)) {
+      expect(p).toMatchObject({ over: true, hidden: false, inFlow: false });
+      // On the video's box, not beside it.
+      expect(p.picture).toEqual(p.video);
+    }
+    video.release();
+    await expect.poll(async () => (await pictures(page)).map((p) => p.under), { timeout: 15_000 }).toEqual([true, true]);
+    // Drawn under the video as a dot it covers, and left out for screen readers.
+    for (const p of await pictures(page)) expect(p).toMatchObject({ hidden: true, inFlow: false });
+    const clips = await page.evaluate(() =>
+      [...document.querySelectorAll(".logo-under-video")].map((e) => getComputedStyle(e).clipPath),
+    );
+    expect(clips).toEqual(["inset(45%)", "inset(45%)"]);
+    await pressSequence(page, letters("truvaldo"), golden(page, false), skip);
+    await inFlow();
+  });
+
+  it("the snake code opens the mini-game; with upper-case B A it does not", async ({ skip }) => {
     const page = await openMain({});
     const code = ["ArrowUp", "ArrowUp", "ArrowDown", "ArrowDown", "ArrowLeft", "ArrowRight", "ArrowLeft", "ArrowRight"];
     for (const k of code) await page.keyboard.press(k);
@@ -586,9 +743,7 @@ describe("key sequences", () => {
     await page.keyboard.press("Shift+KeyA");
     await page.waitForTimeout(200);
     expect((await settledScreen(page)).path).toBe("/");
-    for (const k of code) await page.keyboard.press(k);
-    await page.keyboard.press("b");
-    await page.keyboard.press("a");
+    await pressSequence(page, [...code, "b", "a"], async () => new URL(page.url()).pathname === "/snake", skip);
     expect((await settledScreen(page)).path).toBe("/snake");
   });
 });
@@ -659,14 +814,16 @@ describe("outside services", () => {
     expect(lines.some((l) => l.startsWith("Error fetching player count:"))).toBe(true);
   });
 
-  it("a player-count service that never answers holds the key sequences back only until its time-out", async () => {
+  it("a player-count service that never answers holds the key sequences back only until its time-out", async ({
+    skip,
+  }) => {
     await ctx.world.script({ path: "/mcstatus/3/play.hollowfen.net", delay_ms: 20_000 });
     const page = await ctx.h.open({ storage: DONE, init: LIVE, responses: { get_accounts: { ok: [] } } });
     const shown = Date.now();
     await expect.poll(() => live(page, "listeners", "keydown"), { timeout: 10_000 }).toBe(2);
     expect(Date.now() - shown).toBeLessThan(9000);
-    await page.keyboard.type("kolve");
-    expect(await page.locator(".logo-container img").getAttribute("src")).toBe("/logo2.png");
+    const alternate = async () => (await page.locator(".logo-container img").getAttribute("src")) === "/logo2.png";
+    await pressSequence(page, letters("kolve"), alternate, skip);
     expect(await count(page)).toBe("/");
   });
 
@@ -764,9 +921,11 @@ describe("outside services", () => {
     expect(asked.map((r) => r.query.id)).toEqual([["vantorine-main"]]);
   });
 
-  it("plays the looping logo video from its address", async () => {
+  it("plays the looping logo video from its address", async ({ skip }) => {
     const page = await openMain({});
-    await page.keyboard.type("kolvetruvaldo");
+    const logo = page.locator(".logo-container img");
+    await pressSequence(page, letters("kolve"), async () => (await logo.getAttribute("src")) === "/logo2.png", skip);
+    await pressSequence(page, letters("truvaldo"), async () => (await page.locator("video").count()) === 2, skip);
     const video = page.locator(".logo-container video");
     await expect
       .poll(() => video.evaluate((v) => (v as HTMLVideoElement).readyState), { timeout: 15_000 })

@@ -47,27 +47,29 @@ function LogoVideo(props: { class: string; onDrawn: () => void }) {
 /**
  * The logo picture, or its video. A video is drawn only once decoded, which
  * takes a while on a busy machine: the picture stays over it until then, so
- * the logo never leaves the screen at the switch.
+ * the logo never leaves the screen at the switch. The picture is never taken
+ * away: one made anew when the video went was drawn empty until decoded, so
+ * it waits under the video, still painted, for the switch back.
  */
 function Logo(props: { alt: string; class: string; alternate: boolean; video: boolean }) {
   const [videoDrawn, setVideoDrawn] = createSignal(false);
   createEffect(() => {
     if (!props.video) setVideoDrawn(false);
   });
+  const under = () => props.video && videoDrawn();
   return (
     <>
       <Show when={props.video}>
         <LogoVideo class={props.class} onDrawn={() => setVideoDrawn(true)} />
       </Show>
-      <Show when={!props.video || !videoDrawn()}>
-        <img
-          src={props.alternate ? "/logo2.png" : "/logo.png"}
-          alt={props.alt}
-          class={props.class}
-          classList={{ "logo-over-video": props.video }}
-          style="transition:content 0.3s ease"
-        />
-      </Show>
+      <img
+        src={props.alternate ? "/logo2.png" : "/logo.png"}
+        alt={props.alt}
+        aria-hidden={under() ? "true" : undefined}
+        class={props.class}
+        classList={{ "logo-over-video": props.video && !videoDrawn(), "logo-under-video": under() }}
+        style="transition:content 0.3s ease"
+      />
     </>
   );
 }

@@ -47,20 +47,25 @@ export default function PlaySection(props: { store: LaunchStore; hasActiveAccoun
         <button class="play-button" disabled={!button().enabled} onClick={press}>
           {/* Every picture is painted from the start, stacked in one shape, and
               a change only brings another to the top: a picture swapped in
-              was drawn empty until decoded, for seconds on a busy machine. */}
-          <img
-            src={BUTTON_OFF}
-            alt={button().image === BUTTON_OFF ? "JUGAR" : ""}
-            classList={{ "play-button-img": button().ready, shown: button().image === BUTTON_OFF }}
-          />
-          {/* Shown on hover while ready only: a picture swapped in by the style
-              sheet stayed drawn in WebKitGTK after the button turned busy. */}
-          <img class="play-button-hover" src={BUTTON_ON} alt="" aria-hidden="true" />
-          <img
-            src={BUTTON_BUSY}
-            alt={button().image === BUTTON_BUSY ? "JUGAR" : ""}
-            classList={{ shown: button().image === BUTTON_BUSY }}
-          />
+              was drawn empty until decoded, for seconds on a busy machine.
+              The face carries the disabled look, painted with the pictures:
+              on the button's own layer it was applied a few frames before
+              the new picture, greying the hover picture after a press. */}
+          <span class="play-button-face">
+            <img
+              src={BUTTON_OFF}
+              alt={button().image === BUTTON_OFF ? "JUGAR" : ""}
+              classList={{ "play-button-img": button().ready, shown: button().image === BUTTON_OFF }}
+            />
+            {/* Shown on hover while ready only: a picture swapped in by the style
+                sheet stayed drawn in WebKitGTK after the button turned busy. */}
+            <img class="play-button-hover" src={BUTTON_ON} alt="" aria-hidden="true" />
+            <img
+              src={BUTTON_BUSY}
+              alt={button().image === BUTTON_BUSY ? "JUGAR" : ""}
+              classList={{ shown: button().image === BUTTON_BUSY }}
+            />
+          </span>
         </button>
       </div>
 
