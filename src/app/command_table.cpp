@@ -3,10 +3,10 @@
 #include <array>
 
 #include "app/account_commands.h"
-#include "app/login_commands.h"
 #include "app/inline_commands.h"
-#include "app/session_commands.h"
 #include "app/launch_command.h"
+#include "app/login_commands.h"
+#include "app/session_commands.h"
 #include "base/secrets.h"
 
 // Task bodies of the areas join the table here.

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <system_error>
 
-#include "platform/app_dirs.h"
 #include "base/args.h"
 #include "base/json_read.h"
+#include "platform/app_dirs.h"
 #include "platform/data_dir.h"
 #include "platform/file_lock.h"
 #include "session/play_state.h"

@@ -1,8 +1,8 @@
 #include "app/login_commands.h"
 
 #include "auth/login/login_window.h"
-#include "auth/login/token_check.h"
 #include "auth/login/skin_cape.h"
+#include "auth/login/token_check.h"
 #include "base/args.h"
 #include "base/json_read.h"
 

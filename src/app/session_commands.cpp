@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "base/args.h"
-#include "session/data_root.h"
 #include "base/json_read.h"
 #include "game/game_dirs.h"
-#include "session/play_state.h"
 #include "platform/opener.h"
+#include "session/data_root.h"
+#include "session/play_state.h"
 
 namespace vt {
 

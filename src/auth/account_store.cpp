@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/app_dirs.h"
 #include "base/kept_aside.h"
+#include "platform/app_dirs.h"
 #include "platform/atomic_file.h"
 #include "platform/data_dir.h"
 #include "platform/token_protect.h"

@@ -8,9 +8,9 @@
 #include <exception>
 #include <typeinfo>
 
-#include "build_settings.h"
 #include "base/http_client.h"
 #include "base/secrets.h"
+#include "build_settings.h"
 
 namespace vt {
 namespace {

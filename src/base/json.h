@@ -1,7 +1,7 @@
 #pragma once
 // JSON for the whole core: nlohmann-json, parsed without exceptions escaping.
-#include <nlohmann/json.hpp>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>

@@ -1,5 +1,5 @@
-#include "platform/discord_pipe.h"
 #include "base/os_error.h"
+#include "platform/discord_pipe.h"
 
 #include <fcntl.h>
 #include <poll.h>

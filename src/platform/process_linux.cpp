@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <charconv>
-#include <sstream>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "session/discord_activity.h"
 #include "base/result.h"
 #include "platform/discord_pipe.h"
+#include "session/discord_activity.h"
 
 namespace vt::discord {
 

@@ -6,13 +6,13 @@
 #include <limits>
 #include <mutex>
 
-#include "session/data_root.h"
-#include "session/discord_presence.h"
 #include "base/json_read.h"
 #include "base/kept_aside.h"
 #include "base/secrets.h"
 #include "platform/atomic_file.h"
 #include "platform/process.h"
+#include "session/data_root.h"
+#include "session/discord_presence.h"
 
 namespace vt {
 namespace {

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "base/app.h"
 #include "app/command_table.h"
+#include "app/setup_app.h"
+#include "base/app.h"
 #include "base/events.h"
 #include "base/json.h"
 #include "base/runtime.h"
-#include "app/setup_app.h"
 #include "shell/tool_host.h"
 
 namespace {

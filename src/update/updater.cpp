@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "build_settings.h"
 #include "base/http_client.h"
 #include "base/safe_name.h"
 #include "base/status_phrases.h"
 #include "base/zip/zip_reader.h"
+#include "build_settings.h"
 #include "platform/installer.h"
 #include "update/minisign.h"
 

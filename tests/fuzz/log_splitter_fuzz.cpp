@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session/log_follower.h"
 #include "base/utf8.h"
+#include "session/log_follower.h"
 
 namespace {
 

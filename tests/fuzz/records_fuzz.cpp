@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/json.h"
 #include "app/launch_command.h"
+#include "base/json.h"
 #include "game/records/modpack_info.h"
 #include "game/records/settings_records.h"
 #include "game/records/version_manifest.h"

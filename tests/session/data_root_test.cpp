@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "session/data_root.h"
 #include "app/session_commands.h"
+#include "session/data_root.h"
 #include "session/session_support.h"
 
 namespace vt {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "build_settings.h"
-#include "session/discord_presence.h"
 #include "platform/discord_pipe.h"
+#include "session/discord_presence.h"
 #include "session/session_support.h"
 
 namespace vt {

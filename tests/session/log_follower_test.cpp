@@ -2,8 +2,8 @@
 
 #include <future>
 
-#include "session/log_follower.h"
 #include "platform/process.h"
+#include "session/log_follower.h"
 #include "session/session_support.h"
 
 namespace vt {

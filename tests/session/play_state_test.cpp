@@ -8,10 +8,10 @@
 #include <sstream>
 #include <thread>
 
-#include "session/discord_presence.h"
-#include "session/play_state.h"
 #include "app/session_commands.h"
 #include "platform/process.h"
+#include "session/discord_presence.h"
+#include "session/play_state.h"
 #include "session/session_support.h"
 
 namespace vt {

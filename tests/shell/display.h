@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "children.h"
 #include "base/json.h"
+#include "children.h"
 #include "shell/asset_table.h"
 
 namespace vt::test {

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "display.h"
-#include "support/temp_dir.h"
 #include "shell/plugins/register.h"
 #include "shell/shell.h"
+#include "support/temp_dir.h"
 
 namespace vt::shell {
 namespace {

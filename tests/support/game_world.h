@@ -16,9 +16,9 @@
 #include "base/runtime.h"
 #include "game/game_dirs.h"
 #include "game/records/modpack_info.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
-#include "support/files.h"
 
 namespace vt::test {
 

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "base/http_client.h"
-#include "update/updater.h"
-#include "support/world.h"
 #include "support/signer.h"
+#include "support/world.h"
+#include "update/updater.h"
 
 namespace vt::test {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "update/minisign.h"
 #include "support/signer.h"
+#include "update/minisign.h"
 
 namespace vt::update {
 namespace {

@@ -1,8 +1,8 @@
 #include "auth/login/minecraft_login.h"
 
 #include "auth/login/answer_read.h"
-#include "base/secrets.h"
 #include "base/endpoints.h"
+#include "base/secrets.h"
 
 namespace vt::login {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "auth/account_store.h"
-#include "auth/login/token_check.h"
 #include "auth/login/login_client.h"
+#include "auth/login/token_check.h"
 #include "base/endpoints.h"
 #include "base/os_error.h"
 #include "platform/app_dirs.h"

@@ -4,11 +4,11 @@
 #include <mutex>
 
 #include "auth/account_store.h"
-#include "auth/login/profile.h"
-#include "base/secrets.h"
 #include "auth/login/login_chain.h"
 #include "auth/login/login_client.h"
+#include "auth/login/profile.h"
 #include "auth/login/token_grant.h"
+#include "base/secrets.h"
 
 namespace vt::login {
 namespace {

@@ -1,9 +1,9 @@
 #include "auth/login/xbox_live.h"
 
 #include "auth/login/answer_read.h"
-#include "base/secrets.h"
 #include "base/endpoints.h"
 #include "base/json_read.h"
+#include "base/secrets.h"
 
 namespace vt::login {
 namespace {

@@ -1,9 +1,9 @@
 #include "auth/login/xsts.h"
 
 #include "auth/login/answer_read.h"
-#include "base/secrets.h"
 #include "auth/login/xbox_live.h"
 #include "base/endpoints.h"
+#include "base/secrets.h"
 
 namespace vt::login {
 namespace {

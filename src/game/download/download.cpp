@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/json.h"
+#include "base/os_error.h"
 #include "base/runtime.h"
 #include "base/sha1.h"
 #include "base/status_phrases.h"
@@ -14,7 +15,6 @@
 #include "game/download/document_answer.h"
 #include "game/launch_status_texts.h"
 #include "platform/atomic_file.h"
-#include "base/os_error.h"
 
 namespace vt {
 

@@ -3,11 +3,11 @@
 #include <optional>
 
 #include "base/endpoints.h"
+#include "base/os_error.h"
 #include "base/safe_name.h"
+#include "base/zip/zip_reader.h"
 #include "game/download/download.h"
 #include "game/launch_status_texts.h"
-#include "base/zip/zip_reader.h"
-#include "base/os_error.h"
 
 namespace vt {
 namespace {

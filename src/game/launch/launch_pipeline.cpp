@@ -2,7 +2,7 @@
 
 #include "auth/account_store.h"
 #include "auth/login/token_check.h"
-#include "session/data_root.h"
+#include "base/os_error.h"
 #include "base/url_encoding.h"
 #include "base/utf8.h"
 #include "game/download/document_answer.h"
@@ -17,7 +17,7 @@
 #include "game/modpack/modpack_sync.h"
 #include "game/vanilla/vanilla_install.h"
 #include "platform/atomic_file.h"
-#include "base/os_error.h"
+#include "session/data_root.h"
 
 namespace vt {
 namespace {

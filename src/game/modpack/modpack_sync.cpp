@@ -3,12 +3,12 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "base/os_error.h"
+#include "base/safe_name.h"
 #include "game/download/download.h"
 #include "game/launch_status_texts.h"
 #include "game/modpack/modpack_plan.h"
 #include "platform/atomic_file.h"
-#include "base/os_error.h"
-#include "base/safe_name.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,9 @@
 #include "base/json.h"
 #include "game/download/document_answer.h"
 #include "game/download/download.h"
-#include "game/vanilla/natives.h"
-#include "game/records/version_manifest.h"
 #include "game/launch_status_texts.h"
+#include "game/records/version_manifest.h"
+#include "game/vanilla/natives.h"
 #include "game/vanilla/vanilla_plan.h"
 #include "platform/atomic_file.h"
 

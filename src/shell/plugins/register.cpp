@@ -1,6 +1,6 @@
+#include "shell/plugins/register.h"
 #include "platform/app_dirs.h"
 #include "shell/acl.h"
-#include "shell/plugins/register.h"
 #include "shell/plugins/updater.h"
 #include "shell/shell.h"
 

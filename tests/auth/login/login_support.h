@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <fstream>
-#include <iostream>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <sstream>

@@ -8,13 +8,13 @@
 #include <sstream>
 
 #include "base/events.h"
-#include "base/sha1.h"
 #include "base/runtime.h"
+#include "base/sha1.h"
+#include "support/files.h"
+#include "support/game_world.h"
 #include "support/raw_peer.h"
 #include "support/temp_dir.h"
-#include "support/game_world.h"
 #include "support/world.h"
-#include "support/files.h"
 
 namespace vt {
 namespace {

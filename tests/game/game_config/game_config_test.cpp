@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/modpack/modpack_plan.h"
-#include "support/temp_dir.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace vt {
 namespace {

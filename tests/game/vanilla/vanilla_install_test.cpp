@@ -6,10 +6,10 @@
 #include <set>
 
 #include "base/events.h"
+#include "base/runtime.h"
 #include "base/sha1.h"
 #include "base/status_phrases.h"
 #include "game/download/download.h"
-#include "base/runtime.h"
 #include "support/files.h"
 #include "support/game_world.h"
 #include "support/zip_fixture.h"

@@ -14,11 +14,11 @@
 
 #include "build_settings.h"
 #include "invoke_runner.h"
+#include "support/files.h"
 #include "support/programs.h"
 #include "support/temp_dir.h"
 #include "support/tiny_game.h"
 #include "support/world.h"
-#include "support/files.h"
 
 namespace vt {
 namespace {
