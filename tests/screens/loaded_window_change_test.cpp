@@ -93,10 +93,10 @@ void watch_the_wizard_window(int main_page_frames) {
 
 TEST(LoadedWindowChange, TheWizardsFullScreenAndItsEndShowNoGreyBandNorAnEmptyWindow) { watch_the_wizard_window(0); }
 
-// Off until mended: the main page's first seconds after the wizard still
-// show an empty window now and then (2 runs in 5), as the selector's first
-// open did once in 5: the web view draws only its background for up to 2 s.
-TEST(LoadedWindowChange, DISABLED_TheMainPageAfterTheWizardIsNeverEmpty) { watch_the_wizard_window(60); }
+// The main page's first seconds after the wizard: a screen that lost its
+// own layer at its fade's end left only the document's background on screen
+// until it was painted anew, for up to 2 s.
+TEST(LoadedWindowChange, TheMainPageAfterTheWizardIsNeverEmpty) { watch_the_wizard_window(60); }
 
 }  // namespace
 }  // namespace vt::test
