@@ -8,22 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "screens/file_chooser.h"
 #include "screens/operator_steps.h"
 #include "screens/player_input.h"
 
 namespace vt::test {
 namespace {
-
-// The file chooser dialog on the screen, if one is.
-GtkFileChooser* shown_chooser() {
-  GList* tops = gtk_window_list_toplevels();
-  GtkFileChooser* found = nullptr;
-  for (GList* l = tops; l; l = l->next)
-    if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
-      found = GTK_FILE_CHOOSER(l->data);
-  g_list_free(tops);
-  return found;
-}
 
 // Whether the chooser's filter lets a file of this name through, typed as
 // the system types it by its name.

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "screens/file_chooser.h"
 #include "screens/frame_watch.h"
 #include "screens/player_input.h"
 
@@ -16,17 +17,6 @@ namespace vt::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The file chooser dialog on the screen, if one is.
-GtkFileChooser* shown_chooser() {
-  GList* tops = gtk_window_list_toplevels();
-  GtkFileChooser* found = nullptr;
-  for (GList* l = tops; l; l = l->next)
-    if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
-      found = GTK_FILE_CHOOSER(l->data);
-  g_list_free(tops);
-  return found;
-}
 
 // A 64 x 64 skin of one warm colour, unlike the world's own skin.
 std::filesystem::path write_skin(const std::filesystem::path& dir) {
