@@ -68,6 +68,13 @@ namespace {
 
 bool needs_quotes(std::string_view s) { return s.empty() || s.find_first_of(" \t\n\v\"") != std::string_view::npos; }
 
+// The arguments, each quoted by `quote`, one blank apart.
+std::string joined(const std::vector<std::string>& args, std::string (*quote)(std::string_view)) {
+  std::string out;
+  for (std::size_t i = 0; i < args.size(); ++i) out += (i ? " " : "") + quote(args[i]);
+  return out;
+}
+
 // The text between a pair of quotes: a quote is written \", and backslashes
 // count as escapes only before a quote, so those there and at the closing
 // quote are doubled.
@@ -105,11 +112,7 @@ std::string quote_windows_argument(std::string_view arg) {
   return out;
 }
 
-std::string joined_arguments(const std::vector<std::string>& args) {
-  std::string out;
-  for (std::size_t i = 0; i < args.size(); ++i) out += (i ? " " : "") + quote_windows_argument(args[i]);
-  return out;
-}
+std::string joined_arguments(const std::vector<std::string>& args) { return joined(args, quote_windows_argument); }
 
 namespace {
 
@@ -141,10 +144,6 @@ std::string quote_msiexec_argument(std::string_view arg) {
   return out;
 }
 
-std::string msiexec_arguments(const std::vector<std::string>& args) {
-  std::string out;
-  for (std::size_t i = 0; i < args.size(); ++i) out += (i ? " " : "") + quote_msiexec_argument(args[i]);
-  return out;
-}
+std::string msiexec_arguments(const std::vector<std::string>& args) { return joined(args, quote_msiexec_argument); }
 
 }  // namespace vt::update
