@@ -12,6 +12,7 @@
 #include "shell/assets.h"
 #include "shell/file_input.h"
 #include "shell/page_cover.h"
+#include "shell/pointer_hover.h"
 #include "shell/window_icon.h"
 
 namespace vt::shell {
@@ -365,6 +366,7 @@ Result<Shell::Window*> Shell::make_window(WindowOptions o) {
   if (o.window.centered) gtk_window_set_position(w->window, GTK_WIN_POS_CENTER);
   gtk_container_add(GTK_CONTAINER(window),
                     o.own_page_only ? wrap_in_page_cover(w->window, w->view) : GTK_WIDGET(w->view));
+  follow_pointer_across_window_changes(w->window, w->view);
   g_signal_connect(window, "destroy", G_CALLBACK(Handlers::destroyed), raw);
   windows_.emplace(w->id, std::move(w));
   if (o.maximized) gtk_window_maximize(GTK_WINDOW(window));
