@@ -184,6 +184,28 @@ describe("the first load", () => {
 });
 
 describe("uploading a skin", () => {
+  it("a new skin that loads shows its own face after the old one failed", async () => {
+    await ctx.world.script({ path: "/imgproxy/", status: 404 });
+    const page = await openSelector([ANA], {
+      "plugin:dialog|open": { ok: "/home/p/nueva.png" },
+      upload_skin: { ok: null },
+    });
+    const face = () => page.locator(".skin-face").evaluate((e) => getComputedStyle(e).backgroundImage);
+    await expect.poll(face).toMatch(/^url\("data:image\/png;base64,/);
+
+    // The proxy answers again, and the account now wears a new skin.
+    await ctx.world.reset();
+    await page.evaluate(
+      (a) =>
+        (window as any).__fake.respond("get_accounts", {
+          ok: [{ ...a, skinUrl: "http://textures.minecraft.net/texture/new" }],
+        }),
+      ANA,
+    );
+    await page.click(".upload-btn");
+    await expect.poll(face).toBe(`url("${proxied("new")}")`);
+  });
+
   it("sends the chosen PNG with the model worn and loads the account afresh", async () => {
     await ctx.world.setState({ profile_mirror: { "u-ana": { slim: true } } });
     const page = await openSelector([ANA], {
