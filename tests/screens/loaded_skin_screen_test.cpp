@@ -2,7 +2,7 @@
 // busy: from the first click on the avatar, through the selector's first
 // build and an upload of a new skin, every frame shows the main page or the
 // selector with its panel, and the model once it was first drawn; the
-// window is never one colour once the selector was on screen.
+// window is never one colour.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <filesystem>
@@ -57,16 +57,13 @@ int lit_pixels(GdkPixbuf* p) {
 // What a frame must show once the selector was first on screen.
 struct SelectorJudge {
   LauncherWindow& w;
-  // Whether an empty window before the selector first shows fails the frame.
-  bool empty_at_open_is_fault = true;
   bool selector_seen = false, model_seen = false;
   std::string phase = "opening";
 
   std::string operator()() {
     // The chooser lies over the window while it is open.
     if (shown_chooser()) return "";
-    if (window_flat(w))
-      return selector_seen || empty_at_open_is_fault ? "the whole window is one colour (" + phase + ")" : "";
+    if (window_flat(w)) return "the whole window is one colour (" + phase + ")";
     GdkPixbuf* panel = grab(w, kPanelEmpty);
     GdkPixbuf* model = grab(w, kModel);
     std::string fault;
@@ -100,7 +97,7 @@ std::string with_wm(const ::testing::TestParamInfo<bool>& info) {
   return info.param ? "WithWindowManager" : "BareServer";
 }
 
-void open_and_upload(bool window_manager, bool empty_at_open_is_fault) {
+void open_and_upload(bool window_manager) {
   // The chooser's places would start a session bus on the private display,
   // whose end at exit takes this process down with it.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
@@ -130,7 +127,7 @@ void open_and_upload(bool window_manager, bool empty_at_open_is_fault) {
 
   const auto skin = write_skin(w->home() / "picks");
   BusyCores load;
-  SelectorJudge judge{*w, empty_at_open_is_fault};
+  SelectorJudge judge{*w};
   FrameWatch watch(*w, std::string("loaded-skin-screen-") + (window_manager ? "wm" : "bare"),
                    [&] { return judge(); });
   move_pointer(*w, avatar->center_x(), avatar->center_y());
@@ -175,13 +172,7 @@ void open_and_upload(bool window_manager, bool empty_at_open_is_fault) {
   EXPECT_EQ(skins_posted(), 1) << "the skin was not sent once";
 }
 
-TEST_P(LoadedSkinScreen, TheFirstOpenAndAnUploadKeepThePanelAndTheModelOnScreen) {
-  open_and_upload(GetParam(), false);
-}
-
-// Off until mended: now and then (1 run in 4 here) the first open still
-// shows only the web view's background for about 1.4 s before the selector.
-TEST_P(LoadedSkinScreen, DISABLED_TheFirstOpenNeverEmptiesTheWindow) { open_and_upload(GetParam(), true); }
+TEST_P(LoadedSkinScreen, TheFirstOpenAndAnUploadKeepThePanelAndTheModelOnScreen) { open_and_upload(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LoadedSkinScreen, ::testing::Values(false, true), with_wm);
 
