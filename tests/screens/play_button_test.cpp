@@ -1,6 +1,9 @@
 // The play button in the real launcher window, pressed as every player
 // presses it: with the pointer on it, which stays there a moment and then
-// leaves. The busy button shows the busy picture alone, inside its box.
+// leaves. The busy button shows the busy picture alone, inside its box; the
+// hover only brings the hover picture, painted from the start, on top.
+#include <string>
+
 #include "screens/main_page_steps.h"
 #include "screens/screen_pixels.h"
 
@@ -68,6 +71,55 @@ TEST(PlayButtonWindow, PressedWithThePointerOnItTheBusyButtonShowsNoHoverPicture
                                 << " pixels, " << at_rest << " at rest)";
   EXPECT_EQ(w->eval("return document.querySelector('.play-button').disabled;").value, true)
       << "the launch ended before the busy button was looked at";
+}
+
+// The hover only brings the hover picture on top: all its painting, its glow
+// too, is done before the pointer comes, in plain and golden mode alike. A
+// glow first painted at the hover held back the frame that brought it, and
+// every other change of that frame, for seconds on a busy machine.
+TEST(PlayButtonWindow, TheHoverPictureIsPaintedWithItsGlowBeforeThePointerComes) {
+  auto w = LauncherWindow::start({.setup_done = true});
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(show_main_page_with_account(*w));
+  // The key listeners come once the player count has answered.
+  ASSERT_TRUE(
+      w->wait_for("return document.querySelector('.stats-count')?.textContent.includes('/') &&"
+                  " document.querySelector('.stats-count').textContent !== '/';",
+                  60s));
+  auto button = page_box(*w, ".play-button");
+  ASSERT_TRUE(button);
+  // What the hover picture is painted with, and whether it is on top at the
+  // button's centre.
+  const std::string look =
+      "const i = document.querySelector('.play-button-hover'), s = getComputedStyle(i);"
+      "const b = document.querySelector('.play-button').getBoundingClientRect();"
+      "return { paint: [s.filter, s.opacity, s.transform, s.mixBlendMode],"
+      " top: document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2) === i };";
+  // Golden mode comes by its key sequence, typed with the pointer away.
+  struct Mode {
+    const char* name;
+    std::string keys, reached;
+  };
+  for (const Mode& mode : {Mode{"plain", "", "return !document.querySelector('.golden-mode');"},
+                           Mode{"golden", "truvaldo", "return !!document.querySelector('.golden-mode');"}}) {
+    SCOPED_TRACE(mode.name);
+    move_pointer(*w, 300, 300);
+    if (!mode.keys.empty()) type_on_keyboard(*w, mode.keys);
+    ASSERT_TRUE(w->wait_for(mode.reached, 20s));
+    ASSERT_TRUE(w->wait_for("return !document.querySelector('.play-button:hover');", 10s));
+    auto before = w->eval(look);
+    ASSERT_TRUE(before.ok) << before.error;
+    EXPECT_EQ(before.value["top"], false);
+
+    move_pointer(*w, button->center_x(), button->center_y());
+    ASSERT_TRUE(w->wait_for("return !!document.querySelector('.play-button:hover');", 10s));
+    auto hovered = w->eval(look);
+    ASSERT_TRUE(hovered.ok) << hovered.error;
+    EXPECT_EQ(hovered.value["top"], true) << "the hover picture is not on top under the pointer";
+    EXPECT_NE(hovered.value["paint"][0].get<std::string>().find("drop-shadow"), std::string::npos)
+        << "the hover picture shows no glow: " << hovered.value["paint"][0];
+    EXPECT_EQ(before.value["paint"], hovered.value["paint"]) << "the hover picture is painted anew at the hover";
+  }
 }
 
 }  // namespace
