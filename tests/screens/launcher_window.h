@@ -202,7 +202,7 @@ class LauncherWindow {
     seed_storage(options);
     if (!wait_for("return location.protocol === 'vantorine:' && document.readyState === 'complete' && "
                   "!!document.querySelector('.app-container > *');",
-                  std::chrono::seconds(60))) {
+                  std::chrono::seconds(180))) {
       ADD_FAILURE() << "the page did not load in the main window";
       return false;
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "screens/frame_watch.h"
+#include "screens/player_input.h"
 
 namespace vt::test {
 namespace {
@@ -22,18 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // What the logo's and the side navigation's places show that they should
-// not. While idle mode fades the page's regions out or in (the advertisement
-// not as it was at the start: `ad` is its box's middle, `banner` its mean
-// colour then) the logo and the icons are going or coming by design, and
-// nothing is judged. `logo` is the logo box's middle, inside its float and
-// pulse; `icons` the navigation icons' boxes.
-std::string logo_and_icons_fault(LauncherWindow& w, const PageBox& logo, const std::vector<PageBox>& icons,
-                                 const PageBox& ad, const std::array<int, 3>& banner) {
-  auto now = mean_colour(w, ad);
-  if (!now) return "";
-  int changed = 0;
-  for (int c = 0; c < 3; ++c) changed += std::abs((*now)[c] - banner[c]);
-  if (changed > 12) return "";
+// not. `logo` is the logo box's middle, inside its float and pulse; `icons`
+// the navigation icons' boxes.
+std::string logo_and_icons_missing(LauncherWindow& w, const PageBox& logo, const std::vector<PageBox>& icons) {
   auto sky = mean_colour(w, PageBox{200, 60, 300, 80});
   auto middle = mean_colour(w, logo);
   if (!sky || !middle) return "";
@@ -60,6 +52,29 @@ std::string logo_and_icons_fault(LauncherWindow& w, const PageBox& logo, const s
   }
   g_object_unref(p);
   return empty.empty() ? "" : "navigation circles without their icon: " + empty;
+}
+
+// The same, except while idle mode fades the page's regions out or in (the
+// advertisement not as it was at the start: `ad` is its box's middle,
+// `banner` its mean colour then): the logo and the icons are going or coming
+// by design then, and nothing is judged.
+std::string logo_and_icons_fault(LauncherWindow& w, const PageBox& logo, const std::vector<PageBox>& icons,
+                                 const PageBox& ad, const std::array<int, 3>& banner) {
+  auto now = mean_colour(w, ad);
+  if (!now) return "";
+  int changed = 0;
+  for (int c = 0; c < 3; ++c) changed += std::abs((*now)[c] - banner[c]);
+  if (changed > 12) return "";
+  return logo_and_icons_missing(w, logo, icons);
+}
+
+// Whether the advertisement's picture is on screen: striped, never one colour.
+bool banner_drawn(LauncherWindow& w, const PageBox& banner) {
+  GdkPixbuf* p = grab(w, banner);
+  if (!p) return false;
+  const bool drawn = !flat(p, 4);
+  g_object_unref(p);
+  return drawn;
 }
 
 // The play button's box less a margin its 0.95 and 1.05 scales move across.
@@ -177,6 +192,31 @@ TEST_P(LoadedWindow, ThePlayButtonShowsOneOfItsPicturesInEveryFrameOfTwoLaunches
   report(watch);
 }
 
+// Moves the pointer a little every half second while the main loop runs, as
+// a player's hand does: a pointer at rest for five seconds puts the page in
+// idle mode, which takes the logo away by design, and on a busy machine the
+// test's own steps before the watch can take that long.
+class PointerInMotion {
+ public:
+  explicit PointerInMotion(LauncherWindow& w) : w_(w) { source_ = g_timeout_add(500, &PointerInMotion::move, this); }
+  ~PointerInMotion() { g_source_remove(source_); }
+  PointerInMotion(const PointerInMotion&) = delete;
+  PointerInMotion& operator=(const PointerInMotion&) = delete;
+
+ private:
+  static gboolean move(gpointer self) {
+    auto* m = static_cast<PointerInMotion*>(self);
+    auto [x, y] = screen_point(m->w_, 400 + 20 * (++m->moves_ % 2), 300);
+    XTestFakeMotionEvent(x_display(), DefaultScreen(x_display()), x, y, CurrentTime);
+    XFlush(x_display());
+    return G_SOURCE_CONTINUE;
+  }
+
+  LauncherWindow& w_;
+  guint source_ = 0;
+  int moves_ = 0;
+};
+
 TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
   using Clock = std::chrono::steady_clock;
   // What is not reached by then is not judged, well inside the test's own time-out.
@@ -188,6 +228,7 @@ TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
   };
   auto w = LauncherWindow::start({.setup_done = true, .window_manager = GetParam()});
   ASSERT_TRUE(w);
+  PointerInMotion hand(*w);
   // The key listeners come once the player count has answered.
   ASSERT_TRUE(
       w->wait_for("return document.querySelector('.stats-count')?.textContent.includes('/') &&"
@@ -209,8 +250,32 @@ TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
   std::vector<PageBox> icons;
   for (const auto& b : boxes.value) icons.push_back({b[0], b[1], b[2], b[3]});
 
-  auto banner_colour = mean_colour(*w, banner);
-  ASSERT_TRUE(banner_colour);
+  // The screen comes some frames after the page: what it shows at first is
+  // the page of a while ago, not yet the state to judge from. That state is
+  // the logo, the icons and the advertisement on screen, the advertisement's
+  // colour unchanged for two seconds (no idle fade going on).
+  std::optional<std::array<int, 3>> banner_colour;
+  auto steady_since = Clock::now();
+  const bool shown = pump_until(
+      [&] {
+        auto now = mean_colour(*w, banner);
+        const bool whole = now && !window_flat(*w) && banner_drawn(*w, banner) &&
+                           logo_and_icons_missing(*w, middle, icons).empty();
+        int moved = 1000;
+        if (whole && banner_colour) {
+          moved = 0;
+          for (int c = 0; c < 3; ++c) moved += std::abs((*now)[c] - (*banner_colour)[c]);
+        }
+        if (!whole || moved > 12) {
+          banner_colour = whole ? now : std::nullopt;
+          steady_since = Clock::now();
+          return false;
+        }
+        return Clock::now() - steady_since >= 2s;
+      },
+      left(120s));
+  if (!shown) w->screenshot("loaded-golden-mode-not-shown");
+  ASSERT_TRUE(shown) << "the logo, the icons and the advertisement never stayed on the screen";
 
   BusyCores load;
   // Where in the run a bad frame came, for its report.

@@ -725,12 +725,22 @@ describe("key sequences", () => {
     }
     video.release();
     await expect.poll(async () => (await pictures(page)).map((p) => p.under), { timeout: 15_000 }).toEqual([true, true]);
-    // Drawn under the video as a dot it covers, and left out for screen readers.
+    // Drawn whole under the video, all but transparent on a layer of its own,
+    // so that only the layer changes when the video goes; left out for screen readers.
     for (const p of await pictures(page)) expect(p).toMatchObject({ hidden: true, inFlow: false });
-    const clips = await page.evaluate(() =>
-      [...document.querySelectorAll(".logo-under-video")].map((e) => getComputedStyle(e).clipPath),
+    const looks = await page.evaluate(() =>
+      [...document.querySelectorAll(".logo-under-video")].map((e) => {
+        const s = getComputedStyle(e);
+        return { clip: s.clipPath, opacity: Number(s.opacity), layer: s.willChange };
+      }),
     );
-    expect(clips).toEqual(["inset(45%)", "inset(45%)"]);
+    expect(looks).toHaveLength(2);
+    for (const look of looks) {
+      expect(look.clip).toBe("none");
+      expect(look.opacity).toBeGreaterThan(0);
+      expect(look.opacity).toBeLessThan(0.05);
+      expect(look.layer).toBe("opacity");
+    }
     await pressSequence(page, letters("truvaldo"), golden(page, false), skip);
     await inFlow();
   });
