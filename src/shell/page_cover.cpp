@@ -103,30 +103,42 @@ bool page_colour(const unsigned char* bgra) {
          near(bgra[0], kPageBackground.blue);
 }
 
-// Whether the view's own picture reaches its bottom and right edges: the web
-// view shows only its background, or an older smaller picture, for a while
-// after the page has drawn at the new size.
-bool view_filled(Cover* c) {
+// The view's own picture as the page last drew it, whatever covers it on
+// screen; null when the view is too small to judge.
+cairo_surface_t* view_picture(Cover* c) {
   GtkWidget* view = GTK_WIDGET(c->view);
   const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view);
-  if (width < 20 || height < 20) return false;
+  if (width < 20 || height < 20) return nullptr;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   cairo_t* cr = cairo_create(surface);
   gtk_widget_draw(view, cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  return surface;
+}
+
+// Whether `picture` reaches its bottom and right edges: the web view shows
+// only its background, or an older smaller picture, for a while after the
+// page has drawn at the new size.
+bool filled(cairo_surface_t* picture) {
+  const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+  const unsigned char* data = cairo_image_surface_get_data(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
   auto drawn_in = [&](int x0, int y0, int x1, int y1) {
     for (int y = y0; y < y1; y += 3)
       for (int x = x0; x < x1; x += 3)
         if (!page_colour(data + y * stride + x * 4)) return true;
     return false;
   };
-  const bool filled = drawn_in(0, height - height / 10, width, height) &&
-                      drawn_in(width - width / 10, 0, width, height);
-  cairo_surface_destroy(surface);
-  return filled;
+  return drawn_in(0, height - height / 10, width, height) && drawn_in(width - width / 10, 0, width, height);
+}
+
+bool view_filled(Cover* c) {
+  cairo_surface_t* picture = view_picture(c);
+  if (!picture) return false;
+  const bool full = filled(picture);
+  cairo_surface_destroy(picture);
+  return full;
 }
 
 // Drawn under the cover: once the page has answered at the new size and the
@@ -179,21 +191,32 @@ GtkWidget* wrap_in_page_cover(GtkWindow* window, WebKitWebView* view) {
 void hold_page_picture(GtkWindow* window) {
   Cover* c = cover_of(window);
   if (!c) return;
+  // The page's last picture from the view itself: the screen may still show
+  // the cover's older one (held, or released but not yet drawn over), which
+  // at the page's start is its bare background.
+  if (cairo_surface_t* picture = view_picture(c)) {
+    // A held picture gives way only to one the page has drawn since.
+    if (!c->held || filled(picture)) {
+      if (c->picture) g_object_unref(c->picture);
+      c->picture = gdk_pixbuf_get_from_surface(picture, 0, 0, cairo_image_surface_get_width(picture),
+                                               cairo_image_surface_get_height(picture));
+      gtk_widget_queue_draw(c->area);
+    }
+    cairo_surface_destroy(picture);
+  }
+  // Each change is covered for as long as the longest hold.
+  if (c->limit) g_source_remove(c->limit);
+  c->limit = g_timeout_add(
+      kLongestHoldMs,
+      [](gpointer data) -> gboolean {
+        auto* c = static_cast<Cover*>(data);
+        c->limit = 0;
+        release(c);
+        return G_SOURCE_REMOVE;
+      },
+      c);
   if (!c->held) {
-    // What the screen shows of the window now: the page's last picture.
-    GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(window));
-    if (g && gdk_window_is_viewable(g))
-      c->picture = gdk_pixbuf_get_from_window(g, 0, 0, gdk_window_get_width(g), gdk_window_get_height(g));
     c->held = true;
-    c->limit = g_timeout_add(
-        kLongestHoldMs,
-        [](gpointer data) -> gboolean {
-          auto* c = static_cast<Cover*>(data);
-          c->limit = 0;
-          release(c);
-          return G_SOURCE_REMOVE;
-        },
-        c);
     gtk_widget_show(c->area);
   }
 }

@@ -103,14 +103,18 @@ inline bool window_flat(LauncherWindow& w) {
 // build/test-artifacts/<name>-NNN.png, written once it stops: this process
 // draws the window, and a picture encoded between two captures kept the
 // screen from changing, so one bad frame became a dozen; and a long run's
-// every picture took minutes to write on a busy machine.
+// every picture took minutes to write on a busy machine. It looks only when
+// the window's drawing has had its turn: a look takes longer than 40 ms on a
+// busy machine, and looks back to back at the default priority kept GTK from
+// drawing at all, so the page's frames never reached the screen, the page
+// stopped drawing and the cover over it stayed on its first, empty picture.
 class FrameWatch {
   using Clock = std::chrono::steady_clock;
 
  public:
   FrameWatch(LauncherWindow& w, std::string name, std::function<std::string()> judge)
       : w_(w), name_(std::move(name)), judge_(std::move(judge)) {
-    source_ = g_timeout_add(40, &FrameWatch::tick, this);
+    source_ = g_timeout_add_full(G_PRIORITY_DEFAULT_IDLE, 40, &FrameWatch::tick, this, nullptr);
   }
   ~FrameWatch() { stop(); }
 
