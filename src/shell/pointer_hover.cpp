@@ -101,12 +101,18 @@ gboolean window_configured(GtkWidget*, GdkEventConfigure* e, gpointer data) {
 }
 
 // The server's crossing events of a window that moved or changed size under
-// the pointer come late, placed in the window's old coordinates, and the view
-// takes that place as the pointer's: a crossing placed elsewhere than the
-// pointer is followed by the pointer's true place.
+// the pointer come late, placed in the window's old coordinates, and so do
+// GDK's own when a child window (the page's cover) shows or hides: GDK places
+// them where the server last told it of the pointer. The view takes that
+// place as the pointer's, so such a crossing goes on placed at the pointer,
+// and the pointer's true place follows it. Following alone was not enough: a
+// busy page reached the follow-up seconds later, showing the old place's
+// hover all that time.
 gboolean view_crossed(GtkWidget* view, GdkEventCrossing* e, gpointer data) {
   auto p = pointer_in(view);
   if (!p || (std::abs(p->x - e->x) <= 1 && std::abs(p->y - e->y) <= 1)) return FALSE;
+  e->x = p->x, e->y = p->y;
+  gdk_device_get_position_double(p->device, nullptr, &e->x_root, &e->y_root);
   auto* f = static_cast<Follow*>(data);
   f->left = e->type == GDK_LEAVE_NOTIFY;
   tell_soon(f);
