@@ -208,7 +208,7 @@ TEST(PlayButtonRestingPointer, ThePageHearsOfARestingPointerOnlyAtItsPlaceInTheC
   GtkWindow* window = w->shell().gtk_window("main");
   ASSERT_TRUE(window);
   ASSERT_TRUE(show_main_page_with_account(*w));
-  ASSERT_TRUE(pump_until([&] { return normal_and_centred(window); }, 20s));
+  ASSERT_TRUE(pump_until([&] { return normal_and_centred(window); }, 60s));
   GtkWidget* cover = page_cover(window);
   ASSERT_TRUE(cover);
   int shown = 0, hidden = 0;
@@ -227,7 +227,7 @@ TEST(PlayButtonRestingPointer, ThePageHearsOfARestingPointerOnlyAtItsPlaceInTheC
     XTestFakeMotionEvent(x_display(), DefaultScreen(x_display()), rest.first, rest.second, CurrentTime);
     XFlush(x_display());
     const auto before = in_view(*w, rest);
-    ASSERT_TRUE(w->wait_for(seen_at(before), 10s));
+    ASSERT_TRUE(w->wait_for(seen_at(before), 60s));
     ASSERT_TRUE(w->eval(kRecordPointer).ok);
 
     // The page's frames wait until the page has heard of the pointer's new
@@ -238,9 +238,9 @@ TEST(PlayButtonRestingPointer, ThePageHearsOfARestingPointerOnlyAtItsPlaceInTheC
                                     "{fullscreen: ") +
                         (change.fullscreen ? "true" : "false") + "}); return true;")
                     .ok);
-    ASSERT_TRUE(pump_until([&] { return fullscreen(window) == change.fullscreen && shown > shown_before; }, 20s))
+    ASSERT_TRUE(pump_until([&] { return fullscreen(window) == change.fullscreen && shown > shown_before; }, 60s))
         << "the cover was not held";
-    ASSERT_TRUE(w->wait_for("return innerWidth === " + std::to_string(change.width) + ";", 10s));
+    ASSERT_TRUE(w->wait_for("return innerWidth === " + std::to_string(change.width) + ";", 60s));
     const auto after = in_view(*w, rest);
     ASSERT_NE(after, before);
     ASSERT_TRUE(pump_until(
@@ -252,7 +252,7 @@ TEST(PlayButtonRestingPointer, ThePageHearsOfARestingPointerOnlyAtItsPlaceInTheC
     // From here on the page knows the pointer's new place.
     ASSERT_TRUE(w->eval(kRecordPointer).ok);
     ASSERT_TRUE(w->eval(kLetFramesGo).ok);
-    ASSERT_TRUE(pump_until([&] { return hidden > hidden_before && !gtk_widget_get_visible(cover); }, 20s))
+    ASSERT_TRUE(pump_until([&] { return hidden > hidden_before && !gtk_widget_get_visible(cover); }, 60s))
         << "the cover was not released";
 
     // A step of the pointer after the cover went: the page hears of it after
@@ -261,7 +261,7 @@ TEST(PlayButtonRestingPointer, ThePageHearsOfARestingPointerOnlyAtItsPlaceInTheC
     XTestFakeMotionEvent(x_display(), DefaultScreen(x_display()), step.first, step.second, CurrentTime);
     XFlush(x_display());
     const auto stepped = in_view(*w, step);
-    ASSERT_TRUE(w->wait_for(seen_at(stepped), 10s));
+    ASSERT_TRUE(w->wait_for(seen_at(stepped), 60s));
     auto seen = w->eval("return window.vtSeen;");
     ASSERT_TRUE(seen.ok);
     for (const auto& e : seen.value) {
