@@ -7,6 +7,7 @@
 
 #include "screens/frame_watch.h"
 #include "screens/player_input.h"
+#include "screens/window_state.h"
 
 namespace vt::test {
 namespace {
@@ -33,11 +34,6 @@ std::string grey_band(LauncherWindow& w) {
     if (all && grey * 10 > all * 8) return "a light-grey band at y " + std::to_string(static_cast<int>(y));
   }
   return "";
-}
-
-bool fullscreen(GtkWindow* window) {
-  GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(window));
-  return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_FULLSCREEN);
 }
 
 // `main_page_frames`: how many frames of the main page to watch once it is

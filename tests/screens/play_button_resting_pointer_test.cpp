@@ -4,27 +4,12 @@
 // where it was in the window's old coordinates.
 #include "screens/main_page_steps.h"
 #include "screens/player_input.h"
+#include "screens/window_state.h"
 
 namespace vt::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The configured window, centred on the 1920 x 1080 screen.
-constexpr int kWidth = 1375, kHeight = 775;
-constexpr int kLeft = (1920 - kWidth) / 2, kTop = (1080 - kHeight) / 2;
-
-bool fullscreen(GtkWindow* window) {
-  GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(window));
-  return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_FULLSCREEN);
-}
-
-bool normal_and_centred(GtkWindow* window) {
-  int width = 0, height = 0, x = -1, y = -1;
-  gtk_window_get_size(window, &width, &height);
-  if (GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_get_origin(g, &x, &y);
-  return !fullscreen(window) && width == kWidth && height == kHeight && x == kLeft && y == kTop;
-}
 
 std::pair<int, int> pointer_on_screen() {
   Window root = 0, child = 0;
@@ -72,12 +57,12 @@ void rest_pointer_through_the_wizard(int x, int y, bool hovered, const std::stri
                   "!document.querySelector('.setup-wizard') && !!document.querySelector('.play-button');",
                   30s));
   ASSERT_TRUE(pump_until([&] { return normal_and_centred(window); }, 20s));
-  ASSERT_TRUE(w->wait_for("return innerWidth === " + std::to_string(kWidth) + ";", 10s));
+  ASSERT_TRUE(w->wait_for("return innerWidth === " + std::to_string(kNormalWidth) + ";", 10s));
   auto button = page_box(*w, ".play-button");
   ASSERT_TRUE(button);
   ASSERT_TRUE(inside(*button, kButtonX, kButtonY))
       << "the play button is no longer at (" << kButtonX << ", " << kButtonY << ") of the configured window";
-  ASSERT_EQ(inside(*button, x - kLeft, y - kTop), hovered);
+  ASSERT_EQ(inside(*button, x - kCentredLeft, y - kCentredTop), hovered);
 
   // The answer, once reached, holds: a hover taken from the full-screen
   // window's coordinates comes back with the page's next layout.
@@ -93,7 +78,8 @@ void rest_pointer_through_the_wizard(int x, int y, bool hovered, const std::stri
 // On the button once the window is centred; outside the centred window in
 // the full-screen window's coordinates.
 TEST(PlayButtonRestingPointer, APointerRestingOnTheButtonOnceTheWindowIsCentredShowsItsHoverPicture) {
-  rest_pointer_through_the_wizard(kLeft + kButtonX, kTop + kButtonY, true, "play-button-after-wizard-hovered");
+  rest_pointer_through_the_wizard(kCentredLeft + kButtonX, kCentredTop + kButtonY, true,
+                                  "play-button-after-wizard-hovered");
 }
 
 // On the button in the full-screen window's coordinates; inside the centred
@@ -117,14 +103,8 @@ TEST(PlayButtonRestingPointer, AWindowMovedFromUnderAPointerRestingOnTheButtonTa
   ASSERT_TRUE(w->wait_for("return !!document.querySelector('.play-button:hover');", 10s));
 
   const int down = static_cast<int>(button->height) + 20;
-  gtk_window_move(window, kLeft, kTop + down);
-  ASSERT_TRUE(pump_until(
-      [&] {
-        int x = -1, y = -1;
-        gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(window)), &x, &y);
-        return x == kLeft && y == kTop + down;
-      },
-      20s));
+  gtk_window_move(window, kCentredLeft, kCentredTop + down);
+  ASSERT_TRUE(pump_until([&] { return position_of(window) == std::pair{kCentredLeft, kCentredTop + down}; }, 20s));
   const std::string away = "return !document.querySelector('.play-button:hover');";
   EXPECT_TRUE(w->wait_for(away, 15s));
   pump_for(1500ms);
@@ -215,13 +195,14 @@ TEST(PlayButtonRestingPointer, ThePageHearsOfARestingPointerOnlyAtItsPlaceInTheC
   g_signal_connect(cover, "show", G_CALLBACK(count), &shown);
   g_signal_connect(cover, "hide", G_CALLBACK(count), &hidden);
 
-  const std::pair<int, int> rest{kLeft + kButtonX, kTop + kButtonY};
+  const std::pair<int, int> rest{kCentredLeft + kButtonX, kCentredTop + kButtonY};
   struct Change {
     const char* name;
     bool fullscreen;
     int width;
   };
-  for (const Change& change : {Change{"into full screen", true, 1920}, Change{"out of full screen", false, kWidth}}) {
+  for (const Change& change :
+       {Change{"into full screen", true, 1920}, Change{"out of full screen", false, kNormalWidth}}) {
     SCOPED_TRACE(change.name);
     ASSERT_TRUE(w->eval(kRecordPointer).ok);
     XTestFakeMotionEvent(x_display(), DefaultScreen(x_display()), rest.first, rest.second, CurrentTime);

@@ -4,38 +4,13 @@
 #include <fstream>
 
 #include "screens/player_input.h"
+#include "screens/window_state.h"
 
 namespace vt::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool fullscreen(GtkWindow* window) {
-  GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(window));
-  return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_FULLSCREEN);
-}
-
-std::pair<int, int> size_of(GtkWindow* window) {
-  int width = 0, height = 0;
-  gtk_window_get_size(window, &width, &height);
-  return {width, height};
-}
-
-// Where the window is on the screen, as the X server has it.
-std::pair<int, int> position_of(GtkWindow* window) {
-  int x = -1, y = -1;
-  if (GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_get_origin(g, &x, &y);
-  return {x, y};
-}
-
-// The configured window, centred on the 1920 x 1080 screen.
-const std::pair<int, int> kNormalSize{1375, 775};
-const std::pair<int, int> kCentred{(1920 - 1375) / 2, (1080 - 775) / 2};
-
-bool normal_and_centred(GtkWindow* window) {
-  return !fullscreen(window) && size_of(window) == kNormalSize && position_of(window) == kCentred;
-}
 
 std::string describe(GtkWindow* window) {
   auto [w, h] = size_of(window);
