@@ -11,6 +11,7 @@
 
 #include "screens/file_chooser.h"
 #include "screens/frame_watch.h"
+#include "screens/main_page_steps.h"
 #include "screens/player_input.h"
 
 namespace vt::test {
@@ -110,16 +111,10 @@ void open_and_upload(bool window_manager) {
       w->wait_for("const a = await window.__VANTORINE__.invoke('get_accounts');"
                   " return a.some((x) => x.isActive && x.type === 'microsoft');",
                   60s));
-  const std::string settled = "document.querySelectorAll('.app-container > *').length === 1";
-  ASSERT_TRUE(w->eval("history.pushState(null, '', '/settings'); dispatchEvent(new PopStateEvent('popstate'));"
-                      " return true;")
-                  .ok);
-  ASSERT_TRUE(w->wait_for("return location.pathname === '/settings' && " + settled + ";"));
-  ASSERT_TRUE(w->eval("history.back(); return true;").ok);
-  ASSERT_TRUE(w->wait_for("return location.pathname === '/' && " + settled +
-                              " && !!document.querySelector('.avatar-container .custom-head-crop')"
-                              " && [...document.images].every((i) => i.complete);",
-                          60s));
+  ASSERT_TRUE(show_main_page_anew(*w,
+                                  "!!document.querySelector('.avatar-container .custom-head-crop')"
+                                  " && [...document.images].every((i) => i.complete)",
+                                  60s));
   auto avatar = page_box(*w, ".avatar-container");
   ASSERT_TRUE(avatar);
   move_pointer(*w, 300, 300);
@@ -133,7 +128,7 @@ void open_and_upload(bool window_manager) {
   move_pointer(*w, avatar->center_x(), avatar->center_y());
   click_pointer();
   ASSERT_TRUE(pump_until([&] { return judge.model_seen; }, 180s)) << "the model never reached the screen";
-  ASSERT_TRUE(w->wait_for("return " + settled + " && !!document.querySelector('.skin-selector');", 30s));
+  ASSERT_TRUE(w->wait_for("return " + kOneScreen + " && !!document.querySelector('.skin-selector');", 30s));
   // The guessed places are the page's.
   auto box = page_box(*w, ".skin-window");
   ASSERT_TRUE(box);

@@ -24,19 +24,11 @@ TEST(MainPageWindow, PlayButtonLaunchesTheGameEndToEndAndReturnsToReady) {
   // not a reload) so it reads the list.
   auto added = w->eval("return (await window.__VANTORINE__.invoke('add_offline_account', {name: 'Steve'})).name;");
   ASSERT_TRUE(added.ok) << added.error;
-  const std::string settled = "document.querySelectorAll('.app-container > *').length === 1";
-  ASSERT_TRUE(w->eval("history.pushState(null, '', '/settings'); dispatchEvent(new PopStateEvent('popstate'));"
-                      "return true;")
-                  .ok);
-  ASSERT_TRUE(w->wait_for("return location.pathname === '/settings' && " + settled + ";"));
-  ASSERT_TRUE(w->eval("history.back(); return true;").ok);
-  ASSERT_TRUE(
-      w->wait_for("const b = document.querySelector('.play-button');"
-                  "return location.pathname === '/' && " +
-                  settled +
-                  " && !!b && !b.disabled && !!document.querySelector('.play-button-img')"
-                  " && document.querySelector('.account-type')?.textContent === 'Cuenta No Premium'"
-                  " && document.querySelector('.username')?.textContent === 'Steve';"))
+  ASSERT_TRUE(show_main_page_anew(*w,
+                                  "!!document.querySelector('.play-button:not(:disabled)')"
+                                  " && !!document.querySelector('.play-button-img')"
+                                  " && document.querySelector('.account-type')?.textContent === 'Cuenta No Premium'"
+                                  " && document.querySelector('.username')?.textContent === 'Steve'"))
       << value_of(w->eval("return document.body.innerHTML.slice(0, 400);")).dump();
 
   // Every text the status line shows, and the bar's widths, as they come.
