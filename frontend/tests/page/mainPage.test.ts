@@ -105,6 +105,28 @@ const callsOf = (page: Page, cmd: string) =>
   page.evaluate((c) => (window as any).__fake.calls.filter((x: { cmd: string }) => x.cmd === c), cmd);
 
 const statusText = (page: Page) => page.evaluate(() => document.querySelector(".status-indicator")?.textContent ?? "");
+
+type Box = { left: number; top: number; right: number; bottom: number };
+const inside = (a: Box, b: { left?: number; top?: number; right: number; bottom: number }) =>
+  a.left >= (b.left ?? 0) && a.top >= (b.top ?? 0) && a.right <= b.right && a.bottom <= b.bottom;
+
+// Where each named element lies, the view's edges, and whether the text of
+// `text` runs out of its box.
+async function layout<Name extends string>(page: Page, parts: Record<Name, string>, text: string) {
+  const seen = await page.evaluate(
+    ([parts, text]) => {
+      const boxes: Record<string, { left: number; top: number; right: number; bottom: number }> = {};
+      for (const [name, sel] of Object.entries(parts)) {
+        const r = document.querySelector(sel)!.getBoundingClientRect();
+        boxes[name] = { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      }
+      const t = document.querySelector<HTMLElement>(text)!;
+      return { view: { right: innerWidth, bottom: innerHeight }, ...boxes, textOverflows: t.scrollWidth > t.clientWidth };
+    },
+    [parts as Record<string, string>, text] as const,
+  );
+  return seen as unknown as Record<Name, Box> & { view: { right: number; bottom: number }; textOverflows: boolean };
+}
 // Every text the status line shows from here on. "Launched!" lasts only until
 // the next play-state poll, which may come a moment after a quick answer, so
 // a check that polls for the text can miss it.
@@ -322,22 +344,11 @@ describe("a scripted launch", () => {
       const page = await openMain({ launch_minecraft: { error: message } });
       await page.locator(".play-button").click();
       await expect.poll(() => page.locator(".error-box .error-text").textContent()).toBe(message);
-      const boxes = await page.evaluate(() => {
-        const rect = (sel: string) => {
-          const r = document.querySelector(sel)!.getBoundingClientRect();
-          return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
-        };
-        const text = document.querySelector<HTMLElement>(".error-text")!;
-        return {
-          view: { right: innerWidth, bottom: innerHeight },
-          box: rect(".error-box"),
-          text: rect(".error-text"),
-          dismiss: rect(".dismiss-btn"),
-          textOverflows: text.scrollWidth > text.clientWidth,
-        };
-      });
-      const inside = (a: typeof boxes.box, b: { left?: number; top?: number; right: number; bottom: number }) =>
-        a.left >= (b.left ?? 0) && a.top >= (b.top ?? 0) && a.right <= b.right && a.bottom <= b.bottom;
+      const boxes = await layout(
+        page,
+        { box: ".error-box", text: ".error-text", dismiss: ".dismiss-btn" },
+        ".error-text",
+      );
       expect(inside(boxes.box, boxes.view), `${what}: the box ${JSON.stringify(boxes)}`).toBe(true);
       expect(inside(boxes.text, boxes.box), `${what}: the text ${JSON.stringify(boxes)}`).toBe(true);
       expect(inside(boxes.dismiss, boxes.box), `${what}: the dismiss button ${JSON.stringify(boxes)}`).toBe(true);
@@ -360,22 +371,11 @@ describe("a scripted launch", () => {
     await page.locator(".play-button").click();
     await emit(page, "launch-status", text);
     expect(await statusText(page)).toBe(text);
-    const boxes = await page.evaluate(() => {
-      const rect = (sel: string) => {
-        const r = document.querySelector(sel)!.getBoundingClientRect();
-        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
-      };
-      const msg = document.querySelector<HTMLElement>(".status-msg")!;
-      return {
-        view: { right: innerWidth, bottom: innerHeight },
-        pill: rect(".status-wrapper"),
-        text: rect(".status-msg"),
-        button: rect(".play-button"),
-        textOverflows: msg.scrollWidth > msg.clientWidth,
-      };
-    });
-    const inside = (a: typeof boxes.pill, b: { left?: number; top?: number; right: number; bottom: number }) =>
-      a.left >= (b.left ?? 0) && a.top >= (b.top ?? 0) && a.right <= b.right && a.bottom <= b.bottom;
+    const boxes = await layout(
+      page,
+      { pill: ".status-wrapper", text: ".status-msg", button: ".play-button" },
+      ".status-msg",
+    );
     expect(inside(boxes.pill, boxes.view), `${what}: the pill ${JSON.stringify(boxes)}`).toBe(true);
     expect(inside(boxes.text, boxes.pill), `${what}: the text ${JSON.stringify(boxes)}`).toBe(true);
     expect(boxes.textOverflows).toBe(false);
