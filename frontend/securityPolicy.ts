@@ -4,7 +4,7 @@
 // of every outside address the page was built for (each is a setting, and a
 // development build's are plain http on this machine).
 import type { Plugin } from "vite";
-import { reachedAddresses, resolveOutsideAddresses, type BuildEnv } from "./src/outsideAddresses";
+import { reachedAddresses, resolveOutsideAddresses, settingProblems, type BuildEnv } from "./src/outsideAddresses";
 
 /** The policy for a page that reaches `addresses`. */
 export function contentSecurityPolicy(addresses: string[]): string {
@@ -32,9 +32,17 @@ export function contentSecurityPolicy(addresses: string[]): string {
   ].join("; ");
 }
 
-/** The policy of a page built with these variables, read as the page reads them. */
-export function builtPolicy(env: BuildEnv, apiHost: string): string {
-  return contentSecurityPolicy(reachedAddresses(resolveOutsideAddresses(env, apiHost)));
+export type BuiltPolicy = { ok: true; policy: string } | { ok: false; error: string };
+
+/**
+ * The policy of a page built with these variables, read as the page reads
+ * them; refused, naming each setting, when one names no plain address (an
+ * origin of `http://*` would admit every host, a `;` split the policy).
+ */
+export function builtPolicy(env: BuildEnv, apiHost: string): BuiltPolicy {
+  const problems = settingProblems(env, apiHost);
+  if (problems.length > 0) return { ok: false, error: problems.join("; ") };
+  return { ok: true, policy: contentSecurityPolicy(reachedAddresses(resolveOutsideAddresses(env, apiHost))) };
 }
 
 export function securityPolicy(apiHost: string): Plugin {
@@ -43,7 +51,10 @@ export function securityPolicy(apiHost: string): Plugin {
     name: "vantorine-security-policy",
     apply: "build",
     configResolved(config) {
-      policy = builtPolicy(config.env, apiHost);
+      const built = builtPolicy(config.env, apiHost);
+      // The build stops here: a page must not ship under a policy it cannot trust.
+      if (!built.ok) throw new Error(built.error);
+      policy = built.policy;
     },
     transformIndexHtml: {
       order: "pre",

@@ -41,6 +41,55 @@ export interface OutsideAddresses {
 
 const text = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
 
+/** The build's variables that name an outside address. */
+const ADDRESS_SETTINGS = [
+  "VITE_WORLD_BASE",
+  "VITE_API_BASE",
+  "VITE_STATUS_SERVICE_URL",
+  "VITE_AVATAR_SERVICE_URL",
+  "VITE_IMAGE_PROXY_URL",
+  "VITE_DISCORD_URL",
+  "VITE_WEBSITE_URL",
+  "VITE_SHOP_URL",
+  "VITE_X_URL",
+  "VITE_CREATOR_ONE_URL",
+  "VITE_CREATOR_TWO_URL",
+  "VITE_LOGO_VIDEO_URL",
+  "VITE_MODRINTH_API_URL",
+  "VITE_PROFILE_MIRROR_URL",
+  "VITE_SENTRY_DSN",
+] as const;
+
+// A host name's labels, or an IPv4 or bracketed IPv6 address: nothing a
+// policy or a request could read as more than one host.
+const PLAIN_HOST = /^([a-z0-9]([a-z0-9-]*[a-z0-9])?(\.[a-z0-9]([a-z0-9-]*[a-z0-9])?)*|\[[0-9a-f:.]+\])$/;
+
+/** Whether `value` is an absolute http or https address with a plain host (a DSN carries its key as user). */
+function isPlainAddress(value: string, userAllowed = false): boolean {
+  const address = value.trim();
+  // Blanks and quotes are no part of an address as set; the parser would
+  // quietly escape them.
+  if (/[\s"'`]/.test(address) || !URL.canParse(address)) return false;
+  const url = new URL(address);
+  if (url.protocol !== "http:" && url.protocol !== "https:") return false;
+  if (url.password !== "" || (url.username !== "" && !userAllowed)) return false;
+  return PLAIN_HOST.test(url.hostname);
+}
+
+/** Each build setting that names no address the page may be built with, by name; none when all are sound. */
+export function settingProblems(env: BuildEnv, apiHost: string): string[] {
+  const problems: string[] = [];
+  if (!PLAIN_HOST.test(apiHost.toLowerCase()) || !isPlainAddress(`https://${apiHost}`))
+    problems.push("VT_API_HOST is not a plain host name");
+  for (const name of ADDRESS_SETTINGS) {
+    const value = text(env[name]);
+    if (value === undefined || value.trim() === "") continue;
+    if (!isPlainAddress(value, name === "VITE_SENTRY_DSN"))
+      problems.push(`${name} is not an absolute http or https address with a plain host`);
+  }
+  return problems;
+}
+
 /** The addresses a build with these variables gives the page; `apiHost` names the server's public host. */
 export function resolveOutsideAddresses(env: BuildEnv, apiHost: string): OutsideAddresses {
   const world = normalizeBase(text(env.VITE_WORLD_BASE) ?? "");

@@ -29,7 +29,9 @@ struct FileId {
 std::optional<FileId> file_id(const std::filesystem::path& path);
 
 // A regular file of at most `max_bytes` (links followed), never a device,
-// pipe or folder, and never more than that read. The error is the reason only.
+// pipe or folder nor a file of the kernel's own file systems (procfs, sysfs
+// and the like, wherever mounted), and never more than that read; every
+// check is made on the descriptor that is read. The error is the reason only.
 // `id`, when given, receives the id of the very file that was read.
 Result<std::string> read_plain_file(const std::filesystem::path& path, std::size_t max_bytes, FileId* id = nullptr);
 

@@ -1,7 +1,9 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,31 @@ namespace vt {
 namespace {
 std::atomic<unsigned> g_counter{0};
 std::string sys_error() { return std::strerror(errno); }
+
+// The file systems whose files the kernel makes up as they are read (the
+// environment, memory, settings): told by the open file itself, wherever
+// they are mounted and whatever path led there.
+bool kernel_made(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return true;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case BINFMTFS_MAGIC: return true;
+    default: return false;
+  }
+}
 }  // namespace
 
 Status write_file_atomic(const std::filesystem::path& path, std::string_view content) {
@@ -107,6 +134,10 @@ Result<std::string> read_plain_file(const std::filesystem::path& path, std::size
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return err("Not a regular file");
+  }
+  if (kernel_made(fd)) {
+    ::close(fd);
+    return err("A file the system makes up, not a regular file");
   }
   if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
     ::close(fd);

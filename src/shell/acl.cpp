@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <regex>
+#include <utility>
 
 #include "base/url_encoding.h"
 #include "base/utf8.h"
@@ -190,12 +192,34 @@ bool asks_to_attach(std::string_view url) {
   return false;
 }
 
+// A mail program decodes the address into its headers and body: a CR or LF
+// there, however escaped, could start another header (another recipient).
+bool mail_breaks_a_line(std::string_view url) {
+  if (lower_ascii(std::string(url.substr(0, 7))) != "mailto:") return false;
+  return decode_fully(std::string(url.substr(7))).find_first_of("\r\n") != std::string::npos;
+}
+
+// The format characters (general category Cf, as of Unicode 17): shown as
+// nothing, they reorder or hide what the player reads (the direction marks
+// and overrides, U+061C, U+FEFF, the tags).
+constexpr std::pair<char32_t, char32_t> kFormatCharacters[] = {
+    {0x00ad, 0x00ad},   {0x0600, 0x0605},   {0x061c, 0x061c},   {0x06dd, 0x06dd},   {0x070f, 0x070f},
+    {0x0890, 0x0891},   {0x08e2, 0x08e2},   {0x180e, 0x180e},   {0x200b, 0x200f},   {0x202a, 0x202e},
+    {0x2060, 0x2064},   {0x2066, 0x206f},   {0xfeff, 0xfeff},   {0xfff9, 0xfffb},   {0x110bd, 0x110bd},
+    {0x110cd, 0x110cd}, {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001},
+    {0xe0020, 0xe007f},
+};
+
+bool format_character(char32_t c) {
+  return std::any_of(std::begin(kFormatCharacters), std::end(kFormatCharacters),
+                     [c](const auto& range) { return c >= range.first && c <= range.second; });
+}
+
 // Characters that change how a line reads without being seen: the C1
 // controls (U+0085 ends a line for some programs), the line and paragraph
-// separators, the bidirectional embeddings, overrides and isolates.
+// separators, and the format characters.
 bool unseen_control(char32_t c) {
-  return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (c >= 0x202a && c <= 0x202e) ||
-         (c >= 0x2066 && c <= 0x2069);
+  return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || format_character(c);
 }
 
 // Bytes that are not UTF-8 cannot be shown to hold none of them.
@@ -209,7 +233,9 @@ bool holds_control(std::string_view url) {
 }
 
 // The one check of every address handed to the system's opener.
-bool safe_to_hand_out(std::string_view url) { return !holds_control(url) && !asks_to_attach(url); }
+bool safe_to_hand_out(std::string_view url) {
+  return !holds_control(url) && !asks_to_attach(url) && !mail_breaks_a_line(url);
+}
 
 }  // namespace
 

@@ -64,9 +64,10 @@ bool glob_match(std::string_view pattern, std::string_view text);
 
 // Both checks below also refuse an address holding a control character,
 // ASCII or C1 (a line feed could start another argument or header in the
-// program handed it), a line or paragraph separator or a bidirectional
-// override or isolate (they disguise what is shown), and a mail address
-// asking to attach a file, however the parameter is spelt or escaped.
+// program handed it), a line or paragraph separator or a format character
+// (direction marks, overrides, isolates, zero-width ones: they disguise what
+// is shown), a mail address holding a CR or LF even escaped, and one asking
+// to attach a file, however the parameter is spelt or escaped.
 bool opener_url_allowed(const GrantList& grants, std::string_view url);
 
 // The shell area's open pattern (a regular expression from its settings).

@@ -230,26 +230,29 @@ TEST_F(HttpClientTest, RedirectsKeepTheRequestsTrust) {
 }
 
 // Only a redirect status with one Location is followed. Two Location lines
-// (another host first, this one's own path last) are a malformed answer, and
-// a 304 or 300 with a Location is the answer it is: for a request carrying a
-// secret, nothing reaches the other listener, by send or by stream.
+// (another host first, this one's own path last), however each name is
+// spelt, are a malformed answer, and a 304 or 300 with a Location is the
+// answer it is: for a request carrying a secret, nothing reaches the other
+// listener, by send or by stream.
 TEST_F(HttpClientTest, OnlyARedirectStatusWithOneLocationIsFollowed) {
   vt::test::World elsewhere;
   const struct {
     long status;
-    bool two_locations;
-    const char* refusal;  // empty: the answer comes back as it is
+    const char* second_location;  // the name of a second Location line, if any
+    const char* refusal;          // empty: the answer comes back as it is
   } cases[] = {
-      {307, true, "Redirect with more than one Location refused"},
-      {302, true, "Redirect with more than one Location refused"},
-      {304, false, ""},
-      {300, false, ""},
+      {307, "Location", "Redirect with more than one Location refused"},
+      {302, "Location", "Redirect with more than one Location refused"},
+      {307, "location", "Redirect with more than one Location refused"},
+      {301, "LOCATION", "Redirect with more than one Location refused"},
+      {304, nullptr, ""},
+      {300, nullptr, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.status);
+    SCOPED_TRACE(testing::Message() << c.status << " " << (c.second_location ? c.second_location : "-"));
     world().reset();
     json answer = {{"path", "/token"}, {"redirect", elsewhere.url("/token")}, {"status", c.status}};
-    if (c.two_locations) answer["headers"] = {{"Location", "/home"}};
+    if (c.second_location) answer["headers"] = {{c.second_location, "/home"}};
     world().script(answer);
     std::vector<std::string> checked;
     const Request secret{.method = "POST",

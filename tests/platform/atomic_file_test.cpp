@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <set>
+#include <string>
 
 #include <thread>
 #include <vector>
@@ -99,6 +104,58 @@ TEST(AtomicFile, AFailedWriteLeavesNoTemporaryFile) {
     EXPECT_FALSE(written.ok());
     EXPECT_EQ(names(), before);
   }
+}
+
+// What the kernel makes up (the environment, its settings) is told by the
+// open file, not by its path: procfs and sysfs mounted beside the user's
+// files are refused there too, while a plain file there still reads.
+TEST(PlainFile, TheKernelsFilesAreRefusedWhereverTheyAreMounted) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir / "proc");
+  std::filesystem::create_directories(dir / "sys");
+  std::ofstream(dir / "skin.png") << "plain";
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  // The mounts live in namespaces of a child's own, so nothing else sees
+  // them; procfs wants the pid namespace's first process, a second child.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(out[0]);
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWNET | CLONE_NEWPID) != 0) ::_exit(77);
+    pid_t first = ::fork();
+    if (first == 0) {
+      if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("proc", (dir / "proc").c_str(), "proc", 0, nullptr) != 0 ||
+          ::mount("sysfs", (dir / "sys").c_str(), "sysfs", 0, nullptr) != 0)
+        ::_exit(77);
+      std::string report;
+      for (const char* name : {"proc/self/environ", "sys/devices/system/cpu/online", "skin.png"}) {
+        auto read = read_plain_file(dir / name, 1024 * 1024);
+        report += std::string(name) + ": " +
+                  (read ? "read " + std::to_string(read->size()) + " bytes" : read.error()) + "\n";
+      }
+      ::_exit(::write(out[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    int status = 0;
+    if (first < 0 || ::waitpid(first, &status, 0) != first) ::_exit(1);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+  }
+  ::close(out[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "this system gives no mount namespace of one's own";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(report,
+            "proc/self/environ: A file the system makes up, not a regular file\n"
+            "sys/devices/system/cpu/online: A file the system makes up, not a regular file\n"
+            "skin.png: read 5 bytes\n");
 }
 
 }  // namespace

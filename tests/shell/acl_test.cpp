@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "shell/acl.h"
 #include "shell/app_context.h"
@@ -230,9 +232,78 @@ TEST(AddressLimits, ControlCharactersAndMailAttachmentsAreRefused) {
       {"https://hollowfen.net/caf\xC3\xA9\xC2\xA0\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5", true},
       {"mailto:ana@example.org?subject=%2561ttach;body=attachments", true},
       {"mailto:ana@example.org?subject=attach&body=attachment%3D1", true},
-      {"mailto:ana@example.org?subject=Hola&body=l%C3%ADnea%0Aotra", true},
       {"mailto:ana@example.org?attached=1", true},
       {"https://hollowfen.net/?attach=1", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(opener_url_allowed(g, c.url), c.allowed) << c.url;
+    EXPECT_EQ(shell_open_allowed(shell_pattern, c.url), c.allowed) << c.url;
+  }
+}
+
+std::string utf8(char32_t c) {
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  if (c < 0x800) return {static_cast<char>(0xc0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3f))};
+  if (c < 0x10000)
+    return {static_cast<char>(0xe0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3f)),
+            static_cast<char>(0x80 | (c & 0x3f))};
+  return {static_cast<char>(0xf0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3f)),
+          static_cast<char>(0x80 | ((c >> 6) & 0x3f)), static_cast<char>(0x80 | (c & 0x3f))};
+}
+
+// The format characters show as nothing, so a link can read as another
+// (U+200E and U+200F, U+061C, the zero-width ones, the tags): each run of
+// them is refused at both its ends, its neighbours are letters, signs or
+// unassigned and pass.
+TEST(AddressLimits, FormatCharactersAreRefused) {
+  const auto& g = context().grants;
+  std::string shell_pattern = (*context().config.plugin_settings("shell"))["open"];
+  const std::pair<char32_t, char32_t> format[] = {
+      {0x00ad, 0x00ad},   {0x0600, 0x0605},   {0x061c, 0x061c},   {0x06dd, 0x06dd},   {0x070f, 0x070f},
+      {0x0890, 0x0891},   {0x08e2, 0x08e2},   {0x180e, 0x180e},   {0x200b, 0x200f},   {0x202a, 0x202e},
+      {0x2060, 0x2064},   {0x2066, 0x206f},   {0xfeff, 0xfeff},   {0xfff9, 0xfffb},   {0x110bd, 0x110bd},
+      {0x110cd, 0x110cd}, {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001},
+      {0xe0020, 0xe007f},
+  };
+  const char32_t shown[] = {0x00ac,  0x00ae,  0x0606,  0x061b,  0x061d,  0x06de,  0x070e,  0x0892,
+                            0x08e3,  0x180f,  0x200a,  0x2010,  0x2065,  0x2070,  0xfefe,  0xfffc,
+                            0x110be, 0x110ce, 0x13440, 0x1bca4, 0x1d172, 0x1d17b, 0xe0002, 0xe0080};
+  for (const auto& [first, last] : format)
+    for (char32_t c : {first, last}) {
+      std::string url = "https://hollowfen.net/tienda" + utf8(c) + "x";
+      EXPECT_FALSE(opener_url_allowed(g, url)) << std::hex << "U+" << static_cast<unsigned>(c);
+      EXPECT_FALSE(shell_open_allowed(shell_pattern, url)) << std::hex << "U+" << static_cast<unsigned>(c);
+      EXPECT_FALSE(opener_url_allowed(g, "mailto:ana@example.org?subject=" + utf8(c)))
+          << std::hex << "U+" << static_cast<unsigned>(c);
+    }
+  for (char32_t c : shown) {
+    std::string url = "https://hollowfen.net/tienda" + utf8(c) + "x";
+    EXPECT_TRUE(opener_url_allowed(g, url)) << std::hex << "U+" << static_cast<unsigned>(c);
+    EXPECT_TRUE(shell_open_allowed(shell_pattern, url)) << std::hex << "U+" << static_cast<unsigned>(c);
+  }
+}
+
+// A mail program puts the address's values into its headers and body: an
+// escaped CR or LF, in any case, once or twice escaped, anywhere after
+// "mailto:" could add a header; the same escape in a web address is a path
+// byte the browser keeps escaped.
+TEST(AddressLimits, AMailAddressWithAnEscapedLineBreakIsRefused) {
+  const auto& g = context().grants;
+  std::string shell_pattern = (*context().config.plugin_settings("shell"))["open"];
+  const struct {
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {"mailto:ana@example.org?subject=Hola%0d%0aBcc:eve@example.org", false},
+      {"mailto:ana@example.org?subject=Hola%0D%0ABcc:eve@example.org", false},
+      {"mailto:ana@example.org?body=l%C3%ADnea%0Aotra", false},
+      {"mailto:ana@example.org?body=una%0dotra", false},
+      {"mailto:ana@example.org?body=una%250Aotra", false},
+      {"mailto:ana@example.org%0ABcc:eve@example.org", false},
+      {"MAILTO:ana@example.org?subject=a%0ab", false},
+      {"mailto:ana@example.org?subject=Hola%20y%20adi%C3%B3s&body=%0", true},
+      {"mailto:ana@example.org?subject=50%25%20off", true},
+      {"https://hollowfen.net/a%0Ab", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(opener_url_allowed(g, c.url), c.allowed) << c.url;

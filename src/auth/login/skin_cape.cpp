@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "auth/account_store.h"
@@ -36,6 +37,7 @@ Result<Prepared> prepare(App& app) {
 }
 
 constexpr std::size_t kMaxSkinBytes = 4 * 1024 * 1024;
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
 // Both canonical: no links, dots or trailing separators left to compare.
 bool lies_within(const fs::path& path, const fs::path& root) {
@@ -53,9 +55,11 @@ std::vector<FileId> launcher_file_ids(const fs::path& own) {
   return ids;
 }
 
-// The page names the file: only a plain skin-sized file, never one of the
+// The page names the file: only a skin-sized PNG picture, never one of the
 // launcher's own (the token key, the accounts) by any name or link, and
-// never the system's made-up files (the environment, devices).
+// never the system's made-up files (the environment, devices). The path is
+// checked first; what is read is then judged on its open descriptor, so a
+// folder swapped in between leads nowhere else.
 Result<std::string> read_skin_file(const std::string& file_path) {
   std::error_code ec;
   fs::path real = fs::canonical(file_path, ec);
@@ -71,6 +75,9 @@ Result<std::string> read_skin_file(const std::string& file_path) {
   VT_TRY_ASSIGN(bytes, read_plain_file(real, kMaxSkinBytes, &read));
   auto secrets = launcher_file_ids(own_real);
   if (std::find(secrets.begin(), secrets.end(), read) != secrets.end()) return err("One of the launcher's own files");
+  // Judged by the bytes read from the checked descriptor, never by the name:
+  // any other file (an old copy of the accounts under a link) stays here.
+  if (!bytes.starts_with(kPngSignature)) return err("the file is not a PNG picture");
   return bytes;
 }
 

@@ -17,6 +17,18 @@ using login_test::requests_to;
 
 const char* kLookLiveMc = "VTSECRET-live-mc-0201";
 const char* kRefresh = "VTSECRET-seed-refresh-0201";
+// What the skin service is sent only when a file begins with it.
+const std::string kPngSignature("\x89PNG\r\n\x1a\n", 8);
+// A whole 64 x 64 skin of one colour, as a picture program writes it.
+const std::string kSmallSkin(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x40\x00\x00\x00\x40\x08"
+    "\x06\x00\x00\x00\xaa\x69\x71\xde\x00\x00\x00\x66\x49\x44\x41\x54\x78\xda\xed\xd0\x31\x11\x00\x00\x04"
+    "\x00\x40\x8d\xec\x42\xe9\xbf\x91\xc3\xf9\xe1\x0b\x7c\x54\xe7\x7c\x16\x02\x04\x08\x10\x20\x40\x80\x00"
+    "\x01\x02\x04\x08\x10\x20\x40\x80\x00\x01\x02\x04\x08\x10\x20\x40\x80\x00\x01\x02\x04\x08\x10\x20\x40"
+    "\x80\x00\x01\x02\x04\x08\x10\x20\x40\x80\x00\x01\x02\x04\x08\x10\x20\x40\x80\x00\x01\x02\x04\x08\x10"
+    "\x20\x40\x80\x00\x01\x02\x04\x08\x10\x20\x40\xc0\x7d\x0b\x0d\x9d\x61\xb4\xc5\xf9\x8f\x5e\x00\x00\x00"
+    "\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    159);
 
 class Look : public LoginWorldTest {
  protected:
@@ -49,7 +61,7 @@ TEST_F(Look, NeedsAnActiveAccountWithAMinecraftToken) {
 
 TEST_F(Look, UploadsTheSkinAsVariantThenFileAndRenewsTheAccount) {
   seed_active();
-  std::string bytes("\x89PNG\r\n\x1a\n\0raw", 12);
+  const std::string& bytes = kSmallSkin;
   ASSERT_TRUE(upload_skin(t.app, skin_file(bytes), "slim"));
   json seen = world().set_state(json::object())["signin_skins_seen"];
   ASSERT_EQ(seen.size(), 1u);
@@ -71,14 +83,14 @@ TEST_F(Look, UploadsTheSkinAsVariantThenFileAndRenewsTheAccount) {
 
 TEST_F(Look, ARefusedUploadReportsTheBodyAndSkipsTheRenewal) {
   seed_active();
-  Status s = upload_skin(t.app, skin_file("png"), "wide");
+  Status s = upload_skin(t.app, skin_file(kPngSignature), "wide");
   EXPECT_EQ(s.error(), R"(Failed to upload skin to Mojang: {"path": "/minecraft/profile/skins", )"
                        R"("errorMessage": "Invalid skin variant"})");
   EXPECT_TRUE(requests_to(world().log(), "/oauth20_token.srf").empty());
 
   world().script(
       {{"path", "/mc-services/minecraft/profile/skins"}, {"status", 500}, {"body", "abcdefgh"}, {"drop_after", 2}});
-  Status cut = upload_skin(t.app, skin_file("png"), "slim");
+  Status cut = upload_skin(t.app, skin_file(kPngSignature), "slim");
   EXPECT_EQ(cut.error(), "Failed to upload skin to Mojang: ");
 }
 
@@ -127,7 +139,9 @@ TEST_F(Look, OnlyAPlainSkinSizedFileOutsideTheLauncherFolderIsSent) {
       {"hard link to the token key", t.home / "key-hard.png", own_file},
       {"hard link to a lock file", t.home / "lock-hard.png", own_file},
       {"the process's environment", "/proc/self/environ", "Failed to read file: Not a regular file"},
+      {"a kernel setting", "/sys/devices/system/cpu/online", "Failed to read file: Not a regular file"},
   };
+  ASSERT_TRUE(fs::is_regular_file("/sys/devices/system/cpu/online"));
   for (const Case& c : refused) {
     SCOPED_TRACE(c.what);
     Status s = upload_skin(t.app, c.path.string(), "classic");
@@ -137,7 +151,7 @@ TEST_F(Look, OnlyAPlainSkinSizedFileOutsideTheLauncherFolderIsSent) {
   EXPECT_TRUE(requests_to(world().log(), "/skins").empty());
 
   // A plain file at the limit, through a link from outside, still goes out.
-  std::string png("\x89PNG\r\n\x1a\n", 8);
+  std::string png = kPngSignature;
   png.resize(4 * 1024 * 1024, '\0');
   fs::create_symlink(skin_file(png), t.home / "skin-link.png");
   Status sent = upload_skin(t.app, (t.home / "skin-link.png").string(), "classic");
@@ -145,6 +159,46 @@ TEST_F(Look, OnlyAPlainSkinSizedFileOutsideTheLauncherFolderIsSent) {
   json seen = world().set_state(json::object())["signin_skins_seen"];
   ASSERT_EQ(seen.size(), 1u) << seen;
   EXPECT_EQ(seen[0]["size"], png.size());
+}
+
+// The skin service gets pictures only: whatever else the page names stays
+// here, an old copy of the account store under a link that outlived a save
+// too, and the player is told why.
+TEST_F(Look, OnlyAFileBeginningAsAPngIsSent) {
+  namespace fs = std::filesystem;
+  seed_active();
+  const fs::path accounts = t.home.path() / "net.hollowfen.vantorine" / ".vantorine" / "accounts.json";
+  fs::create_hard_link(accounts, t.home / "old-accounts.png");
+  // The store is replaced whole: the link keeps the version before.
+  MinecraftAccount offline;
+  offline.uuid = "0123456789abcdef0123456789abcdef";
+  offline.name = "Off";
+  offline.type = "offline";
+  t.seed({ms_account(kUuid, std::string(kRefresh), std::string(kLookLiveMc)), offline}, kUuid);
+  ASSERT_FALSE(fs::equivalent(accounts, t.home / "old-accounts.png"));
+  ASSERT_GT(fs::file_size(t.home / "old-accounts.png"), 100u);
+
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(t.home / name, std::ios::binary) << bytes;
+    return t.home / name;
+  };
+  const struct {
+    const char* what;
+    fs::path path;
+  } refused[] = {
+      {"a text file", write("notes.png", "player notes, not a picture\n")},
+      {"an earlier account store", t.home / "old-accounts.png"},
+      {"an empty file", write("empty.png", "")},
+      {"the signature cut short", write("short.png", kPngSignature.substr(0, 7))},
+      {"the signature one byte in", write("late.png", " " + kPngSignature + "IHDR")},
+      {"another picture", write("photo.jpg", "\xff\xd8\xff\xe0 JFIF")},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    Status s = upload_skin(t.app, c.path.string(), "classic");
+    EXPECT_EQ(s ? std::string("sent") : s.error(), "Failed to read file: the file is not a PNG picture");
+  }
+  EXPECT_EQ(requests_to(world().log(), "/skins").size(), 0u);
 }
 
 // The launcher's folder is compared as the system resolves it: reached
