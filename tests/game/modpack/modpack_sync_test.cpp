@@ -252,7 +252,8 @@ TEST_F(ModpackSync, AFailedFullSyncLeavesTheTimestampSoTheNextLaunchSyncsAgain) 
 
 // A file stops at the size its description gives, or without one (size 0)
 // at the ceiling of its kind; a length above the size is refused at the
-// head. Nothing of it is kept, in a full sync as in a repair.
+// head, and a body that ends cleanly short of the size is no file either.
+// Nothing of it is kept, in a full sync as in a repair.
 TEST_F(ModpackSync, AFileStopsAtItsDescribedSizeOrItsCeilingAndLeavesNothing) {
   ceilings.file = 40000;
   const std::string big_length = std::to_string(std::uint64_t{2} << 30);
@@ -274,6 +275,14 @@ TEST_F(ModpackSync, AFileStopsAtItsDescribedSizeOrItsCeilingAndLeavesNothing) {
        12,
        {{"headers", {{"Content-Length", big_length}}}, {"drop_after", 5}},
        "Size mismatch for {dest}: expected 12 bytes, announced " + big_length},
+      {"size given, body one byte short",
+       30,
+       {{"body", std::string(29, 'j')}},
+       "Size mismatch for {dest}: expected 30 bytes, received 29"},
+      {"size given, body of another short length",
+       31,
+       {{"body", std::string(30, 'j')}},
+       "Size mismatch for {dest}: expected 31 bytes, received 30"},
   };
   for (const auto& c : cases) {
     for (bool changed : {true, false}) {
