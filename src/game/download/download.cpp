@@ -94,17 +94,9 @@ enum class Head { Proceed, Retry, Stop };
 
 }  // namespace
 
-fs::path download_temp_path(const fs::path& dest) {
-  fs::path tmp = dest;
-  tmp += ".tmp";
-  return tmp;
-}
+fs::path download_temp_path(const fs::path& dest) { return with_name_suffix(dest, ".tmp"); }
 
-fs::path download_record_path(const fs::path& dest) {
-  fs::path record = download_temp_path(dest);
-  record += ".meta";
-  return record;
-}
+fs::path download_record_path(const fs::path& dest) { return with_name_suffix(dest, ".tmp.meta"); }
 
 std::string quoted_path(const fs::path& path) {
   const std::string s = path.string();

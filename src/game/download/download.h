@@ -80,10 +80,12 @@ Status download_file(http::Client& client, const DownloadRequest& request);
 Status check_held_body(const std::filesystem::path& dest, std::string_view body,
                        const std::optional<FileCheck>& check);
 
-// "<destination file name>.tmp" in the destination's folder.
+// "<destination file name>.tmp" in the destination's folder (a name too long
+// for that is cut and marked by its hash first, so the name fits).
 std::filesystem::path download_temp_path(const std::filesystem::path& dest);
-// "<destination file name>.tmp.meta": what the temporary file was fetched
-// against (validator, full length); a leftover without it starts afresh.
+// "<destination file name>.tmp.meta" (likewise): what the temporary file was
+// fetched against (validator, full length); a leftover without it starts
+// afresh.
 std::filesystem::path download_record_path(const std::filesystem::path& dest);
 
 // A path in double quotes, with \ " ' escaped by a backslash, tab, CR and LF

@@ -316,6 +316,35 @@ TEST_F(ModpackSync, AFileStopsAtItsDescribedSizeOrItsCeilingAndLeavesNothing) {
   }
 }
 
+// A name the system allows, up to 255 bytes, gets a temporary name (and a
+// resume record's name) that fits too; adding ".tmp" to it once ended the
+// launch with "File name too long".
+TEST_F(ModpackSync, FilesWithNamesOfUpTo255BytesAreInstalled) {
+  const std::string content(2u << 20, 'z');  // past the held buffer: the resume record is written too
+  for (std::size_t length : {251u, 252u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".jar";
+    for (bool changed : {true, false}) {
+      SCOPED_TRACE(std::to_string(length) + (changed ? ", full sync" : ", repair"));
+      world().reset();
+      fs::remove_all(dirs.instance());
+      world().set_state({{"modpack_mods", json::array({{{"id", "long"},
+                                                        {"filename", name},
+                                                        {"targetPath", "mods"},
+                                                        {"source", "server"},
+                                                        {"enabled", true},
+                                                        {"optional", false},
+                                                        {"size", content.size()}}})},
+                         {"modpack_files", {{name, content}}}});
+      auto r = sync(description(), changed);
+      ASSERT_TRUE(r.ok()) << r.error();
+      EXPECT_TRUE(file_bytes(in("mods/" + name)) == content);
+      Paths names;
+      for (const auto& e : fs::directory_iterator(in("mods"))) names.push_back(e.path().filename().string());
+      EXPECT_EQ(names, Paths{name});
+    }
+  }
+}
+
 TEST_F(ModpackSync, AParentThatCannotBeCreatedEndsAFullSync) {
   put_file(in("config"), "a file where the folder belongs");
   auto info = description();
