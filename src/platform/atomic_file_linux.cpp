@@ -14,9 +14,12 @@
 #include <string>
 
 #include "base/os_error.h"
+#include "base/sha1.h"
 
 namespace vt {
 namespace {
+namespace fs = std::filesystem;
+
 std::atomic<unsigned> g_counter{0};
 std::string sys_error() { return std::strerror(errno); }
 
@@ -24,9 +27,9 @@ std::string sys_error() { return std::strerror(errno); }
 // environment, memory, settings): told by the open file itself, wherever
 // they are mounted and whatever path led there.
 bool kernel_made(int fd) {
-  struct statfs fs {};
-  if (::fstatfs(fd, &fs) != 0) return true;
-  switch (static_cast<unsigned long>(fs.f_type)) {
+  struct statfs info {};
+  if (::fstatfs(fd, &info) != 0) return true;
+  switch (static_cast<unsigned long>(info.f_type)) {
     case PROC_SUPER_MAGIC:
     case SYSFS_MAGIC:
     case DEBUGFS_MAGIC:
@@ -44,13 +47,56 @@ bool kernel_made(int fd) {
     default: return false;
   }
 }
+
+constexpr std::size_t kNameMax = 255;
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// "<pid>-<n>", the rest of a temporary file's name.
+bool is_temporary_tail(std::string_view tail) {
+  const auto dash = tail.find('-');
+  auto digits = [](std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return dash != std::string_view::npos && digits(tail.substr(0, dash)) && digits(tail.substr(dash + 1));
+}
+
 }  // namespace
+
+fs::path with_name_suffix(const fs::path& path, std::string_view suffix) {
+  const std::string name = path.filename().string();
+  if (name.size() + suffix.size() <= kNameMax) {
+    fs::path out = path;
+    out += std::string(suffix);
+    return out;
+  }
+  const std::string mark = "~" + sha1_hex(name).substr(0, 16);
+  std::size_t keep = kNameMax - std::min(kNameMax, suffix.size() + mark.size());
+  // Never inside a character: the cut name stays valid UTF-8.
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return path.parent_path() / (name.substr(0, keep) + mark + std::string(suffix));
+}
+
+void remove_stale_temporaries(const fs::path& path, std::chrono::seconds age) {
+  const std::string prefix = path.filename().string() + std::string(kTemporaryMark);
+  const auto folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const auto oldest = fs::file_time_type::clock::now() - age;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || !is_temporary_tail(std::string_view(name).substr(prefix.size()))) continue;
+    std::error_code file_ec;
+    if (!fs::is_regular_file(fs::symlink_status(it->path(), file_ec))) continue;
+    const auto written = fs::last_write_time(it->path(), file_ec);
+    if (!file_ec && written < oldest) fs::remove(it->path(), file_ec);
+  }
+}
 
 Status write_file_atomic(const std::filesystem::path& path, std::string_view content) {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  auto tmp = path;
-  tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_counter++);
+  const auto tmp = with_name_suffix(path, std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
+                                              std::to_string(g_counter++));
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return err("Failed to write " + path.string() + ": " + sys_error());
   const char* p = content.data();

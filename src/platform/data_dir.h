@@ -22,4 +22,9 @@ Status make_private_dir(const std::filesystem::path& dir);
 // process; false when it is missing or cannot be looked at.
 bool owned_by_another_user(const std::filesystem::path& dir);
 
+// Whether `dir` belongs to another user and every user may write into it
+// without the sticky bit: anyone may then rename what lies in it and put a
+// folder of their own in its place. False when it cannot be looked at.
+bool open_to_others_by_another_user(const std::filesystem::path& dir);
+
 }  // namespace vt::platform

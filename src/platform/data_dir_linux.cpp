@@ -66,4 +66,10 @@ bool owned_by_another_user(const std::filesystem::path& dir) {
   return ::stat(dir.c_str(), &st) == 0 && st.st_uid != ::geteuid();
 }
 
+bool open_to_others_by_another_user(const std::filesystem::path& dir) {
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && st.st_uid != ::geteuid() && (st.st_mode & S_IWOTH) != 0 &&
+         (st.st_mode & S_ISVTX) == 0;
+}
+
 }  // namespace vt::platform

@@ -17,6 +17,9 @@
 namespace vt {
 namespace {
 
+// A temporary file this old belongs to no write still running.
+constexpr std::chrono::seconds kStaleTemporaryAge{60};
+
 // One lock for every read and write of both files: the page polls every 2 s
 // without waiting for the previous answer, and the launch writes the run
 // state meanwhile. Without it two polls would count the same seconds twice.
@@ -157,6 +160,9 @@ Result<PlayState> refresh_play_state(App& app, const UnixClock& clock) {
   {
     std::lock_guard lock(files_lock());
     std::error_code ec;
+    // What a poll or launch killed before its rename left behind.
+    remove_stale_temporaries(run_file, kStaleTemporaryAge);
+    remove_stale_temporaries(play_file, kStaleTemporaryAge);
 
     bool play_unusable = false;
     if (std::filesystem::exists(play_file, ec)) {
@@ -190,14 +196,17 @@ Result<PlayState> refresh_play_state(App& app, const UnixClock& clock) {
             next.last_heartbeat = now;
           else
             next.counted_until = now;
-          (void)write_file_atomic(run_file, run_state_text(next));
-          std::uint64_t gap = now - counted;
-          answer.total_seconds = gap > std::numeric_limits<std::uint64_t>::max() - answer.total_seconds
-                                     ? std::numeric_limits<std::uint64_t>::max()
-                                     : answer.total_seconds + gap;
-          // A torn total of many hours must not be lost to a few seconds.
-          if (play_unusable) keep_aside(play_file, true);
-          (void)write_file_atomic(play_file, playtime_text({answer.total_seconds}));
+          // Counted only once the new mark is written: a run state that cannot
+          // be replaced would be counted again from its old mark at every poll.
+          if (write_file_atomic(run_file, run_state_text(next))) {
+            std::uint64_t gap = now - counted;
+            answer.total_seconds = gap > std::numeric_limits<std::uint64_t>::max() - answer.total_seconds
+                                       ? std::numeric_limits<std::uint64_t>::max()
+                                       : answer.total_seconds + gap;
+            // A torn total of many hours must not be lost to a few seconds.
+            if (play_unusable) keep_aside(play_file, true);
+            (void)write_file_atomic(play_file, playtime_text({answer.total_seconds}));
+          }
         }
       }
     }

@@ -71,8 +71,11 @@ Status write_run_state(const RunState& state);
 Status record_game_start(std::uint32_t pid);
 
 // The poll: fails only with "Failed to get APPDATA directory"; file errors
-// are passed over. A marked file never counts more than the time since the
-// game process started. A live id counts as the game only when its start mark
+// are passed over, but time is counted and saved only when the run state's
+// new heartbeat (or counted_until) was written, so a run state that cannot
+// be replaced is never counted twice. The files' temporary leftovers older
+// than a minute are removed. A marked file never counts more than the time
+// since the game process started. A live id counts as the game only when its start mark
 // matches (or, unmarked, while the heartbeat is recent and not ahead of the
 // clock: the heartbeat of an unmarked file is never moved, so it ages
 // whatever the polls; how far it was counted is kept in the file). An unusable

@@ -158,5 +158,88 @@ TEST(PlainFile, TheKernelsFilesAreRefusedWhereverTheyAreMounted) {
             "skin.png: read 5 bytes\n");
 }
 
+// A suffix is added to the whole name while the result fits in 255 bytes;
+// a longer name is cut between two characters and marked by its hash, so
+// two long names alike up to the cut still get names of their own.
+TEST(AtomicFile, ANameWithItsSuffixAlwaysFits) {
+  const std::string a250(250, 'a');
+  // The cut for ".tmp" falls after byte 234: inside the "ñ" at 233 and 234.
+  const std::string accented = std::string(233, 'b') + "\xc3\xb1" + std::string(20, 'c');
+  struct Case {
+    std::string name;
+    std::string suffix;
+    std::string expected;  // empty: cut and marked
+  };
+  const Case cases[] = {
+      {"a.json", ".tmp", "a.json.tmp"},    {std::string(251, 'm'), ".tmp", std::string(251, 'm') + ".tmp"},
+      {std::string(252, 'm'), ".tmp", ""}, {a250 + ".jar", ".tmp", ""},
+      {a250 + ".jar", ".tmp.meta", ""},    {accented, ".tmp", ""},
+  };
+  std::set<std::string> seen;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    const auto out = with_name_suffix(std::filesystem::path("/d/mods") / c.name, c.suffix);
+    EXPECT_EQ(out.parent_path(), std::filesystem::path("/d/mods"));
+    const std::string name = out.filename().string();
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(name.ends_with(c.suffix)) << name;
+    EXPECT_TRUE(seen.insert(name).second) << "a name of its own: " << name;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(name, c.expected);
+      continue;
+    }
+    EXPECT_EQ(name.substr(0, 200), c.name.substr(0, 200));
+    EXPECT_EQ(with_name_suffix(std::filesystem::path("/d/mods") / c.name, c.suffix), out) << "the same each time";
+    // No character is split: every byte after the cut point is of the mark.
+    const std::string stem = name.substr(0, name.size() - c.suffix.size());
+    ASSERT_EQ(stem[stem.size() - 17], '~') << stem;
+    const std::string kept = stem.substr(0, stem.size() - 17);
+    EXPECT_EQ(c.name.rfind(kept, 0), 0u);
+    EXPECT_NE(static_cast<unsigned char>(c.name[kept.size()]) & 0xC0, 0x80) << "cut inside a character";
+  }
+}
+
+// A 252-byte name is one the system allows; its temporary name must be too.
+TEST(AtomicFile, AFileWithALongNameIsWrittenWhole) {
+  test::TempDir dir;
+  const auto path = dir / std::string(252, 'n');
+  ASSERT_TRUE(write_file_atomic(path, "content").ok());
+  EXPECT_EQ(read_file(path).value(), "content");
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+// Only the leftovers of the file's own pattern that are older than the age
+// go: a write still running, other files and folders stay.
+TEST(AtomicFile, StaleTemporariesOfTheFileAreSweptAndNothingElse) {
+  test::TempDir dir;
+  namespace fs = std::filesystem;
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  struct Entry {
+    std::string name;
+    bool old;
+    bool folder;
+    bool swept;
+  };
+  const Entry entries[] = {
+      {"run_state.json.tmp-4242-0", true, false, true},   {"run_state.json.tmp-1-17", true, false, true},
+      {"run_state.json.tmp-4242-1", false, false, false}, {"run_state.json.tmp-4242-", true, false, false},
+      {"run_state.json.tmp-x-1", true, false, false},     {"run_state.json.tmp-1-2-3", true, false, false},
+      {"run_state.json.tmp-9-9", true, true, false},      {"run_state.json", true, false, false},
+      {"playtime.json.tmp-4242-0", true, false, false},   {"xrun_state.json.tmp-1-1", true, false, false},
+  };
+  for (const auto& e : entries) {
+    const auto p = dir / e.name;
+    if (e.folder)
+      fs::create_directory(p);
+    else
+      std::ofstream(p) << "x";
+    if (e.old) fs::last_write_time(p, old_time);
+  }
+  remove_stale_temporaries(dir / "run_state.json", std::chrono::seconds(60));
+  for (const auto& e : entries) EXPECT_EQ(fs::exists(dir / e.name), !e.swept) << e.name;
+}
+
 }  // namespace
 }  // namespace vt

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/fsuid.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "session/discord_presence.h"
 #include "session/play_state.h"
 #include "session/session_support.h"
+#include "support/other_user.h"
 
 namespace vt {
 namespace {
@@ -177,6 +179,58 @@ TEST_F(PlayStatePoll, CountsPlayTimeWhileTheGameRunsAndStopsWhenItEnds) {
   EXPECT_EQ(after.total_seconds, second.total_seconds);
   EXPECT_FALSE(fs::exists(run_file));
   EXPECT_EQ(stored_total(), second.total_seconds);
+}
+
+// A run state that cannot be replaced while playtime.json can (on Windows,
+// a file another program holds open; here, a sticky folder in which the
+// player may replace only files of their own) is never counted again from
+// its old heartbeat: the polls count nothing until a new heartbeat is
+// written, and then count the gap once.
+TEST_F(PlayStatePoll, ARunStateThatCannotBeReplacedIsNeverCountedTwice) {
+  if (!test::can_act_as_another_user()) GTEST_SKIP() << "acting as another user needs root";
+  Child game;
+  const std::uint64_t start = unix_now();
+  write_run(game.pid(), start);
+  test::put_file(play_file, R"({"total_seconds":100})");
+  ASSERT_EQ(::chown(play_file.c_str(), test::kNobody, test::kNobody), 0);
+  fs::permissions(folder, fs::perms(01777));
+  test::let_others_through({data.path()});
+
+  // Five polls 3 s apart, as the player: the run state stays root's.
+  std::vector<std::uint64_t> totals;
+  ::setfsuid(test::kNobody);
+  for (std::uint64_t later = 3; later <= 15; later += 3) {
+    auto answer = refresh_play_state(app, [&] { return start + later; });
+    totals.push_back(answer ? answer->total_seconds : 0);
+    EXPECT_TRUE(answer && answer->is_running);
+  }
+  ::setfsuid(0);
+  EXPECT_EQ(totals, std::vector<std::uint64_t>(5, 100));
+  EXPECT_EQ(stored_total(), 100u);
+  EXPECT_EQ(stored_run().last_heartbeat, start);
+
+  // Once the heartbeat can be written, the 20 s are counted once.
+  EXPECT_EQ(poll([&] { return start + 20; }).total_seconds, 120u);
+  EXPECT_EQ(stored_run().last_heartbeat, start + 20);
+  EXPECT_EQ(stored_total(), 120u);
+}
+
+// A poll or launch killed in its rename leaves a temporary file; the next
+// poll removes it once it is a minute old, never one still being written.
+TEST_F(PlayStatePoll, APollSweepsTheLeftoversOfAKilledWrite) {
+  fs::create_directories(folder);
+  const auto old_time = fs::file_time_type::clock::now() - 2min;
+  const std::pair<const char*, bool> leftovers[] = {
+      {"run_state.json.tmp-999999-3", true},
+      {"playtime.json.tmp-999999-4", true},
+      {"run_state.json.tmp-999999-5", false},
+  };
+  for (const auto& [name, old] : leftovers) {
+    test::put_file(folder / name, "{\"pid\":1");
+    if (old) fs::last_write_time(folder / name, old_time);
+  }
+  poll();
+  for (const auto& [name, old] : leftovers) EXPECT_EQ(fs::exists(folder / name), !old) << name;
 }
 
 TEST_F(PlayStatePoll, HeartbeatAheadOfTheClockWritesNothing) {

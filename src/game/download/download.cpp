@@ -94,17 +94,9 @@ enum class Head { Proceed, Retry, Stop };
 
 }  // namespace
 
-fs::path download_temp_path(const fs::path& dest) {
-  fs::path tmp = dest;
-  tmp += ".tmp";
-  return tmp;
-}
+fs::path download_temp_path(const fs::path& dest) { return with_name_suffix(dest, ".tmp"); }
 
-fs::path download_record_path(const fs::path& dest) {
-  fs::path record = download_temp_path(dest);
-  record += ".meta";
-  return record;
-}
+fs::path download_record_path(const fs::path& dest) { return with_name_suffix(dest, ".tmp.meta"); }
 
 std::string quoted_path(const fs::path& path) {
   const std::string s = path.string();
@@ -143,6 +135,29 @@ std::string quoted_path(const fs::path& path) {
   }
   out += '"';
   return out;
+}
+
+namespace {
+
+std::string size_mismatch(const fs::path& dest, std::uint64_t expected, std::uint64_t received) {
+  return "Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(expected) + " bytes, received " +
+         std::to_string(received);
+}
+
+std::string hash_mismatch(const fs::path& dest, const std::string& expected, const std::string& received) {
+  return "Hash mismatch for " + quoted_path(dest) + ": expected SHA-1 " + expected + ", received " + received;
+}
+
+}  // namespace
+
+Status check_held_body(const fs::path& dest, std::string_view body, const std::optional<FileCheck>& check) {
+  if (!check) return {};
+  if (check->size && body.size() != *check->size) return err(size_mismatch(dest, *check->size, body.size()));
+  if (check->sha1) {
+    const std::string received = sha1_hex(body);
+    if (received != *check->sha1) return err(hash_mismatch(dest, *check->sha1, received));
+  }
+  return {};
 }
 
 namespace {
@@ -368,24 +383,24 @@ Status transfer(http::Client& client, Transfer& t) {
   return {};
 }
 
-// The bytes against the record's size and hash.
+// The bytes against the record's size and hash. A body that ended whole but
+// short of its size is not the file either: it goes with its record, since
+// only a transfer that broke off is kept to be continued.
 Status check_bytes(Transfer& t) {
-  const auto& check = t.request.check;
-  if (!check) return {};
   const auto& dest = t.request.dest;
-  if (check->size && t.done != *check->size) {
+  if (t.limit_is_size && t.done != t.limit) {
     drop_leftover(t);
-    return err("Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(*check->size) +
-               " bytes, received " + std::to_string(t.done));
+    return err(size_mismatch(dest, t.limit, t.done));
   }
+  const auto& check = t.request.check;
+  if (!check || !check->sha1) return {};
   // A body held whole is hashed where it is; a resumed or large one is read back.
   const bool whole_in_memory = t.offset == 0 && t.held.size() == t.done;
   auto received = whole_in_memory ? Result<std::string>(sha1_hex(t.held)) : file_sha1(t.tmp);
   if (!received) return err("Read error: " + quoted_path(t.tmp) + ": " + received.error());
-  if (received.value() != check->sha1) {
+  if (received.value() != *check->sha1) {
     drop_leftover(t);
-    return err("Hash mismatch for " + quoted_path(dest) + ": expected SHA-1 " + check->sha1 + ", received " +
-               received.value());
+    return err(hash_mismatch(dest, *check->sha1, received.value()));
   }
   return {};
 }

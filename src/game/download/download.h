@@ -5,17 +5,18 @@
 // whole-percent "launch-status" progress when a label is given, checked
 // against the record's hash when one is given, then moved over the
 // destination in one step. A failed download leaves its temporary file
-// behind for the next call to continue; one whose bytes fail the check, or
-// that passes its record's size or its kind's ceiling, leaves nothing. A body
-// that arrives whole within one held buffer is written in one go and gets no
-// resume record: a leftover without one is never continued, so a crash
-// mid-write only means starting afresh.
+// behind for the next call to continue; one whose bytes fail the check, that
+// is not exactly its record's size, or that passes its kind's ceiling,
+// leaves nothing. A body that arrives whole within one held buffer is
+// written in one go and gets no resume record: a leftover without one is
+// never continued, so a crash mid-write only means starting afresh.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "base/app.h"
@@ -54,11 +55,12 @@ struct DownloadRequest {
   // With it, bytes that differ are removed with the temporary file and its
   // record, and the call fails with "Size mismatch for {dest}: expected N
   // bytes, received M" (an answer longer than the size is cut off as soon as
-  // it passes it) or "Hash mismatch for {dest}: expected SHA-1 {sha1},
-  // received {sha1}"; the destination is left as it was.
+  // it passes it; one that ends short of it fails the same way) or "Hash
+  // mismatch for {dest}: expected SHA-1 {sha1}, received {sha1}"; the
+  // destination is left as it was.
   std::optional<FileCheck> check;
-  // The size a record without a hash gives (a modpack file's description):
-  // an answer longer than it is cut off as with `check`'s size.
+  // The size a record without a check gives (a modpack file's description):
+  // it holds exactly as `check`'s size does.
   std::optional<std::uint64_t> size;
   // Bytes a file of no known size may have at most: the ceiling of its kind.
   // Past it, the temporary file and its record are removed and the call
@@ -73,10 +75,17 @@ struct DownloadRequest {
 // added.
 Status download_file(http::Client& client, const DownloadRequest& request);
 
-// "<destination file name>.tmp" in the destination's folder.
+// A body held whole against its record's check, with download_file's texts:
+// "Size mismatch for {dest}: …", then "Hash mismatch for {dest}: …".
+Status check_held_body(const std::filesystem::path& dest, std::string_view body,
+                       const std::optional<FileCheck>& check);
+
+// "<destination file name>.tmp" in the destination's folder (a name too long
+// for that is cut and marked by its hash first, so the name fits).
 std::filesystem::path download_temp_path(const std::filesystem::path& dest);
-// "<destination file name>.tmp.meta": what the temporary file was fetched
-// against (validator, full length); a leftover without it starts afresh.
+// "<destination file name>.tmp.meta" (likewise): what the temporary file was
+// fetched against (validator, full length); a leftover without it starts
+// afresh.
 std::filesystem::path download_record_path(const std::filesystem::path& dest);
 
 // A path in double quotes, with \ " ' escaped by a backslash, tab, CR and LF

@@ -7,6 +7,12 @@
 #include "game/download/document_answer.h"
 
 namespace vt {
+namespace {
+
+// The client's texts for a document over its ceiling (base/http_client.h).
+bool past_document_ceiling(const std::string& error) { return error.rfind("The document at ", 0) == 0; }
+
+}  // namespace
 
 Result<http::Response> fetch_with_retry(http::Client& client, const std::string& url, std::uint32_t retries,
                                         const RetryHooks& hooks) {
@@ -22,6 +28,7 @@ Result<http::Response> fetch_with_retry(http::Client& client, const std::string&
         Runtime::pause(pause);
     }
     auto answer = client.send({.method = "GET", .url = url});
+    if (!answer.ok() && past_document_ceiling(answer.error())) return answer;
     if (!answer.ok()) last_error = answer.error();
     // A server error or a reply without a byte fails like a lost connection.
     else if (answer->status >= 500 && answer->status <= 599)

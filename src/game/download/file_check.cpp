@@ -11,7 +11,9 @@ namespace vt {
 
 namespace fs = std::filesystem;
 
-std::optional<FileCheck> sha1_check(std::string_view sha1, std::optional<std::uint64_t> size) {
+namespace {
+
+std::optional<std::string> sha1_of(std::string_view sha1) {
   if (sha1.size() != 40) return std::nullopt;
   std::string lower;
   for (char c : sha1) {
@@ -19,16 +21,24 @@ std::optional<FileCheck> sha1_check(std::string_view sha1, std::optional<std::ui
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
     lower += c;
   }
-  return FileCheck{std::move(lower), size};
+  return lower;
+}
+
+}  // namespace
+
+std::optional<FileCheck> sha1_check(std::string_view sha1, std::optional<std::uint64_t> size) {
+  FileCheck check{sha1_of(sha1), size};
+  if (!check.sha1 && !check.size) return std::nullopt;
+  return check;
 }
 
 std::optional<FileCheck> file_check_of(const json& record) {
   if (!record.is_object()) return std::nullopt;
-  auto sha1 = record.find("sha1");
-  if (sha1 == record.end() || !sha1->is_string()) return std::nullopt;
   std::optional<std::uint64_t> size;
   if (auto s = record.find("size"); s != record.end() && s->is_number_unsigned()) size = s->get<std::uint64_t>();
-  return sha1_check(sha1->get_ref<const std::string&>(), size);
+  auto sha1 = record.find("sha1");
+  const bool text = sha1 != record.end() && sha1->is_string();
+  return sha1_check(text ? std::string_view(sha1->get_ref<const std::string&>()) : std::string_view(), size);
 }
 
 Result<std::string> file_sha1(const fs::path& path) {
@@ -54,8 +64,9 @@ bool file_in_place(const fs::path& path, const std::optional<FileCheck>& check) 
   // The size first: a file cut short is told without reading it.
   if (check->size && fs::file_size(path, ec) != *check->size) return false;
   if (ec) return false;
+  if (!check->sha1) return true;
   auto sha1 = file_sha1(path);
-  return sha1 && sha1.value() == check->sha1;
+  return sha1 && sha1.value() == *check->sha1;
 }
 
 }  // namespace vt

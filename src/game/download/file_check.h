@@ -1,7 +1,7 @@
 #pragma once
-// What a download's record says its bytes are (a SHA-1 and, when given, a
-// size), and whether a file on disk is those bytes. A file already in place
-// that does not match counts as missing, so it is fetched again.
+// What a download's record says its bytes are (a SHA-1, a size, or both),
+// and whether a file on disk is those bytes. A file already in place that
+// does not match counts as missing, so it is fetched again.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,16 +14,18 @@
 namespace vt {
 
 struct FileCheck {
-  std::string sha1;  // 40 lower-case hex digits
+  std::optional<std::string> sha1;  // 40 lower-case hex digits
   std::optional<std::uint64_t> size;
 };
 
-// `sha1` as a check when it is 40 hex digits (any case); none otherwise.
+// `sha1` when it is 40 hex digits (any case) and `size`: a hash that is not
+// one checks nothing, but the size still holds on its own. None when
+// neither is left.
 std::optional<FileCheck> sha1_check(std::string_view sha1, std::optional<std::uint64_t> size = {});
 
 // The check of a download record: its `sha1` text and its `size` when that
-// is an unsigned number. None without a usable `sha1`: such files are taken
-// as they come.
+// is an unsigned number. None when the record gives neither: such files are
+// taken as they come.
 std::optional<FileCheck> file_check_of(const json& record);
 
 // Lower-case hex SHA-1 of the file's bytes, read piece by piece.

@@ -9,6 +9,7 @@
 #include "game/download/document_answer.h"
 #include "game/download/download.h"
 #include "game/download/fetch_with_retry.h"
+#include "game/download/file_check.h"
 #include "game/launch_status_texts.h"
 #include "game/modpack/modpack_plan.h"
 #include "platform/atomic_file.h"
@@ -121,7 +122,7 @@ std::vector<LibraryFile> fabric_libraries(const json& profile, std::string_view 
         auto url = artifact->find("url");
         auto path = artifact->find("path");
         if (url != artifact->end() && url->is_string() && path != artifact->end() && path->is_string()) {
-          out.push_back({url->get<std::string>(), path->get<std::string>()});
+          out.push_back({url->get<std::string>(), path->get<std::string>(), file_check_of(*artifact)});
           continue;
         }
       }
@@ -132,7 +133,7 @@ std::vector<LibraryFile> fabric_libraries(const json& profile, std::string_view 
     if (auto url = lib.find("url"); url != lib.end() && url->is_string()) base = url->get<std::string>();
     while (!base.empty() && base.back() == '/') base.pop_back();
     std::string path = maven_library_path(name->get<std::string>());
-    out.push_back({base + "/" + path, path});
+    out.push_back({base + "/" + path, path, file_check_of(lib)});
   }
   return out;
 }
@@ -166,10 +167,12 @@ Status install_fabric(const LaunchContext& ctx) {
   for (const LibraryFile& lib : fabric_libraries(profile.value, service_url(Service::FabricMaven))) {
     auto dest = ctx.dirs.library(lib.path);
     if (!dest) continue;  // a path that would leave the libraries folder
-    if (exists_at(dest.value())) continue;
+    // A jar that is not the one the profile names counts as missing.
+    if (file_in_place(dest.value(), lib.check)) continue;
     std::error_code ec;
     fs::create_directories(dest->parent_path(), ec);  // the download reports a failure
-    VT_TRY(download_file(*ctx.client, {.url = lib.url, .dest = dest.value(), .ceiling = ctx.ceilings.file}));
+    VT_TRY(download_file(*ctx.client,
+                         {.url = lib.url, .dest = dest.value(), .check = lib.check, .ceiling = ctx.ceilings.file}));
   }
 
   // Last: its presence is what tells later launches Fabric is installed. The

@@ -2,8 +2,9 @@
 // The Fabric loader step of a launch: the loader version (the modpack's pin
 // file, else the first version Fabric lists for the game version), the
 // loader profile in versions/ and the libraries it names. The profile is
-// the installed marker, so it is written only after every library landed:
-// an interrupted install is redone, never trusted.
+// the installed marker, so it is written only after every library landed
+// and matched the hash and size the profile gives it: an interrupted install
+// is redone, never trusted.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "base/http_client.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "game/download/file_check.h"
 #include "game/launch_context.h"
 
 namespace vt::fabric {
@@ -27,6 +29,9 @@ std::string maven_library_path(std::string_view name);
 struct LibraryFile {
   std::string url;
   std::string path;  // relative to the libraries folder, as the profile gives it
+  // The `sha1` and `size` of the record the file came from (the artifact, or
+  // the library itself for a Maven path), when it gives them.
+  std::optional<FileCheck> check;
 };
 
 // The files of a profile's `libraries`: downloads.artifact url and path when

@@ -40,7 +40,7 @@ Result<std::optional<std::uint64_t>> extract_runtime(const fs::path& archive_pat
     if (!target) continue;
     VT_TRY(zip::extract_entry(*reader.value(), entry, *relative, target.value(),
                               {.create_failed = "Create java file " + target.value().string() + ": ",
-                               .copy_failed = "Extract java: "}));
+                               .copy_failed = "Extract java: " + target.value().string() + ": "}));
     if (target.value() == dir / executable) executable_size = entry.uncompressed_size;
   }
   return executable_size;

@@ -27,7 +27,7 @@ std::optional<std::string> java_entry_target(std::string_view entry_name);
 // Installs the runtime of the modpack's Java version and answers the path of
 // the target's executable (javaw.exe). Failures: download_file's text,
 // "Create java dir: {e}", "Open java zip: {e}", "Read java zip: {e}",
-// "Zip entry: {e}", "Create java file {path}: {e}", "Extract java: {e}",
+// "Zip entry: {e}", "Create java file {path}: {e}", "Extract java: {path}: {e}",
 // "Java {v} installation failed — executable not found at {path}". The
 // archive goes once the runtime is in place (or at the next check, when it
 // was left beside the runtime); after a failure it stays.

@@ -70,11 +70,23 @@ Status fetch_assets(App& app, http::Client& client, const json& version, const G
 
   create_dirs(dirs.asset_indexes());
   const auto index_check = asset_index_check(version);
-  if (!file_in_place(index_path.value(), index_check))
-    VT_TRY(download_file(client, {.url = url->get<std::string>(), .dest = index_path.value(), .check = index_check}));
-  auto text = read_file(index_path.value());
-  if (!text) return err("Read asset index: " + text.error());
-  auto index = parse_json(text.value());
+  std::string text;
+  if (file_in_place(index_path.value(), index_check)) {
+    auto stored = read_file(index_path.value());
+    if (!stored) return err("Read asset index: " + stored.error());
+    text = std::move(stored.value());
+  } else {
+    // A document, read whole within the client's size and time ceilings and
+    // written only once it matched its record: what passes a ceiling is
+    // never kept, and never read back into memory.
+    VT_TRY_ASSIGN(body, fetch_document(client, url->get<std::string>(),
+                                       "Asset index fetch failed: ", "Read asset index: "));
+    VT_TRY(check_held_body(index_path.value(), body, index_check));
+    auto saved = write_file_atomic(index_path.value(), body);
+    if (!saved) return err("Save asset index: " + saved.error());
+    text = std::move(body);
+  }
+  auto index = parse_json(text);
   if (!index) return err("Parse asset index: " + index.error());
 
   return fetch_asset_objects(app, client, index.value(), dirs, sources.assets_base);

@@ -367,6 +367,74 @@ TEST_F(DownloadTest, AnAnswerLongerThanTheRecordSaysIsCutOffAndLeavesNothing) {
   }
 }
 
+// Every size a record gives is exact, with or without a usable hash: a body
+// that ends cleanly short of it is refused like one that runs on past it,
+// and neither leaves a file, a temporary file or a record.
+TEST_F(DownloadTest, ARecordsSizeHoldsOnItsOwnAndABodyThatEndsShortLeavesNothing) {
+  const std::string malformed = "not-a-sha1";
+  struct Case {
+    const char* what;
+    std::size_t served;
+    json answer;  // null: the file as served
+    std::optional<FileCheck> check;
+    std::optional<std::uint64_t> size;
+    std::string error;  // its start, {dest} for the destination
+  };
+  const Case cases[] = {
+      {"malformed hash, endless answer",
+       2245,
+       {{"endless", true}},
+       file_check_of(json{{"sha1", malformed}, {"size", 2245u}}),
+       std::nullopt,
+       "Size mismatch for {dest}: expected 2245 bytes, received "},
+      {"malformed hash, one byte short", 2244, nullptr, file_check_of(json{{"sha1", malformed}, {"size", 2245u}}),
+       std::nullopt, "Size mismatch for {dest}: expected 2245 bytes, received 2244"},
+      {"size without a hash, one byte short", 29, nullptr, std::nullopt, 30,
+       "Size mismatch for {dest}: expected 30 bytes, received 29"},
+      {"size without a hash, another length short", 30, nullptr, std::nullopt, 31,
+       "Size mismatch for {dest}: expected 31 bytes, received 30"},
+      {"past the held buffer, short", 3u << 20, nullptr, std::nullopt, (3u << 20) + 1,
+       "Size mismatch for {dest}: expected 3145729 bytes, received 3145728"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().reset();
+    const auto url = serve("sized.jar", random_bytes(c.served));
+    const auto dest = data_ / "sized.jar";
+    put_file(dest, "old");
+    if (!c.answer.is_null()) {
+      json answer = c.answer;
+      answer["path"] = "/static/sized.jar";
+      world().script(answer);
+    }
+    auto r = download_file(*client, {.url = url, .dest = dest, .check = c.check, .size = c.size});
+    ASSERT_FALSE(r.ok());
+    std::string want = c.error;
+    want.replace(want.find("{dest}"), 6, quoted_path(dest));
+    ASSERT_EQ(r.error().substr(0, want.size()), want) << r.error();
+    if (r.error().size() > want.size()) {
+      EXPECT_LT(std::stoull(r.error().substr(want.size())), 2245u + 1024u * 1024u);
+    }
+    EXPECT_EQ(file_bytes(dest), "old");
+    EXPECT_FALSE(fs::exists(download_temp_path(dest)));
+    EXPECT_FALSE(fs::exists(download_record_path(dest)));
+  }
+
+  // Only a transfer that broke off keeps its leftover, and is continued.
+  world().reset();
+  const std::string data = random_bytes(3u << 20);
+  const auto url = serve("cut.jar", data);
+  const auto dest = data_ / "cut.jar";
+  world().script({{"path", "/static/cut.jar"}, {"drop_after", 2u << 20}, {"times", 1}});
+  auto cut = download_file(*client, {.url = url, .dest = dest, .size = data.size()});
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error().rfind("Chunk error: ", 0), 0u) << cut.error();
+  EXPECT_TRUE(fs::exists(download_record_path(dest)));
+  ASSERT_TRUE(download_file(*client, {.url = url, .dest = dest, .size = data.size()}).ok());
+  EXPECT_TRUE(file_bytes(dest) == data);
+  EXPECT_EQ(ranges(), (std::vector<json>{json(), "bytes=2097152-"}));
+}
+
 // A file whose record gives no size stops at its kind's ceiling; a length
 // above the ceiling, or above a size given without a hash, is refused at the
 // head. A resumed answer's length is the rest: offset and rest together
@@ -711,8 +779,9 @@ TEST_F(DownloadTest, MoveIsRetriedTenTimesWith150msPausesAndKeepsTheOldFile) {
 }
 
 // A record's `sha1` is a check only as exactly 40 hex digits, in either
-// case; anything else is no check at all rather than one no file can pass.
-TEST(FileCheck, ARecordsSha1IsACheckOnlyAsFortyHexDigits) {
+// case; anything else checks no hash rather than one no file can pass, and
+// the record's size still holds on its own.
+TEST(FileCheck, ARecordsSha1IsACheckOnlyAsFortyHexDigitsAndItsSizeHoldsWithoutIt) {
   const std::string lower = "9b2d3f4c5e6a7b8c9d0e1f2a3b4c5d6e7f8a9b0c";
   std::string upper = lower;
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -730,11 +799,20 @@ TEST(FileCheck, ARecordsSha1IsACheckOnlyAsFortyHexDigits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sha1);
     auto check = file_check_of(json{{"sha1", c.sha1}, {"size", 2243u}});
-    ASSERT_EQ(check.has_value(), c.check.has_value());
-    if (!check) continue;
-    EXPECT_EQ(check->sha1, *c.check);
+    ASSERT_TRUE(check.has_value());
+    EXPECT_EQ(check->sha1, c.check);
     EXPECT_EQ(check->size, std::optional<std::uint64_t>(2243));
+    auto unsized = file_check_of(json{{"sha1", c.sha1}, {"size", "2243"}});
+    ASSERT_EQ(unsized.has_value(), c.check.has_value());
+    if (unsized) {
+      EXPECT_EQ(unsized->sha1, c.check);
+    }
   }
+  auto size_only = file_check_of(json{{"size", 30u}});
+  ASSERT_TRUE(size_only.has_value());
+  EXPECT_EQ(size_only->sha1, std::nullopt);
+  EXPECT_EQ(size_only->size, std::optional<std::uint64_t>(30));
+  EXPECT_FALSE(file_check_of(json{{"sha1", 5}}).has_value());
 }
 
 TEST(DownloadNames, TemporaryNameKeepsTheWholeFileName) {

@@ -79,6 +79,46 @@ TEST_F(FetchWithRetryTest, ServerErrorsAndEmptyRepliesAreRetried) {
   }
 }
 
+// A document past the client's size or time ceiling was answered: asking
+// again would read the same bytes once more, so it ends the retries at once
+// with the client's own text.
+TEST_F(FetchWithRetryTest, ADocumentPastItsCeilingIsNotAskedForAgain) {
+  struct Case {
+    const char* what;
+    http::ClientOptions options;
+    json answer;
+    std::string error;  // after the address
+  };
+  std::string piece = "[";
+  while (piece.size() < 4096) piece += "0,";
+  const Case cases[] = {
+      {"size", {.max_document_bytes = 1 << 10}, {{"endless", true}, {"body", piece}}, " is larger than 1 KiB"},
+      {"time",
+       {.max_document_time = std::chrono::seconds(1)},
+       {{"body", std::string(400, ' ')}, {"trickle", {{"bytes", 20}}}},
+       " took longer than 1 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().reset();
+    pauses_.clear();
+    lines_.clear();
+    auto small = http::Client::create(c.options).value();
+    json answer = c.answer;
+    answer["path"] = "/big.json";
+    world().script(answer);
+    const std::string url = world().url("/big.json");
+    auto r = fetch_with_retry(*small, url, 3,
+                              {.sleep = [this](milliseconds d) { pauses_.push_back(d); },
+                               .log_line = [this](const std::string& l) { lines_.push_back(l); }});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "The document at " + url + c.error);
+    EXPECT_EQ(world().log().size(), 1u);
+    EXPECT_TRUE(pauses_.empty());
+    EXPECT_TRUE(lines_.empty());
+  }
+}
+
 TEST_F(FetchWithRetryTest, UnreachableHostIsTriedFourTimesWithDoublingPauses) {
   const std::string url = "http://127.0.0.1:1/v2/versions/loader";
   auto r = fetch(url, 3);

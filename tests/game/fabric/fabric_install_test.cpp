@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "base/sha1.h"
+#include "game/download/download.h"
 #include "game/modpack/modpack_plan.h"
 #include "support/game_world.h"
 
@@ -47,6 +49,30 @@ TEST(FabricLibraries, TakesTheArtifactOrTheMavenPathUnderTheLibrarysRepository) 
                      {"https://maven.local/g/h/3/h-3.jar", "g/h/3/h-3.jar"},
                  }));
   EXPECT_TRUE(fabric_libraries(json::parse(R"({"libraries": {}})"), "m").empty());
+}
+
+// The check comes from the record the address came from: the artifact's
+// own, else the library's (Fabric's profile puts them beside `name`).
+TEST(FabricLibraries, CarryTheHashAndSizeOfTheRecordTheirAddressCameFrom) {
+  const std::string a(40, 'a'), b(40, 'b'), c(40, 'C');
+  const json profile = {
+      {"libraries",
+       {{{"name", "x:y:1"},
+         {"sha1", b},
+         {"downloads", {{"artifact", {{"url", "u"}, {"path", "p.jar"}, {"sha1", a}, {"size", 3u}}}}}},
+        {{"name", "g:h:2"}, {"sha1", c}, {"size", 7u}},
+        {{"name", "g:h:3"}, {"size", 9u}},
+        {{"name", "g:h:4"}}}}};
+  auto libs = fabric_libraries(profile, "m");
+  ASSERT_EQ(libs.size(), 4u);
+  auto shown = [](const std::optional<FileCheck>& check) {
+    if (!check) return std::string("none");
+    return check->sha1.value_or("-") + "/" + (check->size ? std::to_string(*check->size) : "-");
+  };
+  EXPECT_EQ(shown(libs[0].check), a + "/3");
+  EXPECT_EQ(shown(libs[1].check), std::string(40, 'c') + "/7");
+  EXPECT_EQ(shown(libs[2].check), "-/9");
+  EXPECT_EQ(shown(libs[3].check), "none");
 }
 
 TEST(FirstLoaderVersion, ReadsOnlyTheFirstElement) {
@@ -174,6 +200,84 @@ TEST_F(FabricInstall, AnInterruptedInstallLeavesNoProfileAndIsRedone) {
   ASSERT_TRUE(install().ok());
   EXPECT_TRUE(fs::exists(profile("0.16.10")));
   EXPECT_TRUE(fs::exists(dirs.libraries() / "net/fabricmc/fabric-loader/0.16.10/fabric-loader-0.16.10.jar"));
+}
+
+// A library whose profile gives its hash and size is checked as the version
+// file's libraries are: a jar in place that differs is fetched again, and one
+// served wrong fails the step naming it, leaving neither that jar nor the
+// profile, so the next launch runs the step again.
+TEST_F(FabricInstall, LibrariesAreCheckedByTheHashAndSizeTheirProfileGives) {
+  select();
+  const std::string jar_path = "/fabric/maven/org/ow2/asm/asm/9.7.1/asm-9.7.1.jar";
+  const std::string served = client->send({.url = world().url(jar_path)}).value().body;
+  const fs::path dest = dirs.libraries() / "org/ow2/asm/asm/9.7.1/asm-9.7.1.jar";
+  struct Case {
+    const char* what;
+    std::optional<std::string> in_place;
+    json sha1;
+    std::uint64_t size;
+    std::string error;  // empty: the step succeeds; {dest} for the jar's path
+    bool fetched;
+  };
+  const Case cases[] = {
+      {"a wrong jar in place", std::string(10, 'w'), sha1_hex(served), served.size(), "", true},
+      {"the right jar in place", served, sha1_hex(served), served.size(), "", false},
+      {"the hash is malformed, the size holds", std::nullopt, "not-a-sha1", served.size(), "", true},
+      {"served with another hash", std::nullopt, sha1_hex("another jar"), served.size(),
+       "Hash mismatch for {dest}: expected SHA-1 " + sha1_hex("another jar") + ", received " + sha1_hex(served),
+       true},
+      {"served with another size", std::nullopt, sha1_hex(served), served.size() + 1,
+       "Size mismatch for {dest}: expected " + std::to_string(served.size() + 1) + " bytes, received " +
+           std::to_string(served.size()),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dirs.versions());
+    fs::remove_all(dirs.libraries());
+    put_file(pin(), "0.16.10");
+    if (c.in_place) put_file(dest, *c.in_place);
+    world().reset();
+    world().set_state({{"fabric_libraries", json::array({{{"name", "org.ow2.asm:asm:9.7.1"},
+                                                          {"url", "{base}/fabric/maven/"},
+                                                          {"sha1", c.sha1},
+                                                          {"size", c.size}}})}});
+
+    auto st = install();
+    const auto asked = requested();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), jar_path), c.fetched ? 1 : 0);
+    if (c.error.empty()) {
+      ASSERT_TRUE(st.ok()) << st.error();
+      EXPECT_TRUE(file_bytes(dest) == served);
+      EXPECT_TRUE(fs::exists(profile("0.16.10")));
+      continue;
+    }
+    ASSERT_FALSE(st.ok());
+    std::string want = c.error;
+    want.replace(want.find("{dest}"), 6, quoted_path(dest));
+    EXPECT_EQ(st.error(), want);
+    EXPECT_FALSE(fs::exists(dest));
+    EXPECT_FALSE(fs::exists(download_temp_path(dest)));
+    EXPECT_FALSE(fs::exists(profile("0.16.10")));
+  }
+}
+
+// An answer past the document ceiling is no failure to send: asking three
+// times more would only read the same bytes again.
+TEST_F(FabricInstall, AProfilePastTheDocumentCeilingIsAskedForOnce) {
+  select();
+  put_file(pin(), "0.16.10");
+  client = http::Client::create({.user_agent = "Vantorine-Launcher/1.0", .max_document_bytes = 64 << 10}).value();
+  const std::string prof = "/fabric/meta/v2/versions/loader/1.20.1/0.16.10/profile/json";
+  std::string piece = "[";
+  while (piece.size() < 16384) piece += "0,";
+  world().script({{"path", prof}, {"endless", true}, {"body", piece}});
+
+  auto st = install();
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error(), "Fabric profile fetch: The document at " + world().url(prof) + " is larger than 64 KiB");
+  EXPECT_EQ(requested(), Paths{prof});
+  EXPECT_FALSE(fs::exists(profile("0.16.10")));
 }
 
 TEST_F(FabricInstall, EndsTheLaunchOnUnusableMetadata) {

@@ -93,7 +93,8 @@ TEST_F(JavaInstallTest, ARuntimeCutShortIsNeverUsedAndTheNextLaunchInstallsItWho
   world().set_state({{"corretto_fail_late", true}});
   auto first = install("21", app);
   ASSERT_FALSE(first.ok());
-  EXPECT_EQ(first.error(), "Extract java: CRC-32 mismatch");
+  // The text names the file that failed, as "No space left on device" must.
+  EXPECT_EQ(first.error(), "Extract java: " + (root / "java-21.partial/lib/late.bin").string() + ": CRC-32 mismatch");
   EXPECT_FALSE(fs::exists(root / "java-21")) << "javaw.exe had unpacked, but nothing is in the runtime's place";
   EXPECT_TRUE(fs::exists(root / "java-21.zip")) << "the archive stays after a failed extraction";
 

@@ -252,7 +252,8 @@ TEST_F(ModpackSync, AFailedFullSyncLeavesTheTimestampSoTheNextLaunchSyncsAgain) 
 
 // A file stops at the size its description gives, or without one (size 0)
 // at the ceiling of its kind; a length above the size is refused at the
-// head. Nothing of it is kept, in a full sync as in a repair.
+// head, and a body that ends cleanly short of the size is no file either.
+// Nothing of it is kept, in a full sync as in a repair.
 TEST_F(ModpackSync, AFileStopsAtItsDescribedSizeOrItsCeilingAndLeavesNothing) {
   ceilings.file = 40000;
   const std::string big_length = std::to_string(std::uint64_t{2} << 30);
@@ -274,6 +275,14 @@ TEST_F(ModpackSync, AFileStopsAtItsDescribedSizeOrItsCeilingAndLeavesNothing) {
        12,
        {{"headers", {{"Content-Length", big_length}}}, {"drop_after", 5}},
        "Size mismatch for {dest}: expected 12 bytes, announced " + big_length},
+      {"size given, body one byte short",
+       30,
+       {{"body", std::string(29, 'j')}},
+       "Size mismatch for {dest}: expected 30 bytes, received 29"},
+      {"size given, body of another short length",
+       31,
+       {{"body", std::string(30, 'j')}},
+       "Size mismatch for {dest}: expected 31 bytes, received 30"},
   };
   for (const auto& c : cases) {
     for (bool changed : {true, false}) {
@@ -303,6 +312,35 @@ TEST_F(ModpackSync, AFileStopsAtItsDescribedSizeOrItsCeilingAndLeavesNothing) {
       EXPECT_FALSE(fs::exists(dest));
       EXPECT_FALSE(fs::exists(download_temp_path(dest)));
       EXPECT_FALSE(fs::exists(download_record_path(dest)));
+    }
+  }
+}
+
+// A name the system allows, up to 255 bytes, gets a temporary name (and a
+// resume record's name) that fits too; adding ".tmp" to it once ended the
+// launch with "File name too long".
+TEST_F(ModpackSync, FilesWithNamesOfUpTo255BytesAreInstalled) {
+  const std::string content(2u << 20, 'z');  // past the held buffer: the resume record is written too
+  for (std::size_t length : {251u, 252u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".jar";
+    for (bool changed : {true, false}) {
+      SCOPED_TRACE(std::to_string(length) + (changed ? ", full sync" : ", repair"));
+      world().reset();
+      fs::remove_all(dirs.instance());
+      world().set_state({{"modpack_mods", json::array({{{"id", "long"},
+                                                        {"filename", name},
+                                                        {"targetPath", "mods"},
+                                                        {"source", "server"},
+                                                        {"enabled", true},
+                                                        {"optional", false},
+                                                        {"size", content.size()}}})},
+                         {"modpack_files", {{name, content}}}});
+      auto r = sync(description(), changed);
+      ASSERT_TRUE(r.ok()) << r.error();
+      EXPECT_TRUE(file_bytes(in("mods/" + name)) == content);
+      Paths names;
+      for (const auto& e : fs::directory_iterator(in("mods"))) names.push_back(e.path().filename().string());
+      EXPECT_EQ(names, Paths{name});
     }
   }
 }

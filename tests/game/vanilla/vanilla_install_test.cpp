@@ -399,6 +399,75 @@ TEST_F(VanillaInstallTest, AnAssetObjectThatIsNotItsIndexEntryFailsTheStepAndLea
   }
 }
 
+// The asset index is a document: read whole within the client's size and
+// time ceilings, checked against its record's hash and size, and written
+// only then. One that passes a ceiling or differs from its record fails
+// with a text naming the address (or the file) and the limit, and nothing
+// of it is kept for a later launch to trust.
+TEST_F(VanillaInstallTest, TheAssetIndexIsADocumentWrittenOnlyWhenWholeAndMatching) {
+  const std::string index_path = "/mojang/meta/v1/packages/indexes/17.json";
+  const std::string index = served_body(index_path);
+  const std::string padded = index + std::string(1 << 20, ' ');  // 1 MiB more, still the same index
+  const std::string slow = std::string(R"({"objects":{}})") + std::string(86, ' ');
+  const fs::path dest = dirs.asset_indexes() / "17.json";
+  struct Case {
+    const char* what;
+    http::ClientOptions options;
+    json fault;
+    std::string sha1;
+    std::uint64_t size;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"larger than the ceiling",
+       {.max_document_bytes = 1 << 20},
+       {{"body", padded}},
+       sha1_hex(padded),
+       padded.size(),
+       "Asset index fetch failed: The document at " + world().url(index_path) + " is larger than 1 MiB"},
+      {"slower than the ceiling",
+       {.max_document_time = std::chrono::seconds(2)},
+       {{"body", slow}, {"trickle", {{"bytes", 20}, {"every_ms", 1000}}}},
+       sha1_hex(slow),
+       slow.size(),
+       "Asset index fetch failed: The document at " + world().url(index_path) + " took longer than 2 s"},
+      {"one byte short of its size",
+       {},
+       nullptr,
+       sha1_hex(index),
+       index.size() + 1,
+       "Size mismatch for " + quoted_path(dest) + ": expected " + std::to_string(index.size() + 1) +
+           " bytes, received " + std::to_string(index.size())},
+      {"another hash",
+       {},
+       nullptr,
+       sha1_hex("another index"),
+       index.size(),
+       "Hash mismatch for " + quoted_path(dest) + ": expected SHA-1 " + sha1_hex("another index") + ", received " +
+           sha1_hex(index)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().reset();
+    fs::remove_all(dirs.assets());
+    world().set_state(
+        {{"mojang_version_overrides",
+          {{"1.20.1",
+            {{"assetIndex", {{"url", "{base}" + index_path}, {"id", "17"}, {"sha1", c.sha1}, {"size", c.size}}}}}}}});
+    if (!c.fault.is_null()) {
+      json fault = c.fault;
+      fault["path"] = index_path;
+      world().script(fault);
+    }
+    client = http::Client::create(c.options).value();
+    auto r = install();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_TRUE(files_under(dirs.asset_indexes()).empty()) << files_under(dirs.asset_indexes()).front();
+    EXPECT_FALSE(vanilla_installed(dirs, "1.20.1").value());
+  }
+}
+
 TEST_F(VanillaInstallTest, AnIndexWithoutObjectsEndsTheStepWithoutAssetEvents) {
   world().set_state(
       {{"mojang_version_overrides",

@@ -10,10 +10,12 @@
 World state: "fabric_loaders" (versions, newest first; default 0.16.10 and
 0.16.9), "fabric_main_class" (the profile's main class), "fabric_libraries"
 (a list replacing the profile's libraries; "{base}" becomes WORLD_URL).
-Jars are small valid ZIP files holding only a manifest.
+Jars are small valid ZIP files holding only a manifest, the same bytes at every
+request; the default profile gives the mixin jar's true sha1 and size.
 """
 
 import copy
+import hashlib
 import io
 import urllib.parse
 import zipfile
@@ -48,13 +50,10 @@ def loader_list(world, mc):
 
 def libraries(base, mc, loader):
     maven = base + "/fabric/maven/"
+    mixin = "net.fabricmc:sponge-mixin:0.15.4+mixin.0.8.7"
     return [
-        {
-            "name": "net.fabricmc:sponge-mixin:0.15.4+mixin.0.8.7",
-            "url": maven,
-            "sha1": "6a12aacc794f1078458433116e9ed42c1cc98096",
-            "size": 1,
-        },
+        # As Fabric's own profile gives most of its libraries: with the jar's hash and size.
+        {"name": mixin, "url": maven, "sha1": hashlib.sha1(jar(mixin)).hexdigest(), "size": len(jar(mixin))},
         {"name": "net.fabricmc:intermediary:" + mc, "url": maven},
         {"name": "net.fabricmc:fabric-loader:" + loader, "url": maven},
         # No url of its own: fetched from the Fabric Maven setting.
@@ -85,8 +84,10 @@ def profile(world, base, mc, loader):
 
 def jar(name):
     out = io.BytesIO()
+    # A fixed entry time, so a jar has the same bytes (and hash) at every request.
+    entry = zipfile.ZipInfo("META-INF/MANIFEST.MF", date_time=(2026, 11, 30, 12, 0, 0))
     with zipfile.ZipFile(out, "w") as z:
-        z.writestr("META-INF/MANIFEST.MF", f"Manifest-Version: 1.0\nImplementation-Title: {name}\n")
+        z.writestr(entry, f"Manifest-Version: 1.0\nImplementation-Title: {name}\n")
     return out.getvalue()
 
 
