@@ -67,3 +67,63 @@ it.each<[string, string[], string]>([
   await page.waitForTimeout(500);
   await page.screenshot({ path: join(ARTIFACTS, shot) });
 });
+
+// The player sees the copy of the viewer's canvas: each frame of the walking
+// model replaces the one before, so the screen never holds more of the model
+// than the viewer draws at one time (a trail of legs and arms otherwise).
+it("shows the walking model without a trail of its earlier frames", async () => {
+  await world.reset();
+  const page = await h.open({
+    path: "/skin-selector",
+    storage: { vt_setup_done: "true" },
+    responses: { get_accounts: { ok: [ACCOUNT] } },
+  });
+  await page.waitForSelector(".skin-canvas-shown", { state: "visible" });
+  // Pixels of the model in the viewer's own canvas now.
+  const modelNow = () =>
+    page.evaluate(() => {
+      const source = document.querySelector<HTMLCanvasElement>(".skin-canvas")!;
+      const copy = document.createElement("canvas");
+      copy.width = source.width;
+      copy.height = source.height;
+      const ctx = copy.getContext("2d")!;
+      ctx.drawImage(source, 0, 0);
+      const { data } = ctx.getImageData(0, 0, copy.width, copy.height);
+      let n = 0;
+      for (let i = 3; i < data.length; i += 4) if (data[i] > 0) n++;
+      return n;
+    });
+  await expect.poll(modelNow, { timeout: 20_000 }).toBeGreaterThan(2000);
+  // Pixels of the viewer's box on the screen that are not the panel's dark ground.
+  const onScreen = async () => {
+    const box = (await page.locator(".skin-canvas-shown").boundingBox())!;
+    const png = await page.screenshot({ clip: box });
+    return page.evaluate(
+      async (src) => {
+        const img = new Image();
+        img.src = src;
+        await img.decode();
+        const c = document.createElement("canvas");
+        c.width = img.width;
+        c.height = img.height;
+        const ctx = c.getContext("2d")!;
+        ctx.drawImage(img, 0, 0);
+        const { data } = ctx.getImageData(0, 0, c.width, c.height);
+        let n = 0;
+        for (let i = 0; i < data.length; i += 4)
+          if (Math.abs(data[i] - 9) + Math.abs(data[i + 1] - 9) + Math.abs(data[i + 2] - 11) > 24) n++;
+        return n;
+      },
+      `data:image/png;base64,${png.toString("base64")}`,
+    );
+  };
+  // The legs and arms swing through their whole walk meanwhile.
+  await page.waitForTimeout(3000);
+  const before = await modelNow();
+  const seen = await onScreen();
+  const after = await modelNow();
+  mkdirSync(ARTIFACTS, { recursive: true });
+  await page.screenshot({ path: join(ARTIFACTS, "skin-selector-walking.png") });
+  expect(seen, `on screen ${seen}, drawn ${before} and ${after}`).toBeGreaterThan(0.8 * Math.min(before, after));
+  expect(seen, `on screen ${seen}, drawn ${before} and ${after}`).toBeLessThan(1.08 * Math.max(before, after));
+});
