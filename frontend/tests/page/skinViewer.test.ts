@@ -4,7 +4,7 @@ import { mkdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { startHarness, type Harness } from "./harness";
+import { pixelsOnScreen, startHarness, type Harness } from "./harness";
 import { startWorld, type World } from "./world";
 import { accountInfo } from "../accounts";
 
@@ -95,28 +95,10 @@ it("shows the walking model without a trail of its earlier frames", async () => 
     });
   await expect.poll(modelNow, { timeout: 20_000 }).toBeGreaterThan(2000);
   // Pixels of the viewer's box on the screen that are not the panel's dark ground.
-  const onScreen = async () => {
-    const box = (await page.locator(".skin-canvas-shown").boundingBox())!;
-    const png = await page.screenshot({ clip: box });
-    return page.evaluate(
-      async (src) => {
-        const img = new Image();
-        img.src = src;
-        await img.decode();
-        const c = document.createElement("canvas");
-        c.width = img.width;
-        c.height = img.height;
-        const ctx = c.getContext("2d")!;
-        ctx.drawImage(img, 0, 0);
-        const { data } = ctx.getImageData(0, 0, c.width, c.height);
-        let n = 0;
-        for (let i = 0; i < data.length; i += 4)
-          if (Math.abs(data[i] - 9) + Math.abs(data[i + 1] - 9) + Math.abs(data[i + 2] - 11) > 24) n++;
-        return n;
-      },
-      `data:image/png;base64,${png.toString("base64")}`,
-    );
-  };
+  const onScreen = async () =>
+    (await pixelsOnScreen(page, ".skin-canvas-shown")).filter(
+      ([r, g, b]) => Math.abs(r - 9) + Math.abs(g - 9) + Math.abs(b - 11) > 24,
+    ).length;
   // The legs and arms swing through their whole walk meanwhile.
   await page.waitForTimeout(3000);
   const before = await modelNow();
