@@ -4,6 +4,7 @@ import { mkdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, expect, it } from "vitest";
+import type { Page } from "playwright-core";
 import { pixelsOnScreen, startHarness, type Harness } from "./harness";
 import { startWorld, type World } from "./world";
 import { accountInfo } from "../accounts";
@@ -26,6 +27,26 @@ afterAll(async () => {
 
 const ACCOUNT = accountInfo();
 
+// The viewer's own canvas: its pixels that are not fully transparent, and their colours.
+const drawn = (page: Page) =>
+  page.evaluate(() => {
+    const source = document.querySelector<HTMLCanvasElement>(".skin-canvas")!;
+    const copy = document.createElement("canvas");
+    copy.width = source.width;
+    copy.height = source.height;
+    const ctx = copy.getContext("2d")!;
+    ctx.drawImage(source, 0, 0);
+    const { data } = ctx.getImageData(0, 0, copy.width, copy.height);
+    const colours = new Set<number>();
+    let shown = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i + 3] === 0) continue;
+      shown++;
+      colours.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+    }
+    return { shown, colours: colours.size, webgl: !!source.getContext("webgl2") || !!source.getContext("webgl") };
+  });
+
 // A skin picture that cannot be loaded still leaves a player on the canvas.
 it.each<[string, string[], string]>([
   ["with the account's skin", [], "skin-selector.png"],
@@ -39,27 +60,8 @@ it.each<[string, string[], string]>([
     responses: { get_accounts: { ok: [ACCOUNT] } },
   });
   await page.waitForSelector(".skin-canvas", { state: "visible" });
-  // Counts the canvas pixels that are not fully transparent once the skin has arrived.
-  const drawn = () =>
-    page.evaluate(() => {
-      const source = document.querySelector<HTMLCanvasElement>(".skin-canvas")!;
-      const copy = document.createElement("canvas");
-      copy.width = source.width;
-      copy.height = source.height;
-      const ctx = copy.getContext("2d")!;
-      ctx.drawImage(source, 0, 0);
-      const { data } = ctx.getImageData(0, 0, copy.width, copy.height);
-      const colours = new Set<number>();
-      let shown = 0;
-      for (let i = 0; i < data.length; i += 4) {
-        if (data[i + 3] === 0) continue;
-        shown++;
-        colours.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
-      }
-      return { shown, colours: colours.size, webgl: !!source.getContext("webgl2") || !!source.getContext("webgl") };
-    });
-  await expect.poll(async () => (await drawn()).colours, { timeout: 20_000 }).toBeGreaterThan(8);
-  const result = await drawn();
+  await expect.poll(async () => (await drawn(page)).colours, { timeout: 20_000 }).toBeGreaterThan(8);
+  const result = await drawn(page);
   expect(result.shown).toBeGreaterThan(2000);
   expect(h.outside).toEqual([]);
   const requests = (await world.requests()).map((r) => r.path);
@@ -79,20 +81,7 @@ it("shows the walking model without a trail of its earlier frames", async () => 
     responses: { get_accounts: { ok: [ACCOUNT] } },
   });
   await page.waitForSelector(".skin-canvas-shown", { state: "visible" });
-  // Pixels of the model in the viewer's own canvas now.
-  const modelNow = () =>
-    page.evaluate(() => {
-      const source = document.querySelector<HTMLCanvasElement>(".skin-canvas")!;
-      const copy = document.createElement("canvas");
-      copy.width = source.width;
-      copy.height = source.height;
-      const ctx = copy.getContext("2d")!;
-      ctx.drawImage(source, 0, 0);
-      const { data } = ctx.getImageData(0, 0, copy.width, copy.height);
-      let n = 0;
-      for (let i = 3; i < data.length; i += 4) if (data[i] > 0) n++;
-      return n;
-    });
+  const modelNow = async () => (await drawn(page)).shown;
   await expect.poll(modelNow, { timeout: 20_000 }).toBeGreaterThan(2000);
   // Pixels of the viewer's box on the screen that are not the panel's dark ground.
   const onScreen = async () =>
