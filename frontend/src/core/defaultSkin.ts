@@ -14,11 +14,43 @@ let drawn: string | undefined;
 /** A 64 x 64 skin in the standard layout, as a data address. */
 export function defaultSkinUrl(): string {
   if (drawn !== undefined) return drawn;
+  const canvas = skinCanvas();
+  if (!canvas) return "";
+  drawn = canvas.toDataURL("image/png");
+  return drawn;
+}
+
+/**
+ * The default player standing, seen from the front, as large as the 3D
+ * viewer shows its model, in the middle of `canvas`: drawn at once, where
+ * the viewer takes a while to build.
+ */
+export function drawDefaultPlayer(canvas: HTMLCanvasElement): void {
+  const skin = skinCanvas();
+  const g = canvas.getContext("2d");
+  if (!skin || !g) return;
+  const s = Math.floor(Math.min(canvas.width / 16, canvas.height / 32) * 0.64);
+  const left = Math.round(canvas.width / 2 - 8 * s);
+  const top = Math.round(canvas.height / 2 - 16 * s);
+  g.imageSmoothingEnabled = false;
+  // Texel box of each part's front in the skin, and its place in the figure.
+  for (const [sx, sy, w, h, x, y] of [
+    [8, 8, 8, 8, 4, 0], // head
+    [20, 20, 8, 12, 4, 8], // body
+    [44, 20, 4, 12, 0, 8], // right arm
+    [36, 52, 4, 12, 12, 8], // left arm
+    [4, 20, 4, 12, 4, 20], // right leg
+    [20, 52, 4, 12, 8, 20], // left leg
+  ])
+    g.drawImage(skin, sx, sy, w, h, left + x * s, top + y * s, w * s, h * s);
+}
+
+function skinCanvas(): HTMLCanvasElement | null {
   const canvas = document.createElement("canvas");
   canvas.width = 64;
   canvas.height = 64;
   const g = canvas.getContext("2d");
-  if (!g) return "";
+  if (!g) return null;
   const fill = (colour: string, x: number, y: number, w: number, h: number) => {
     g.fillStyle = colour;
     g.fillRect(x, y, w, h);
@@ -52,8 +84,7 @@ export function defaultSkinUrl(): string {
     fill(TROUSERS, x, y, 16, 16);
     fill(SHOES, x, y + 13, 16, 3);
   }
-  drawn = canvas.toDataURL("image/png");
-  return drawn;
+  return canvas;
 }
 
 /**

@@ -165,3 +165,26 @@ export async function settledScreen(page: Page): Promise<{ path: string; screen:
     screen: document.querySelector(".app-container > *")?.getAttribute("data-screen") ?? null,
   }));
 }
+
+/** The colours the screen shows in `selector`'s box, as [r, g, b] for every pixel, row by row. */
+export async function pixelsOnScreen(page: Page, selector: string): Promise<[number, number, number][]> {
+  const box = (await page.locator(selector).boundingBox())!;
+  const png = await page.screenshot({ clip: box });
+  const flat = await page.evaluate(
+    async (src) => {
+      const img = new Image();
+      img.src = src;
+      await img.decode();
+      const c = document.createElement("canvas");
+      c.width = img.width;
+      c.height = img.height;
+      const ctx = c.getContext("2d")!;
+      ctx.drawImage(img, 0, 0);
+      return [...ctx.getImageData(0, 0, c.width, c.height).data];
+    },
+    `data:image/png;base64,${png.toString("base64")}`,
+  );
+  const out: [number, number, number][] = [];
+  for (let i = 0; i < flat.length; i += 4) out.push([flat[i], flat[i + 1], flat[i + 2]]);
+  return out;
+}

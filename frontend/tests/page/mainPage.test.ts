@@ -371,15 +371,49 @@ describe("a scripted launch", () => {
     await page.locator(".play-button").click();
     await emit(page, "launch-status", text);
     expect(await statusText(page)).toBe(text);
+    // The last navigation entry at its widest, under the pointer (moved, not
+    // hovered: a pill over the entry would hold the hover back).
+    const last = (await page.locator(".nav-item").last().boundingBox())!;
+    await page.mouse.move(last.x + last.width / 2, last.y + last.height / 2);
+    await page
+      .waitForFunction(() => document.querySelector(".nav-item:last-child")!.getBoundingClientRect().width >= 139, null, {
+        timeout: 5000,
+      })
+      .catch(() => {});
     const boxes = await layout(
       page,
-      { pill: ".status-wrapper", text: ".status-msg", button: ".play-button" },
+      { pill: ".status-wrapper", text: ".status-msg", button: ".play-button", nav: ".nav-item:last-child" },
       ".status-msg",
     );
     expect(inside(boxes.pill, boxes.view), `${what}: the pill ${JSON.stringify(boxes)}`).toBe(true);
     expect(inside(boxes.text, boxes.pill), `${what}: the text ${JSON.stringify(boxes)}`).toBe(true);
     expect(boxes.textOverflows).toBe(false);
     expect(Math.abs(boxes.pill.right - boxes.button.right), `${what}: ${JSON.stringify(boxes)}`).toBeLessThan(1);
+    // Clear of every navigation entry, the widened one included.
+    const entries = await page.evaluate(() =>
+      [...document.querySelectorAll(".nav-item")].map((e) => {
+        const r = e.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      }),
+    );
+    const apart = (a: Box, b: Box) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+    for (const [i, entry] of entries.entries())
+      expect(apart(boxes.pill, entry), `${what}: the pill over entry ${i + 1} ${JSON.stringify(boxes)}`).toBe(true);
+    // Every line the player reads ends at the pill's right padding.
+    const lines = await page.evaluate(() => {
+      const range = document.createRange();
+      range.selectNodeContents(document.querySelector(".status-msg")!);
+      const pill = document.querySelector(".status-wrapper")!;
+      const style = getComputedStyle(pill);
+      const edge =
+        pill.getBoundingClientRect().right - parseFloat(style.paddingRight) - parseFloat(style.borderRightWidth);
+      const rows = new Map<number, number>();
+      for (const r of range.getClientRects())
+        rows.set(Math.round(r.top), Math.max(rows.get(Math.round(r.top)) ?? 0, r.right));
+      return [...rows.values()].map((right) => Math.round(edge - right));
+    });
+    expect(lines.length, `${what}: ${JSON.stringify(lines)}`).toBeGreaterThan(0);
+    for (const gap of lines) expect(Math.abs(gap), `${what}: each line's gap to the right edge ${lines}`).toBeLessThan(2);
     if (what === "a restored file") {
       mkdirSync(ARTIFACTS, { recursive: true });
       await page.screenshot({ path: join(ARTIFACTS, "main-page-long-status-chromium.png") });

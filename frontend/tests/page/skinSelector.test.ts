@@ -2,7 +2,7 @@
 // viewer; the profile mirror and the skin pictures come from the stand-in world.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { settledScreen, type FakeResponses } from "./harness";
+import { pixelsOnScreen, settledScreen, type FakeResponses } from "./harness";
 import { WORLD_ORIGIN } from "./world";
 import { useWorldHarness } from "./worldHarness";
 import { accountInfo } from "../accounts";
@@ -69,6 +69,25 @@ async function showCapes(page: Page) {
 }
 
 describe("the first load", () => {
+  it("shows the default player in the viewer's box from the start, while the profile loads", async () => {
+    const page = await ctx.h.open({
+      path: "/skin-selector",
+      storage: { vt_setup_done: "true" },
+      responses: { get_accounts: { hold: true } },
+      initScripts: [FAKE_VIEWER],
+    });
+    await page.waitForSelector(".skin-canvas-area");
+    expect(await page.textContent(".skin-loading")).toBe("Cargando perfil...");
+    expect(await viewerLog(page)).toEqual([]);
+    // The default skin's shirt, skin and trousers, each a block of the figure.
+    const pixels = await pixelsOnScreen(page, ".skin-canvas-area");
+    const near = (want: number[]) => pixels.filter((p) => p.every((c, i) => Math.abs(c - want[i]) <= 8)).length;
+    const [shirt, skin, trousers] = [near([0x2f, 0x8f, 0x9d]), near([0xc6, 0x9c, 0x7a]), near([0x3a, 0x3f, 0x8f])];
+    expect(shirt, `shirt ${shirt}, skin ${skin}, trousers ${trousers}`).toBeGreaterThan(3000);
+    expect(skin, `shirt ${shirt}, skin ${skin}, trousers ${trousers}`).toBeGreaterThan(3000);
+    expect(trousers, `shirt ${shirt}, skin ${skin}, trousers ${trousers}`).toBeGreaterThan(3000);
+  });
+
   it("shows the active account's skin and cape, the mirror's model, and follows the choices on the model", async () => {
     await ctx.world.setState({ profile_mirror: { "u-ana": { slim: true, cape: `http://${TEX}/cape-one` } } });
     const page = await openSelector([OTHER, ANA]);

@@ -3,9 +3,13 @@
 // once, released when rebuilt or left). What the screen shows is a copy of
 // the viewer's canvas, taken at each frame once the model is drawn: on a busy
 // machine the WebGL canvas's own layer showed an empty box now and then, and
-// for as long as a rebuilt viewer took to load its skin.
-import { createEffect, createSignal, For, on, onCleanup, Show } from "solid-js";
+// for as long as a rebuilt viewer took to load its skin. Until the first
+// model is drawn the copy shows the default player, drawn at once: the
+// profile's load and the viewer's first build take a second on a busy
+// machine, and the selector showed an empty box meanwhile.
+import { createEffect, createSignal, For, on, onCleanup, onMount, Show } from "solid-js";
 import { AVATAR_SERVICE_URL } from "../../config";
+import { drawDefaultPlayer } from "../../core/defaultSkin";
 import { errorText } from "../../core/errorText";
 import { textureImageUrl } from "../../core/textures";
 import { createSkinViewer, type SkinAnimation, type SkinViewer } from "./skinViewer";
@@ -27,6 +31,12 @@ export default function ViewerPanel(props: { store: SkinStore }) {
   let shown!: HTMLCanvasElement;
   let viewer: SkinViewer | undefined;
   let builds = 0;
+
+  onMount(() => {
+    shown.width = VIEWER_SIZE.width;
+    shown.height = VIEWER_SIZE.height;
+    drawDefaultPlayer(shown);
+  });
 
   // The copy keeps the last drawn model while no viewer is ready.
   let copying = requestAnimationFrame(function copy() {
@@ -119,11 +129,7 @@ export default function ViewerPanel(props: { store: SkinStore }) {
         <canvas
           ref={shown}
           class="skin-canvas-shown"
-          style={{
-            display: store.loading() ? "none" : "block",
-            width: `${VIEWER_SIZE.width}px`,
-            height: `${VIEWER_SIZE.height}px`,
-          }}
+          style={{ width: `${VIEWER_SIZE.width}px`, height: `${VIEWER_SIZE.height}px` }}
         />
         <canvas ref={canvas} class="skin-canvas" style={{ display: store.loading() ? "none" : "block" }} />
       </div>
