@@ -160,37 +160,24 @@ gboolean view_drawn(GtkWidget*, cairo_t*, gpointer data) {
   return FALSE;
 }
 
-}  // namespace
+void hold(Cover* c);
 
-GtkWidget* wrap_in_page_cover(GtkWindow* window, WebKitWebView* view) {
-  webkit_web_view_set_background_color(view, &kPageBackground);
-  GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, "window { background-color: #09090b; }", -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(css),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
-
-  auto* c = new Cover;
-  c->window = window;
-  c->view = view;
-  c->area = gtk_drawing_area_new();
-  gtk_widget_set_no_show_all(c->area, TRUE);
-  g_object_set_data_full(G_OBJECT(window), kCoverKey, c, [](gpointer p) { delete static_cast<Cover*>(p); });
-  g_signal_connect(c->area, "draw", G_CALLBACK(draw_cover), c);
-  g_signal_connect(view, "size-allocate", G_CALLBACK(view_resized), c);
-  g_signal_connect_after(view, "draw", G_CALLBACK(view_drawn), c);
-
-  GtkWidget* overlay = gtk_overlay_new();
-  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), c->area);
-  // The player's clicks reach the page under it.
-  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), c->area, TRUE);
-  return overlay;
+// A change of size from outside the page (the window manager's maximise and
+// back, an edge dragged): held as the page's own are, before the view is
+// laid out at the new size, so its first frame there is the cover's. The
+// view drew its old picture pushed down under a dark band, or in a corner.
+gboolean window_configured(GtkWidget* window, GdkEventConfigure* e, gpointer data) {
+  auto* c = static_cast<Cover*>(data);
+  GtkWidget* view = GTK_WIDGET(c->view);
+  // Not before the view first had a size: nothing of the page to hold yet.
+  const bool sized = gtk_widget_get_allocated_width(view) >= 20 && gtk_widget_get_allocated_height(view) >= 20;
+  if (sized &&
+      (e->width != gtk_widget_get_allocated_width(window) || e->height != gtk_widget_get_allocated_height(window)))
+    hold(c);
+  return FALSE;
 }
 
-void hold_page_picture(GtkWindow* window) {
-  Cover* c = cover_of(window);
-  if (!c) return;
+void hold(Cover* c) {
   // The page's last picture from the view itself: the screen may still show
   // the cover's older one (held, or released but not yet drawn over), which
   // at the page's start is its bare background.
@@ -219,6 +206,39 @@ void hold_page_picture(GtkWindow* window) {
     c->held = true;
     gtk_widget_show(c->area);
   }
+}
+
+}  // namespace
+
+GtkWidget* wrap_in_page_cover(GtkWindow* window, WebKitWebView* view) {
+  webkit_web_view_set_background_color(view, &kPageBackground);
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "window { background-color: #09090b; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+
+  auto* c = new Cover;
+  c->window = window;
+  c->view = view;
+  c->area = gtk_drawing_area_new();
+  gtk_widget_set_no_show_all(c->area, TRUE);
+  g_object_set_data_full(G_OBJECT(window), kCoverKey, c, [](gpointer p) { delete static_cast<Cover*>(p); });
+  g_signal_connect(c->area, "draw", G_CALLBACK(draw_cover), c);
+  g_signal_connect(view, "size-allocate", G_CALLBACK(view_resized), c);
+  g_signal_connect_after(view, "draw", G_CALLBACK(view_drawn), c);
+  g_signal_connect(window, "configure-event", G_CALLBACK(window_configured), c);
+
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), c->area);
+  // The player's clicks reach the page under it.
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), c->area, TRUE);
+  return overlay;
+}
+
+void hold_page_picture(GtkWindow* window) {
+  if (Cover* c = cover_of(window)) hold(c);
 }
 
 }  // namespace vt::shell
