@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ using test::pump_until;
 // once and only its height late, drawing short of the bottom edge over the
 // page's own colour; at "width" it also answers its old width as its window's
 // (laid out at an older size still), over a grey document the cover cannot
-// tell from a drawn page. Its right edge is red, its bottom edge green.
+// tell from a drawn page. Its right edge is red, its bottom edge green, and
+// a square in it changes every frame.
 std::string late_page(const std::string& mode, int lag_ms) {
   const std::string document = mode == "width" ? "#404048" : "#09090b";
   return "<!doctype html><html><head><style>"
@@ -37,7 +39,9 @@ std::string late_page(const std::string& mode, int lag_ms) {
          "#box { position: fixed; left: 0; top: 0; background: #3050a0; }"
          "#right { position: absolute; right: 0; top: 0; width: 24px; height: 100%; background: #e03030; }"
          "#bottom { position: absolute; left: 0; bottom: 0; height: 24px; width: 100%; background: #30e030; }"
-         "</style></head><body><div id=\"box\"><div id=\"right\"></div><div id=\"bottom\"></div></div><script>"
+         "#tick { position: absolute; left: 100px; top: 100px; width: 40px; height: 40px; }"
+         "</style></head><body><div id=\"box\"><div id=\"right\"></div><div id=\"bottom\"></div>"
+         "<div id=\"tick\"></div></div><script>"
          "const mode = '" +
          mode + "', lag = " + std::to_string(lag_ms) +
          ";"
@@ -47,6 +51,12 @@ std::string late_page(const std::string& mode, int lag_ms) {
          "const box = document.getElementById('box');"
          "const lay = () => { box.style.width = shown[0] + 'px'; box.style.height = shown[1] + 'px'; };"
          "lay();"
+         // Drawn anew every frame, as the launcher's page is (its background follows the pointer, its
+         // logo floats).
+         "const tick = document.getElementById('tick');"
+         "const turn = (t) => { tick.style.background = Math.floor(t / 100) % 2 ? '#c0c0c0' : '#606060';"
+         "  requestAnimationFrame(turn); };"
+         "requestAnimationFrame(turn);"
          "if (mode === 'width') Object.defineProperty(window, 'innerWidth', { get: () => shown[0] });"
          "addEventListener('resize', () => {"
          "  if (mode === 'height') shown[0] = real()[0];"
@@ -165,6 +175,7 @@ class PageCover : public ::testing::Test {
   }
 
   void expect_no_faults() {
+    std::cout << frames << " frames judged, " << faults.size() << " with a fault\n";
     EXPECT_GT(frames, 20) << "too few frames were judged";
     for (std::size_t i = 0; i < faults.size() && i < 5; ++i) ADD_FAILURE() << faults[i];
     EXPECT_TRUE(faults.empty()) << faults.size() << " of " << frames << " frames";
