@@ -14,7 +14,7 @@
 
 #include "display.h"
 #include "shell/page_cover.h"
-#include "shell/shell.h"
+#include "view_window.h"
 
 namespace vt::shell {
 namespace {
@@ -68,17 +68,12 @@ std::string late_page(const std::string& mode, int lag_ms) {
 
 class PageCover : public ::testing::Test {
  public:
-  static void SetUpTestSuite() {
-    ASSERT_FALSE(test::start_private_display().empty()) << "Xvfb could not start";
-    prepare_environment();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(test::start_gtk()); }
 
   void SetUp() override {
-    window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    gtk_window_set_default_size(window, 800, 500);
-    gtk_window_move(window, 0, 0);
-    view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    auto made = test::view_window(800, 500);
+    window = made.window;
+    view = made.view;
     gtk_container_add(GTK_CONTAINER(window), wrap_in_page_cover(window, view));
     gtk_widget_show_all(GTK_WIDGET(window));
   }

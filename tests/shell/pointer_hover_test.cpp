@@ -9,7 +9,7 @@
 
 #include "display.h"
 #include "shell/pointer_hover.h"
-#include "shell/shell.h"
+#include "view_window.h"
 // Last: Xlib's macros clash with names above.
 #include <gdk/gdkx.h>
 #include "x_windows.h"
@@ -35,17 +35,12 @@ constexpr const char* kBoxes =
 
 class LateCrossing : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_FALSE(test::start_private_display().empty()) << "Xvfb could not start";
-    prepare_environment();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(test::start_gtk()); }
 
   void SetUp() override {
-    window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    gtk_window_set_default_size(window, 800, 400);
-    gtk_window_move(window, 0, 0);
-    view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    auto made = test::view_window(800, 400);
+    window = made.window;
+    view = made.view;
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     follow_pointer_across_window_changes(window, view);
     gtk_widget_show_all(GTK_WIDGET(window));
