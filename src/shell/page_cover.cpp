@@ -117,9 +117,10 @@ cairo_surface_t* view_picture(Cover* c) {
   return surface;
 }
 
-// Whether `picture` reaches its bottom and right edges: the web view shows
-// only its background, or an older smaller picture, for a while after the
-// page has drawn at the new size.
+// Whether `picture` reaches its top, bottom and right edges: the web view
+// shows only its background, an older smaller picture, or the new one pushed
+// down under a dark band, for a while after the page has drawn at the new
+// size.
 bool filled(cairo_surface_t* picture) {
   const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
   const unsigned char* data = cairo_image_surface_get_data(picture);
@@ -130,27 +131,52 @@ bool filled(cairo_surface_t* picture) {
         if (!page_colour(data + y * stride + x * 4)) return true;
     return false;
   };
-  return drawn_in(0, height - height / 10, width, height) && drawn_in(width - width / 10, 0, width, height);
+  return drawn_in(0, 0, width, height / 10) && drawn_in(0, height - height / 10, width, height) &&
+         drawn_in(width - width / 10, 0, width, height);
 }
 
-bool view_filled(Cover* c) {
-  cairo_surface_t* picture = view_picture(c);
-  if (!picture) return false;
-  const bool full = filled(picture);
-  cairo_surface_destroy(picture);
+// Whether what the view has just drawn for the screen (read from this draw's
+// own surface, under the cover) fills it. The view's picture drawn apart,
+// off screen, was the page's new one while the screen still got the old,
+// smaller one in a corner, or one pushed down under a dark band, for another
+// quarter of a second.
+bool drawn_filled(GtkWidget* view, cairo_t* cr) {
+  const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view);
+  if (width < 20 || height < 20) return false;
+  // Only a draw of the whole view tells.
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  if (cx0 > 0 || cy0 > 0 || cx1 < width || cy1 < height) return false;
+  double x0 = 0, y0 = 0, x1 = width, y1 = height;
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  cairo_surface_t* target = cairo_get_target(cr);
+  double dx = 0, dy = 0;
+  cairo_surface_get_device_offset(target, &dx, &dy);
+  const cairo_rectangle_int_t area{static_cast<int>(x0 - dx), static_cast<int>(y0 - dy), static_cast<int>(x1 - x0),
+                                   static_cast<int>(y1 - y0)};
+  cairo_surface_flush(target);
+  cairo_surface_t* image = cairo_surface_map_to_image(target, &area);
+  const cairo_format_t format = cairo_image_surface_get_format(image);
+  const bool full = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS &&
+                    (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24) &&
+                    cairo_image_surface_get_width(image) >= 20 && cairo_image_surface_get_height(image) >= 20 &&
+                    filled(image);
+  cairo_surface_unmap_image(target, image);
   return full;
 }
 
 // Drawn under the cover: once the page has answered at the new size and the
-// view's picture fills it, the cover goes.
-gboolean view_drawn(GtkWidget*, cairo_t*, gpointer data) {
+// view's drawing for the screen fills it, the cover goes.
+gboolean view_drawn(GtkWidget* view, cairo_t* cr, gpointer data) {
   auto* c = static_cast<Cover*>(data);
-  if (!c->held || !c->redrawn || c->looking) return FALSE;
+  if (!c->held || !c->redrawn || c->looking || !drawn_filled(view, cr)) return FALSE;
   c->looking = true;
+  // Not while the window draws.
   g_idle_add(
       [](gpointer window) -> gboolean {
         if (Cover* c = cover_of(GTK_WINDOW(window))) {
-          if (c->held && c->redrawn && view_filled(c)) release(c);
+          if (c->held && c->redrawn) release(c);
           c->looking = false;
         }
         g_object_unref(window);
@@ -160,37 +186,24 @@ gboolean view_drawn(GtkWidget*, cairo_t*, gpointer data) {
   return FALSE;
 }
 
-}  // namespace
+void hold(Cover* c);
 
-GtkWidget* wrap_in_page_cover(GtkWindow* window, WebKitWebView* view) {
-  webkit_web_view_set_background_color(view, &kPageBackground);
-  GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, "window { background-color: #09090b; }", -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(css),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
-
-  auto* c = new Cover;
-  c->window = window;
-  c->view = view;
-  c->area = gtk_drawing_area_new();
-  gtk_widget_set_no_show_all(c->area, TRUE);
-  g_object_set_data_full(G_OBJECT(window), kCoverKey, c, [](gpointer p) { delete static_cast<Cover*>(p); });
-  g_signal_connect(c->area, "draw", G_CALLBACK(draw_cover), c);
-  g_signal_connect(view, "size-allocate", G_CALLBACK(view_resized), c);
-  g_signal_connect_after(view, "draw", G_CALLBACK(view_drawn), c);
-
-  GtkWidget* overlay = gtk_overlay_new();
-  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), c->area);
-  // The player's clicks reach the page under it.
-  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), c->area, TRUE);
-  return overlay;
+// A change of size from outside the page (the window manager's maximise and
+// back, an edge dragged): held as the page's own are, before the view is
+// laid out at the new size, so its first frame there is the cover's. The
+// view drew its old picture pushed down under a dark band, or in a corner.
+gboolean window_configured(GtkWidget* window, GdkEventConfigure* e, gpointer data) {
+  auto* c = static_cast<Cover*>(data);
+  GtkWidget* view = GTK_WIDGET(c->view);
+  // Not before the view first had a size: nothing of the page to hold yet.
+  const bool sized = gtk_widget_get_allocated_width(view) >= 20 && gtk_widget_get_allocated_height(view) >= 20;
+  if (sized &&
+      (e->width != gtk_widget_get_allocated_width(window) || e->height != gtk_widget_get_allocated_height(window)))
+    hold(c);
+  return FALSE;
 }
 
-void hold_page_picture(GtkWindow* window) {
-  Cover* c = cover_of(window);
-  if (!c) return;
+void hold(Cover* c) {
   // The page's last picture from the view itself: the screen may still show
   // the cover's older one (held, or released but not yet drawn over), which
   // at the page's start is its bare background.
@@ -219,6 +232,39 @@ void hold_page_picture(GtkWindow* window) {
     c->held = true;
     gtk_widget_show(c->area);
   }
+}
+
+}  // namespace
+
+GtkWidget* wrap_in_page_cover(GtkWindow* window, WebKitWebView* view) {
+  webkit_web_view_set_background_color(view, &kPageBackground);
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "window { background-color: #09090b; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+
+  auto* c = new Cover;
+  c->window = window;
+  c->view = view;
+  c->area = gtk_drawing_area_new();
+  gtk_widget_set_no_show_all(c->area, TRUE);
+  g_object_set_data_full(G_OBJECT(window), kCoverKey, c, [](gpointer p) { delete static_cast<Cover*>(p); });
+  g_signal_connect(c->area, "draw", G_CALLBACK(draw_cover), c);
+  g_signal_connect(view, "size-allocate", G_CALLBACK(view_resized), c);
+  g_signal_connect_after(view, "draw", G_CALLBACK(view_drawn), c);
+  g_signal_connect(window, "configure-event", G_CALLBACK(window_configured), c);
+
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), c->area);
+  // The player's clicks reach the page under it.
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), c->area, TRUE);
+  return overlay;
+}
+
+void hold_page_picture(GtkWindow* window) {
+  if (Cover* c = cover_of(window)) hold(c);
 }
 
 }  // namespace vt::shell

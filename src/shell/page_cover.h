@@ -15,8 +15,9 @@ GtkWidget* wrap_in_page_cover(GtkWindow* window, WebKitWebView* view);
 
 // Call right before asking the window for another size, only when its size
 // will change: the page's last picture stays over the view until the page
-// has drawn at the view's next size (10 s at most after the last call).
-// Nothing for a window without the cover.
+// has drawn at the view's next size (10 s at most after the last call). A
+// change of size from outside (the window manager's) is held by the cover
+// itself. Nothing for a window without the cover.
 void hold_page_picture(GtkWindow* window);
 
 }  // namespace vt::shell

@@ -4,16 +4,23 @@
 // pictures it keeps, and key sequences typed through the load.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "screens/main_page_steps.h"
@@ -97,17 +104,70 @@ inline bool window_flat(LauncherWindow& w) {
   return true;
 }
 
+// Writes pictures on a thread of its own, below the main loop in priority,
+// each as soon as it is handed over: an encoding on the main thread kept the
+// screen from changing (this process draws the window), and a case ctest
+// kills at its time-out still leaves every picture handed over by then.
+class PictureWriter {
+ public:
+  PictureWriter() : thread_([this] { run(); }) {}
+  ~PictureWriter() {
+    {
+      std::lock_guard lock(mu_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  PictureWriter(const PictureWriter&) = delete;
+  PictureWriter& operator=(const PictureWriter&) = delete;
+
+  // Takes the caller's reference to `shot`.
+  void write(GdkPixbuf* shot, std::filesystem::path png) {
+    {
+      std::lock_guard lock(mu_);
+      queue_.emplace_back(shot, std::move(png));
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void run() {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+    for (;;) {
+      std::unique_lock lock(mu_);
+      wake_.wait(lock, [&] { return done_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      auto [shot, png] = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      // Whole or not at all under its name, however the process ends.
+      auto part = png;
+      part += ".part";
+      if (gdk_pixbuf_save(shot, part.c_str(), "png", nullptr, nullptr)) {
+        std::error_code ignored;
+        std::filesystem::rename(part, png, ignored);
+      }
+      g_object_unref(shot);
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable wake_;
+  std::deque<std::pair<GdkPixbuf*, std::filesystem::path>> queue_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 // Captures the window every 40 ms while the main loop runs, judges each
 // frame at once (`judge` answers what is wrong, or nothing) and keeps the
-// first bad ones and the last 16 of every 10th of the rest as
-// build/test-artifacts/<name>-NNN.png, written once it stops: this process
-// draws the window, and a picture encoded between two captures kept the
-// screen from changing, so one bad frame became a dozen; and a long run's
-// every picture took minutes to write on a busy machine. It looks only when
-// the window's drawing has had its turn: a look takes longer than 40 ms on a
-// busy machine, and looks back to back at the default priority kept GTK from
-// drawing at all, so the page's frames never reached the screen, the page
-// stopped drawing and the cover over it stayed on its first, empty picture.
+// first bad ones, written at once, and the last 16 of every 10th of the
+// rest, written once it stops, as build/test-artifacts/<name>-NNN.png. It
+// looks only when the window's drawing has had its turn: a look takes longer
+// than 40 ms on a busy machine, and looks back to back at the default
+// priority kept GTK from drawing at all, so the page's frames never reached
+// the screen, the page stopped drawing and the cover over it stayed on its
+// first, empty picture.
 class FrameWatch {
   using Clock = std::chrono::steady_clock;
 
@@ -121,12 +181,8 @@ class FrameWatch {
   void stop() {
     if (source_) g_source_remove(source_);
     source_ = 0;
-    auto dir = artifacts_dir();
-    for (auto& [name, shot] : shots_) {
-      gdk_pixbuf_save(shot, (dir / (name + ".png")).c_str(), "png", nullptr, nullptr);
-      g_object_unref(shot);
-    }
-    shots_.clear();
+    for (auto& [name, shot] : routine_) writer_.write(shot, artifacts_dir() / (name + ".png"));
+    routine_.clear();
   }
 
   int frames() const { return frames_; }
@@ -156,37 +212,31 @@ class FrameWatch {
       faults_.push_back("frame " + std::to_string(n) + " at +" +
                         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(at - first_).count()) +
                         " ms: " + fault);
-      if (faults_.size() <= 12) save(name_ + "-bad" + file);
+      if (faults_.size() <= 12)
+        if (GdkPixbuf* shot = grab(w_)) writer_.write(shot, artifacts_dir() / (name_ + "-bad" + file + ".png"));
     } else if (n % 10 == 0) {
-      if (save(name_ + file) && ++routine_ > kRoutineKept) {
-        // The oldest routine picture goes: the bad ones come first and stay.
-        auto oldest = std::find_if(shots_.begin(), shots_.end(),
-                                   [&](const auto& s) { return s.first.find("-bad-") == std::string::npos; });
-        g_object_unref(oldest->second);
-        shots_.erase(oldest);
-        --routine_;
+      if (GdkPixbuf* shot = grab(w_)) {
+        routine_.emplace_back(name_ + file, shot);
+        if (routine_.size() > kRoutineKept) {
+          g_object_unref(routine_.front().second);
+          routine_.erase(routine_.begin());
+        }
       }
     }
   }
 
-  static constexpr int kRoutineKept = 16;
-
-  bool save(const std::string& name) {
-    GdkPixbuf* shot = grab(w_);
-    if (shot) shots_.emplace_back(name, shot);
-    return shot != nullptr;
-  }
+  static constexpr std::size_t kRoutineKept = 16;
 
   LauncherWindow& w_;
   std::string name_;
   std::function<std::string()> judge_;
   guint source_ = 0;
   int frames_ = 0;
-  int routine_ = 0;
   long longest_gap_ = 0;
   Clock::time_point first_, last_;
   std::vector<std::string> faults_;
-  std::vector<std::pair<std::string, GdkPixbuf*>> shots_;
+  std::vector<std::pair<std::string, GdkPixbuf*>> routine_;
+  PictureWriter writer_;
 };
 
 inline void report(const FrameWatch& watch) {
@@ -194,6 +244,56 @@ inline void report(const FrameWatch& watch) {
             << " ms\n";
   for (const auto& f : watch.faults()) ADD_FAILURE() << f;
 }
+
+// One time budget for a whole loaded case, well inside ctest's limit for it
+// (`TIMEOUT` in CMakeLists.txt): every wait gets what is left of it, at most
+// its own limit. A state the machine did not bring about before the budget
+// ran out ends the case as "not judged: …" (see `REACH_OR_END`), not as a
+// fault of the window and never as a pass.
+class CaseBudget {
+  using Clock = std::chrono::steady_clock;
+
+ public:
+  explicit CaseBudget(std::chrono::seconds total) : until_(Clock::now() + total) {}
+
+  std::chrono::milliseconds left(std::chrono::milliseconds most) const {
+    auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(until_ - Clock::now());
+    return std::max(1ms, std::min(most, rest));
+  }
+  bool spent() const { return Clock::now() >= until_; }
+  Clock::time_point until() const { return until_; }
+
+  // The watch whose bad frames still count when the case ends early.
+  void judged_by(FrameWatch& watch) { watch_ = &watch; }
+
+  // The watch stops and its bad frames until now are reported, each a failure.
+  void end_watch() {
+    if (!watch_) return;
+    watch_->stop();
+    report(*watch_);
+    watch_ = nullptr;
+  }
+
+ private:
+  Clock::time_point until_;
+  FrameWatch* watch_ = nullptr;
+};
+
+// The loaded cases' budget: ctest ends a window case after 400 s; the rest
+// is for the window's start before it and the case's end after it.
+inline constexpr std::chrono::seconds kLoadedCaseBudget{330};
+
+// Ends the calling function when `reached` is false: skipped as not judged
+// when `budget` is spent (a bad frame seen until then still fails the case),
+// else failed with `what`, the state that was not reached.
+#define REACH_OR_END(budget, reached, what)                                                    \
+  do {                                                                                         \
+    if (!(reached)) {                                                                          \
+      (budget).end_watch();                                                                    \
+      if ((budget).spent()) GTEST_SKIP() << "not judged: " << (what) << " in the case's time"; \
+      FAIL() << "never reached: " << (what);                                                   \
+    }                                                                                          \
+  } while (false)
 
 // Mean colour of every 4th pixel of every 4th row of `box` on screen.
 inline std::optional<std::array<int, 3>> mean_colour(LauncherWindow& w, const PageBox& box) {

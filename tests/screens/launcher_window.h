@@ -9,7 +9,8 @@
 //   w->eval("document.querySelector('.play').click();");
 //   w->screenshot("main-page");   // build/test-artifacts/main-page.png
 //
-// One per test process (ctest runs each test in a process of its own).
+// One at a time; tests run one after another in one process start as clean
+// as in a process of their own (ctest runs each in a process of its own).
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -122,13 +123,39 @@ class LauncherWindow {
   shell::Shell& shell() { return *launcher_.shell; }
   WebKitWebView* view() { return launcher_.shell->web_view("main"); }
 
+  // What this window's test leaves is gone before the next one starts: its
+  // windows (the launcher's parts live on, see `open`), the page's storage in
+  // the process's one web context (a wizard finished here had the next test's
+  // start on the main page) and the home folder, which the next test in this
+  // process gets under the same name. The window manager stays for the next
+  // test that wants one (see `start_window_manager`).
   ~LauncherWindow() {
+    if (launcher_.shell) {
+      launcher_.events->attach(nullptr);
+      for (const auto& label : launcher_.shell->labels())
+        if (GtkWindow* window = launcher_.shell->gtk_window(label)) gtk_widget_destroy(GTK_WIDGET(window));
+      forget_website_data();
+    }
     std::error_code ignored;
     std::filesystem::remove_all(home_, ignored);
   }
 
  private:
   LauncherWindow() = default;
+
+  static void forget_website_data() {
+    // On the heap: an answer later than the wait still has its flag.
+    auto* done = new bool(false);
+    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(webkit_web_context_get_default());
+    webkit_website_data_manager_clear(
+        data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer done) {
+          webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
+          *static_cast<bool*>(done) = true;
+        },
+        done);
+    if (pump_until([&] { return *done; }, std::chrono::seconds(30))) delete done;
+  }
 
   // One colour all over: the web view has not drawn yet.
   static bool uniform(GdkPixbuf* shot) {
@@ -182,7 +209,8 @@ class LauncherWindow {
       ADD_FAILURE() << "gtk_init failed";
       return false;
     }
-    if (options.window_manager && !start_window_manager()) return false;
+    if (!options.window_manager) stop_window_manager();
+    if (options.window_manager && !window_manager() && !start_window_manager()) return false;
     auto context = shell::build_context_on_thread(shell::build_app_context, std::cerr);
     if (!context) {
       ADD_FAILURE() << "the application context could not be built";
@@ -210,18 +238,51 @@ class LauncherWindow {
   }
 
   bool start_window_manager() {
-    wm_ = std::make_unique<Child>(
+    // An earlier window manager may have left its mark on the screen, and GDK
+    // remembers what that one supported: this one is running once it has set
+    // the mark anew.
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkAtom mark = gdk_atom_intern_static_string("_NET_SUPPORTING_WM_CHECK");
+    gdk_property_delete(root, mark);
+    gdk_display_sync(gdk_display_get_default());
+    window_manager() = std::make_unique<Child>(
         spawn_tied([] { execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr)); }));
     GdkScreen* screen = gdk_screen_get_default();
-    bool running = wm_->started() &&
+    auto marked = [&] {
+      guchar* data = nullptr;
+      gint length = 0;
+      const bool set = gdk_property_get(root, mark, GDK_NONE, 0, 1, FALSE, nullptr, nullptr, &length, &data) &&
+                       length > 0;
+      g_free(data);
+      return set;
+    };
+    bool running = window_manager()->started() &&
                    pump_until(
                        [&] {
-                         return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string(
+                         return marked() &&
+                                gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string(
                                                                                 "_NET_WM_STATE_FULLSCREEN"));
                        },
                        std::chrono::seconds(10));
     if (!running) ADD_FAILURE() << "the window manager (openbox) did not start";
     return running;
+  }
+
+  // One per process, kept from one test to the next: the launcher's window
+  // under one started after an earlier one had ended never drew (GTK waited
+  // for ever for the answer to its first change of size). Asked to end, it
+  // gives its windows back and takes its marks off the screen.
+  static std::unique_ptr<Child>& window_manager() {
+    static std::unique_ptr<Child> wm;
+    return wm;
+  }
+
+  static void stop_window_manager() {
+    auto& wm = window_manager();
+    if (!wm) return;
+    kill(wm->pid(), SIGTERM);
+    wm->wait_exit(std::chrono::seconds(10));
+    wm.reset();
   }
 
   void seed_storage(const Options& options) {
@@ -243,7 +304,6 @@ class LauncherWindow {
   }
 
   std::filesystem::path home_;
-  std::unique_ptr<Child> wm_;
   std::unique_ptr<World> world_;
   shell::AppContext* context_ = nullptr;
   shell::Launcher launcher_{};

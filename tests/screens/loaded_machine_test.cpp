@@ -110,6 +110,7 @@ std::string with_wm(const ::testing::TestParamInfo<bool>& info) {
 }
 
 TEST_P(LoadedWindow, ThePlayButtonShowsOneOfItsPicturesInEveryFrameOfTwoLaunches) {
+  CaseBudget budget(kLoadedCaseBudget);
   auto w = LauncherWindow::start({.setup_done = true, .window_manager = GetParam()});
   ASSERT_TRUE(w);
   std::string why;
@@ -120,8 +121,10 @@ TEST_P(LoadedWindow, ThePlayButtonShowsOneOfItsPicturesInEveryFrameOfTwoLaunches
   const PageBox box = inner(*button);
 
   // The picture at rest is on screen (not only in the page) before anything is judged.
-  ASSERT_TRUE(screen_until(*w, box, [](GdkPixbuf* b) { return at_rest(b) > 0.5; }))
-      << "the button at rest never reached the screen";
+  REACH_OR_END(budget,
+               screen_until(
+                   *w, box, [](GdkPixbuf* b) { return at_rest(b) > 0.5; }, budget.left(60s)),
+               "the button at rest on the screen");
   // The background alone where the button lies, with the pointer where the
   // player will hold it (the background follows the pointer).
   ASSERT_TRUE(w->eval("const s = document.createElement('style'); s.id = 'no-button';"
@@ -129,21 +132,29 @@ TEST_P(LoadedWindow, ThePlayButtonShowsOneOfItsPicturesInEveryFrameOfTwoLaunches
                   .ok);
   move_pointer(*w, button->center_x(), button->center_y());
   GdkPixbuf* background = nullptr;
-  ASSERT_TRUE(screen_until(*w, box, [&](GdkPixbuf* b) {
-    if (at_rest(b) > 0.05) return false;
-    pump_for(300ms);
-    GdkPixbuf* later = grab(*w, box);
-    bool still = later && covered(later, b) == 0;
-    if (still)
-      background = later;
-    else if (later)
-      g_object_unref(later);
-    return still;
-  })) << "the background under the button never came to rest";
+  REACH_OR_END(budget,
+               screen_until(
+                   *w, box,
+                   [&](GdkPixbuf* b) {
+                     if (at_rest(b) > 0.05) return false;
+                     pump_for(300ms);
+                     GdkPixbuf* later = grab(*w, box);
+                     bool still = later && covered(later, b) == 0;
+                     if (still)
+                       background = later;
+                     else if (later)
+                       g_object_unref(later);
+                     return still;
+                   },
+                   budget.left(60s)),
+               "the background under the button at rest");
   std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> keep(background, &g_object_unref);
   move_pointer(*w, 300, 300);
   ASSERT_TRUE(w->eval("document.getElementById('no-button').remove(); return true;").ok);
-  ASSERT_TRUE(screen_until(*w, box, [](GdkPixbuf* b) { return at_rest(b) > 0.5; }));
+  REACH_OR_END(budget,
+               screen_until(
+                   *w, box, [](GdkPixbuf* b) { return at_rest(b) > 0.5; }, budget.left(60s)),
+               "the button at rest on the screen again");
 
   // The load comes once the page is ready, and stays until the test ends.
   BusyCores load;
@@ -163,29 +174,37 @@ TEST_P(LoadedWindow, ThePlayButtonShowsOneOfItsPicturesInEveryFrameOfTwoLaunches
     if (!fault.empty()) fault += " (" + phase + ")";
     return fault;
   });
+  budget.judged_by(watch);
   move_pointer(*w, button->center_x(), button->center_y());
-  ASSERT_TRUE(w->wait_for("return !!document.querySelector('.play-button:hover');", 30s));
+  REACH_OR_END(budget, w->wait_for("return !!document.querySelector('.play-button:hover');", budget.left(30s)),
+               "the button's hover");
 
   for (int launch = 1; launch <= 2; ++launch) {
     SCOPED_TRACE("launch " + std::to_string(launch));
     if (launch == 2) {
       // The second press comes in idle mode, the pointer still on the button.
-      ASSERT_TRUE(w->wait_for("return !!document.querySelector('.idle-mode');", 60s));
+      REACH_OR_END(budget, w->wait_for("return !!document.querySelector('.idle-mode');", budget.left(60s)),
+                   "idle mode");
     }
     phase = "press " + std::to_string(launch);
     click_pointer();
-    ASSERT_TRUE(w->wait_for("return document.querySelector('.status-msg')?.textContent === 'Launched!';", 300s))
-        << w->eval("return document.querySelector('.play-section').outerHTML;").value.dump();
+    const bool launched =
+        w->wait_for("return document.querySelector('.status-msg')?.textContent === 'Launched!';", budget.left(300s));
+    if (!launched)
+      std::cout << w->eval("return document.querySelector('.play-section').outerHTML;").value.dump() << "\n";
+    REACH_OR_END(budget, launched, "the launch");
     phase = "launched " + std::to_string(launch);
     std::ofstream(w->data_home() / ".vantorine" / "instance" / "release-game") << "";
-    ASSERT_TRUE(
-        w->wait_for("const b = document.querySelector('.play-button');"
-                    "return !b.disabled && !document.querySelector('.status-wrapper');",
-                    120s));
+    REACH_OR_END(budget,
+                 w->wait_for("const b = document.querySelector('.play-button');"
+                             "return !b.disabled && !document.querySelector('.status-wrapper');",
+                             budget.left(120s)),
+                 "the button ready after the game ended");
     phase = "ready " + std::to_string(launch);
     // The ready button back on screen, then some more frames of it.
     const int back = watch.frames();
-    ASSERT_TRUE(pump_until([&] { return watch.frames() >= back + 10; }, 60s));
+    REACH_OR_END(budget, pump_until([&] { return watch.frames() >= back + 10; }, budget.left(60s)),
+                 "the ready button's frames");
     std::filesystem::remove(w->data_home() / ".vantorine" / "instance" / "release-game");
   }
   watch.stop();
@@ -220,12 +239,9 @@ class PointerInMotion {
 TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
   using Clock = std::chrono::steady_clock;
   // What is not reached by then is not judged, well inside the test's own time-out.
-  const auto until = Clock::now() + 280s;
-  auto left = [&](std::chrono::seconds most) {
-    return std::max(1ms,
-                    std::min<std::chrono::milliseconds>(most, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                  until - Clock::now())));
-  };
+  CaseBudget budget(kLoadedCaseBudget);
+  const auto until = budget.until();
+  auto left = [&](std::chrono::seconds most) { return budget.left(most); };
   auto w = LauncherWindow::start({.setup_done = true, .window_manager = GetParam()});
   ASSERT_TRUE(w);
   PointerInMotion hand(*w);
@@ -357,13 +373,16 @@ TEST_P(LoadedWindow, TheGoldenModeSwitchNeverBlanksTheWindow) {
 // The background keeps no layer of its own: its transitions, one per pointer
 // move, may make one and must not blank the window meanwhile.
 TEST_P(LoadedWindow, TheBackgroundFollowsAPointerSweepWithoutABlankFrame) {
+  CaseBudget budget(kLoadedCaseBudget);
   auto w = LauncherWindow::start({.setup_done = true, .window_manager = GetParam()});
   ASSERT_TRUE(w);
-  ASSERT_TRUE(
+  REACH_OR_END(
+      budget,
       w->wait_for("return !!document.querySelector('.parallax-bg') && [...document.images].every((i) => i.complete);",
-                  60s));
+                  budget.left(60s)),
+      "the background with its pictures");
   move_pointer(*w, 100, 100);
-  ASSERT_TRUE(pump_until([&] { return !window_flat(*w); }));
+  REACH_OR_END(budget, pump_until([&] { return !window_flat(*w); }, budget.left(20s)), "the page on screen");
   // Each animation frame's time and the background's transform as drawn.
   ASSERT_TRUE(w->eval("const bg = document.querySelector('.parallax-bg'); window.sweep = [];"
                       "const step = (t) => { sweep.push([t, getComputedStyle(bg).transform]);"

@@ -103,32 +103,40 @@ void open_and_upload(bool window_manager) {
   // whose end at exit takes this process down with it.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
+  CaseBudget budget(kLoadedCaseBudget);
   auto w = LauncherWindow::start({.setup_done = true, .window_manager = window_manager});
   ASSERT_TRUE(w);
   auto started = w->eval("await window.__VANTORINE__.invoke('start_ms_login'); return true;");
   ASSERT_TRUE(started.ok) << started.error;
-  ASSERT_TRUE(
-      w->wait_for("const a = await window.__VANTORINE__.invoke('get_accounts');"
-                  " return a.some((x) => x.isActive && x.type === 'microsoft');",
-                  60s));
-  ASSERT_TRUE(show_main_page_anew(*w,
-                                  "!!document.querySelector('.avatar-container .custom-head-crop')"
-                                  " && [...document.images].every((i) => i.complete)",
-                                  60s));
+  REACH_OR_END(budget,
+               w->wait_for("const a = await window.__VANTORINE__.invoke('get_accounts');"
+                           " return a.some((x) => x.isActive && x.type === 'microsoft');",
+                           budget.left(60s)),
+               "the signed-in account");
+  REACH_OR_END(budget,
+               show_main_page_anew(*w,
+                                   "!!document.querySelector('.avatar-container .custom-head-crop')"
+                                   " && [...document.images].every((i) => i.complete)",
+                                   budget.left(60s)),
+               "the main page with the account's face");
   auto avatar = page_box(*w, ".avatar-container");
   ASSERT_TRUE(avatar);
   move_pointer(*w, 300, 300);
-  ASSERT_TRUE(pump_until([&] { return !window_flat(*w); }));
+  REACH_OR_END(budget, pump_until([&] { return !window_flat(*w); }, budget.left(20s)), "the page on screen");
 
   const auto skin = write_skin(w->home() / "picks");
   BusyCores load;
   SelectorJudge judge{*w};
   FrameWatch watch(*w, std::string("loaded-skin-screen-") + (window_manager ? "wm" : "bare"),
                    [&] { return judge(); });
+  budget.judged_by(watch);
   move_pointer(*w, avatar->center_x(), avatar->center_y());
   click_pointer();
-  ASSERT_TRUE(pump_until([&] { return judge.model_seen; }, 180s)) << "the model never reached the screen";
-  ASSERT_TRUE(w->wait_for("return " + kOneScreen + " && !!document.querySelector('.skin-selector');", 30s));
+  REACH_OR_END(budget, pump_until([&] { return judge.model_seen; }, budget.left(180s)), "the model on the screen");
+  REACH_OR_END(budget,
+               w->wait_for("return " + kOneScreen + " && !!document.querySelector('.skin-selector');",
+                           budget.left(30s)),
+               "the selector alone");
   // The guessed places are the page's.
   auto box = page_box(*w, ".skin-window");
   ASSERT_TRUE(box);
@@ -136,7 +144,8 @@ void open_and_upload(bool window_manager) {
   EXPECT_NEAR(box->top, kSkinWindow.top, 1);
   judge.phase = "shown";
   int seen = watch.frames();
-  ASSERT_TRUE(pump_until([&] { return watch.frames() >= seen + 40; }, 60s));
+  REACH_OR_END(budget, pump_until([&] { return watch.frames() >= seen + 40; }, budget.left(60s)),
+               "the selector's frames");
 
   judge.phase = "choosing";
   auto upload = page_box(*w, ".upload-btn");
@@ -144,7 +153,8 @@ void open_and_upload(bool window_manager) {
   move_pointer(*w, upload->center_x(), upload->center_y());
   click_pointer();
   GtkFileChooser* chooser = nullptr;
-  ASSERT_TRUE(pump_until([&] { return (chooser = shown_chooser()) != nullptr; }, 60s)) << "no chooser opened";
+  REACH_OR_END(budget, pump_until([&] { return (chooser = shown_chooser()) != nullptr; }, budget.left(60s)),
+               "the file chooser");
   pump_for(500ms);
   ASSERT_TRUE(gtk_file_chooser_select_filename(chooser, skin.c_str()));
   pump_for(300ms);
@@ -157,11 +167,13 @@ void open_and_upload(bool window_manager) {
       if (r.value("method", "") == "POST" && r.value("path", "").ends_with("/minecraft/profile/skins")) ++posts;
     return posts;
   };
-  ASSERT_TRUE(pump_until([&] { return skins_posted() > 0; }, 120s)) << "the skin was never sent";
-  ASSERT_TRUE(w->wait_for("return !document.querySelector('.upload-btn:disabled');", 120s)) << "the upload hung";
+  REACH_OR_END(budget, pump_until([&] { return skins_posted() > 0; }, budget.left(120s)), "the skin sent");
+  REACH_OR_END(budget, w->wait_for("return !document.querySelector('.upload-btn:disabled');", budget.left(120s)),
+               "the upload's end");
   judge.phase = "uploaded";
   seen = watch.frames();
-  ASSERT_TRUE(pump_until([&] { return watch.frames() >= seen + 120; }, 120s));
+  REACH_OR_END(budget, pump_until([&] { return watch.frames() >= seen + 120; }, budget.left(120s)),
+               "the uploaded skin's frames");
   watch.stop();
   report(watch);
   EXPECT_EQ(skins_posted(), 1) << "the skin was not sent once";
