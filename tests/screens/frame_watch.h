@@ -83,13 +83,13 @@ inline bool flat(GdkPixbuf* p, int step) {
   return true;
 }
 
-// The whole window is one colour: one row in every 60, cheap enough to ask
-// many times a second on a busy machine.
-inline bool window_flat(LauncherWindow& w) {
+// The whole window from `top` down is one colour: one row in every 60, cheap
+// enough to ask many times a second on a busy machine.
+inline bool window_flat(LauncherWindow& w, double top = 5) {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(w.shell().gtk_window("main")));
   const double width = gdk_window_get_width(window), height = gdk_window_get_height(window);
   std::optional<std::array<guchar, 3>> seen;
-  for (double y = 5; y < height; y += 60) {
+  for (double y = top; y < height; y += 60) {
     GdkPixbuf* row = grab(w, PageBox{0, y, width, 1});
     if (!row) return false;
     bool same = true;

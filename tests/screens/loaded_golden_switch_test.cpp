@@ -77,13 +77,7 @@ std::string with_wm(const ::testing::TestParamInfo<bool>& info) {
 // the sky by a few frames now and then on a busy machine. Run it with
 // --gtest_also_run_disabled_tests.
 TEST_P(LoadedGoldenSwitch, DISABLED_EverythingGoldenModeChangesChangesInOneFrame) {
-  // What is not reached by then is not judged, well inside the test's own time-out.
-  const auto until = Clock::now() + 300s;
-  auto left = [&](std::chrono::seconds most) {
-    return std::max(1ms,
-                    std::min<std::chrono::milliseconds>(most, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                  until - Clock::now())));
-  };
+  CaseBudget budget(kLoadedCaseBudget);
   auto w = LauncherWindow::start({.setup_done = true, .window_manager = GetParam()});
   ASSERT_TRUE(w);
   ASSERT_TRUE(show_main_page_with_account(*w));
@@ -91,7 +85,7 @@ TEST_P(LoadedGoldenSwitch, DISABLED_EverythingGoldenModeChangesChangesInOneFrame
   ASSERT_TRUE(
       w->wait_for("return document.querySelector('.stats-count')?.textContent.includes('/') &&"
                   " document.querySelector('.stats-count').textContent !== '/';",
-                  left(120s)));
+                  budget.left(120s)));
   auto icon = page_box(*w, ".nav-icon");
   auto button = page_box(*w, ".play-button");
   auto account = page_box(*w, ".user-profile");
@@ -110,16 +104,16 @@ TEST_P(LoadedGoldenSwitch, DISABLED_EverythingGoldenModeChangesChangesInOneFrame
     return type_sequence(*w, "truvaldo",
                          on ? "return !!document.querySelector('.golden-mode');"
                             : "return !document.querySelector('.golden-mode');",
-                         keep_moving, until);
+                         keep_moving, budget.until());
   };
 
   BusyCores load;
-  auto plain = settled(*w, parts, keep_moving, Clock::now() + left(120s));
+  auto plain = settled(*w, parts, keep_moving, Clock::now() + budget.left(120s));
   if (!plain) GTEST_SKIP() << "not judged: the main page never stayed on screen in the run's time";
   Typed typed = switched(true);
   if (typed == Typed::never_in_time) GTEST_SKIP() << "not judged: the keys never reached the page together";
   ASSERT_EQ(typed, Typed::took_effect) << "golden mode never came";
-  auto golden = settled(*w, parts, keep_moving, Clock::now() + left(120s), plain);
+  auto golden = settled(*w, parts, keep_moving, Clock::now() + budget.left(120s), plain);
   if (!golden) GTEST_SKIP() << "not judged: golden mode never stayed whole on screen in the run's time";
   for (std::size_t i = 0; i < parts.size(); ++i) {
     parts[i].plain = (*plain)[i];
@@ -166,7 +160,7 @@ TEST_P(LoadedGoldenSwitch, DISABLED_EverythingGoldenModeChangesChangesInOneFrame
               keep_moving();
               return watch.frames() >= from + 60;
             },
-            left(120s)))
+            budget.left(120s)))
       GTEST_SKIP() << not_reached("the frames after " + phase + " did not come in the run's time");
   }
   watch.stop();

@@ -59,26 +59,8 @@ int lit_pixels(LauncherWindow& w, const PageBox& box) {
   return n;
 }
 
-// Below the title bar (which lies over every screen) the window is one colour:
-// one row in every 60, as `window_flat` looks.
-bool flat_below_title(LauncherWindow& w) {
-  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(w.shell().gtk_window("main")));
-  const double width = gdk_window_get_width(window), height = gdk_window_get_height(window);
-  std::optional<std::array<guchar, 3>> seen;
-  for (double y = 60; y < height; y += 60) {
-    GdkPixbuf* row = grab(w, PageBox{0, y, width, 1});
-    if (!row) return false;
-    bool same = true;
-    for (int x = 0; x < gdk_pixbuf_get_width(row) && same; x += 3) {
-      const guchar* q = pixel(row, x, 0);
-      if (!seen) seen = std::array<guchar, 3>{q[0], q[1], q[2]};
-      same = difference(q, seen->data()) <= 6;
-    }
-    g_object_unref(row);
-    if (!same) return false;
-  }
-  return true;
-}
+// Below the title bar (which lies over every screen) the window is one colour.
+bool flat_below_title(LauncherWindow& w) { return window_flat(w, 60); }
 
 struct FirstOpenJudge {
   LauncherWindow& w;
@@ -103,13 +85,7 @@ std::string with_wm(const ::testing::TestParamInfo<bool>& info) {
 }
 
 TEST_P(LoadedSkinFirstOpen, ThePanelComesWithAPlayerAndTheMainPageStaysDrawnUntilThen) {
-  // What is not reached by then is not judged, well inside the test's own time-out.
-  const auto until = Clock::now() + 300s;
-  auto left = [&](std::chrono::seconds most) {
-    return std::max(1ms,
-                    std::min<std::chrono::milliseconds>(most, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                  until - Clock::now())));
-  };
+  CaseBudget budget(kLoadedCaseBudget);
   auto w = LauncherWindow::start({.setup_done = true, .window_manager = GetParam()});
   ASSERT_TRUE(w);
   auto started = w->eval("await window.__VANTORINE__.invoke('start_ms_login'); return true;");
@@ -117,17 +93,17 @@ TEST_P(LoadedSkinFirstOpen, ThePanelComesWithAPlayerAndTheMainPageStaysDrawnUnti
   ASSERT_TRUE(
       w->wait_for("const a = await window.__VANTORINE__.invoke('get_accounts');"
                   " return a.some((x) => x.isActive && x.type === 'microsoft');",
-                  left(60s)));
+                  budget.left(60s)));
   ASSERT_TRUE(show_main_page_anew(*w,
                                   "!!document.querySelector('.avatar-container .custom-head-crop')"
                                   " && [...document.images].every((i) => i.complete)",
-                                  left(120s)));
+                                  budget.left(120s)));
   auto avatar = page_box(*w, ".avatar-container");
   ASSERT_TRUE(avatar);
   move_pointer(*w, 300, 300);
   // The main page on screen, its background drawn, before the load comes.
   static const guchar ground[3] = {0x1a, 0x1a, 0x1a};
-  if (!pump_until([&] { return !window_flat(*w) && !box_is(*w, kMainSky, ground, 6); }, left(120s)))
+  if (!pump_until([&] { return !window_flat(*w) && !box_is(*w, kMainSky, ground, 6); }, budget.left(120s)))
     GTEST_SKIP() << "not judged: the main page never reached the screen in the run's time";
 
   BusyCores load;
@@ -141,13 +117,13 @@ TEST_P(LoadedSkinFirstOpen, ThePanelComesWithAPlayerAndTheMainPageStaysDrawnUnti
     report(watch);
     return "not judged: " + what;
   };
-  if (!w->wait_for("return location.pathname === '/skin-selector' && " + kOneScreen + ";", left(120s)))
+  if (!w->wait_for("return location.pathname === '/skin-selector' && " + kOneScreen + ";", budget.left(120s)))
     GTEST_SKIP() << not_reached("the selector did not settle in the run's time");
-  if (!pump_until([&] { return judge.panel_seen; }, left(120s)))
+  if (!pump_until([&] { return judge.panel_seen; }, budget.left(120s)))
     GTEST_SKIP() << not_reached("the selector's panel never reached the screen in the run's time");
   // Some more frames of the selector while its profile loads and its model is built.
   const int seen = watch.frames();
-  if (!pump_until([&] { return watch.frames() >= seen + 60; }, left(120s)))
+  if (!pump_until([&] { return watch.frames() >= seen + 60; }, budget.left(120s)))
     GTEST_SKIP() << not_reached("the selector's frames did not come in the run's time");
   watch.stop();
   report(watch);
