@@ -11,6 +11,10 @@ constexpr GdkRGBA kPageBackground{0x09 / 255.0, 0x09 / 255.0, 0x0b / 255.0, 1.0}
 constexpr const char* kCoverKey = "vt-page-cover";
 // A page that never answers (gone, or hung) does not keep an old picture up.
 constexpr guint kLongestHoldMs = 10000;
+// A page that cannot answer yet (between two documents) is asked again after this.
+constexpr guint kAskAgainMs = 100;
+// A page that answered at the new size and sends no frame after is judged then.
+constexpr guint kStillPageMs = 1000;
 
 // Answers once the page has laid out and drawn two frames since it was asked.
 constexpr const char* kDrawnScript =
@@ -24,6 +28,8 @@ struct Cover {
   bool held = false;
   // The page answered after the view's last size change: its next draw is the new picture.
   bool redrawn = false;
+  // The view drew after the page answered at the new size.
+  bool drawn_since_answer = false;
   // A look at the view's picture is queued, or drawing it now.
   bool looking = false;
   // Counts the view's size changes; an answer counts for the latest only.
@@ -66,6 +72,7 @@ struct Asked {
 };
 
 void ask_page(Cover* c);
+void after(Cover* c, guint ms, void (*then)(Cover*));
 
 void page_answered(GObject* view, GAsyncResult* result, gpointer data) {
   auto* asked = static_cast<Asked*>(data);
@@ -73,10 +80,20 @@ void page_answered(GObject* view, GAsyncResult* result, gpointer data) {
   Cover* c = cover_of(asked->window);
   if (c && c->held && asked->change == c->changes) {
     const int width = gtk_widget_get_allocated_width(GTK_WIDGET(c->view));
-    if (value && jsc_value_is_number(value) && jsc_value_to_int32(value) == width)
+    if (value && jsc_value_is_number(value) && jsc_value_to_int32(value) == width) {
       c->redrawn = true;
-    else if (value)
+      c->drawn_since_answer = false;
+      // Judged at the view's next draw; a still page sends none, so one is
+      // asked if none came (asked at once, it showed the frame before the new one).
+      after(c, kStillPageMs, [](Cover* c) {
+        if (c->redrawn && !c->drawn_since_answer) gtk_widget_queue_draw(GTK_WIDGET(c->view));
+      });
+    } else if (value) {
       ask_page(c);  // laid out at an older size still
+    } else {
+      // No answer: a page loading in, whose drawing must still lift the cover.
+      after(c, kAskAgainMs, ask_page);
+    }
   }
   if (value) g_object_unref(value);
   g_object_unref(asked->window);
@@ -87,6 +104,30 @@ void ask_page(Cover* c) {
   auto* asked = new Asked{GTK_WINDOW(g_object_ref(c->window)), c->changes};
   webkit_web_view_call_async_javascript_function(c->view, kDrawnScript, -1, nullptr, nullptr, nullptr, nullptr,
                                                  page_answered, asked);
+}
+
+// `then` a moment later, if the cover is still held for the same change;
+// the view is held, as it may be gone from its window by then.
+void after(Cover* c, guint ms, void (*then)(Cover*)) {
+  struct Later {
+    GtkWindow* window;
+    GtkWidget* view;
+    unsigned change;
+    void (*then)(Cover*);
+  };
+  auto* later = new Later{GTK_WINDOW(g_object_ref(c->window)), GTK_WIDGET(g_object_ref(c->view)), c->changes, then};
+  g_timeout_add(
+      ms,
+      [](gpointer data) -> gboolean {
+        auto* later = static_cast<Later*>(data);
+        Cover* c = cover_of(later->window);
+        if (c && c->held && later->change == c->changes && gtk_widget_get_realized(later->view)) later->then(c);
+        g_object_unref(later->view);
+        g_object_unref(later->window);
+        delete later;
+        return G_SOURCE_REMOVE;
+      },
+      later);
 }
 
 void view_resized(GtkWidget*, GdkRectangle*, gpointer data) {
@@ -170,6 +211,7 @@ bool drawn_filled(GtkWidget* view, cairo_t* cr) {
 // view's drawing for the screen fills it, the cover goes.
 gboolean view_drawn(GtkWidget* view, cairo_t* cr, gpointer data) {
   auto* c = static_cast<Cover*>(data);
+  if (c->redrawn) c->drawn_since_answer = true;
   if (!c->held || !c->redrawn || c->looking || !drawn_filled(view, cr)) return FALSE;
   c->looking = true;
   // Not while the window draws.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -57,11 +58,15 @@ std::string late_page(const std::string& mode, int lag_ms) {
          "const turn = (t) => { tick.style.background = Math.floor(t / 100) % 2 ? '#c0c0c0' : '#606060';"
          "  requestAnimationFrame(turn); };"
          "requestAnimationFrame(turn);"
-         "if (mode === 'width') Object.defineProperty(window, 'innerWidth', { get: () => shown[0] });"
+         // The width it answers is the one it has drawn a frame at.
+         "let answered = shown[0];"
+         "if (mode === 'width') Object.defineProperty(window, 'innerWidth', { get: () => answered });"
          "addEventListener('resize', () => {"
          "  if (mode === 'height') shown[0] = real()[0];"
          "  lay(); window.caughtUp = false; clearTimeout(timer);"
-         "  timer = setTimeout(() => { shown = real(); lay(); window.caughtUp = true; }, lag);"
+         "  timer = setTimeout(() => { shown = real(); lay();"
+         "    requestAnimationFrame(() => requestAnimationFrame(() => {"
+         "      answered = shown[0]; window.caughtUp = true; })); }, lag);"
          "});"
          "</script></body></html>";
 }
@@ -183,15 +188,23 @@ class PageCover : public ::testing::Test {
   std::vector<std::string> faults;
 };
 
-// The page's whole picture on screen before anything is judged.
+// The page's own whole picture on screen before anything is judged: its
+// square changing, so not a cover's still picture left from a change before,
+// and well before the longest hold (10 s) would have lifted that.
 bool whole_on_screen(PageCover& t, const std::function<GdkPixbuf*()>& shot) {
-  return pump_until([&] {
-    GdkPixbuf* p = shot();
-    if (!p) return false;
-    const bool whole = t.faults.empty() && PageCover::edges_missing(p).empty();
-    g_object_unref(p);
-    return whole;
-  });
+  int last_tick = -1;
+  return pump_until(
+      [&] {
+        GdkPixbuf* p = shot();
+        if (!p) return false;
+        const int tick = PageCover::at(p, 120, 120)[0];
+        const bool whole = t.faults.empty() && PageCover::edges_missing(p).empty();
+        g_object_unref(p);
+        const bool live = whole && last_tick >= 0 && std::abs(tick - last_tick) > 64;
+        last_tick = whole ? tick : -1;
+        return live;
+      },
+      8s);
 }
 
 // Growing, the page draws at the new width at once and at the new height
@@ -237,6 +250,27 @@ TEST_F(PageCover, ASecondChangeWithinOneHoldKeepsThePagesLastWholePicture) {
   ASSERT_TRUE(page("window.caughtUp"));
   pump_for(1500ms);
   expect_no_faults();
+}
+
+// A page loaded in while the cover is up: the page it replaces may answer
+// at the new size just before it goes (and the new page, still, sends no
+// frame after), or its question fails as it goes. Once the new page has
+// drawn the player sees it, not the old page's picture for the longest hold
+// (10 s).
+TEST_F(PageCover, APageLoadedInDuringAChangeLiftsTheCoverOnceDrawn) {
+  ASSERT_TRUE(load(late_page("height", 0)));
+  ASSERT_TRUE(whole_on_screen(*this, [&] { return settled_shot(); }));
+  resize(1000, 650);
+  webkit_web_view_load_html(view, "<!doctype html><html style=\"background: #d08020\"></html>", "http://127.0.0.1/");
+  auto orange = [&] {
+    GdkPixbuf* shot = settled_shot();
+    if (!shot) return false;
+    const guchar* p = at(shot, gdk_pixbuf_get_width(shot) / 2, gdk_pixbuf_get_height(shot) / 2);
+    const bool shown = std::abs(p[0] - 0xd0) + std::abs(p[1] - 0x80) + std::abs(p[2] - 0x20) <= 12;
+    g_object_unref(shot);
+    return shown;
+  };
+  EXPECT_TRUE(pump_until(orange, 8s)) << "the new page was not on screen before the longest hold ended";
 }
 
 // A page that draws no background of its own shows the page's colour, as
