@@ -73,9 +73,9 @@ std::string with_wm(const ::testing::TestParamInfo<bool>& info) {
   return info.param ? "WithWindowManager" : "BareServer";
 }
 
-// Off until the switch comes whole: JUGAR and the account box still follow
-// the sky by a few frames now and then on a busy machine. Run it with
-// --gtest_also_run_disabled_tests.
+// Off until the switch comes whole: JUGAR, the account box and the
+// navigation circles' ground still follow the sky by a few frames now and
+// then on a busy machine. Run it with --gtest_also_run_disabled_tests.
 TEST_P(LoadedGoldenSwitch, DISABLED_EverythingGoldenModeChangesChangesInOneFrame) {
   CaseBudget budget(kLoadedCaseBudget);
   auto w = LauncherWindow::start({.setup_done = true, .window_manager = GetParam()});
