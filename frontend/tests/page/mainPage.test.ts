@@ -307,7 +307,8 @@ describe("a scripted launch", () => {
       shown: busy,
       top: busy,
       button: ["1", "none"],
-      face: ["0.5", "grayscale(0.8)"],
+      // grayscale(0.8) as a painted SVG filter.
+      face: ["0.5", 'url("#vt-disabled-grey")'],
     });
   });
 

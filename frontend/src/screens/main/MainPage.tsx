@@ -14,6 +14,7 @@ import { KeySequences } from "./keySequences";
 import { launchStore } from "./launchStore";
 import { formatPlayTime } from "./launchText";
 import { fetchAdLink, fetchPlayerCount, playerCountUrl, type PlayerCount } from "../../api/outside";
+import PaintedFilters from "./PaintedFilters";
 import Parallax, { type ParallaxControls } from "./Parallax";
 import PlaySection from "./PlaySection";
 import SideNav from "./SideNav";
@@ -165,6 +166,7 @@ export default function MainPage() {
 
   return (
     <div class="launcher-layout" classList={{ "idle-mode": idle(), "golden-mode": golden() }} data-screen="MainPage">
+      <PaintedFilters />
       <Parallax scope={scope} controls={(c) => (parallax = c)} />
 
       <UpdateBanner ready={updateCheckDue()} />
