@@ -243,19 +243,25 @@ class LauncherWindow {
     // the mark anew.
     GdkWindow* root = gdk_get_default_root_window();
     GdkAtom mark = gdk_atom_intern_static_string("_NET_SUPPORTING_WM_CHECK");
+    GdkAtom names = gdk_atom_intern_static_string("_NET_DESKTOP_NAMES");
     gdk_property_delete(root, mark);
+    gdk_property_delete(root, names);
     gdk_display_sync(gdk_display_get_default());
     window_manager() = std::make_unique<Child>(
         spawn_tied([] { execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr)); }));
     GdkScreen* screen = gdk_screen_get_default();
-    auto marked = [&] {
+    auto has = [&](GdkAtom property) {
       guchar* data = nullptr;
       gint length = 0;
-      const bool set = gdk_property_get(root, mark, GDK_NONE, 0, 1, FALSE, nullptr, nullptr, &length, &data) &&
+      const bool set = gdk_property_get(root, property, GDK_NONE, 0, 1, FALSE, nullptr, nullptr, &length, &data) &&
                        length > 0;
       g_free(data);
       return set;
     };
+    // The mark is up before it has taken the windows already there, and a
+    // window shown meanwhile was dropped (its map never answered); it names
+    // the desktops after that.
+    auto marked = [&] { return has(mark) && has(names); };
     bool running = window_manager()->started() &&
                    pump_until(
                        [&] {
